@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// One running copy per user: an exclusive lock on a file named after the program in the
+// user's runtime folder (the temporary folder when there is none). The system drops the lock
+// when the process ends, however it ends, so a crashed copy never blocks the next start.
+class SingleInstance {
+public:
+    explicit SingleInstance(const QString& name);
+    ~SingleInstance();
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+
+    // True when this process holds the lock; false when another copy holds it or the lock
+    // file cannot be made, both of which mean "do not start".
+    bool acquire();
+
+    const QString& lockPath() const { return m_lockPath; }
+
+private:
+    QString m_lockPath;
+    int m_fd = -1;
+};

@@ -1,0 +1,139 @@
+#include "IniFile.h"
+
+#include "AppError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class IniFileTest : public ::testing::Test {
+protected:
+    QString path() const { return m_dir.filePath(u"quarvel.ini"_s); }
+
+    void writeRaw(const QByteArray& bytes) const {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    QByteArray readRaw() const {
+        QFile f(path());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(IniFileTest, MissingFileAndSectionReadAsDefaults) {
+    IniFile ini(path());
+    EXPECT_EQ(ini.readString(u"config"_s, u"cnpj"_s), QString());
+    EXPECT_EQ(ini.readString(u"config"_s, u"tempsinc"_s, u"0"_s), u"0"_s);
+    EXPECT_TRUE(ini.readBool(u"config"_s, u"fmt_x_pdf"_s, true));
+    EXPECT_FALSE(ini.sectionExists(u"config"_s));
+
+    writeRaw("[FB]\nDatabase=/dados/erp.fdb\n");
+    EXPECT_EQ(ini.readString(u"config"_s, u"cnpj"_s, u"d"_s), u"d"_s);
+}
+
+// A file edited by hand: odd case, blanks, quotes, comments, odd Booleans.
+TEST_F(IniFileTest, HandEditedValuesReadByTheRules) {
+    writeRaw("; settings of the shop\r\n"
+             "[Config]\r\n"
+             "  EMPRESA =  Loja do Zé  \r\n"
+             "Remetente=\"  com aspas  \"\r\n"
+             "site='x'\r\n"
+             "meia=\"sem fim\r\n"
+             "vazio=\r\n"
+             "chwpp= 1 \r\n"
+             "chdelarq=2\r\n"
+             "inWindows=-1\r\n"
+             "fxencerrar=true\r\n"
+             "tempsinc=abc\r\n"
+             "linha sem igual\r\n"
+             "[fb]\r\n"
+             "DATABASE=c:\\erp\\dados.fdb\r\n"
+             "[config]\r\n"
+             "empresa=segunda seção ignorada\r\n");
+    IniFile ini(path());
+    struct Case {
+        const char16_t* section;
+        const char16_t* key;
+        QString expected;
+    } cases[] = {
+        {u"config", u"empresa", u"Loja do Zé"_s},
+        {u"CONFIG", u"remetente", u"  com aspas  "_s},
+        {u"config", u"site", u"x"_s},
+        {u"config", u"meia", u"\"sem fim"_s},
+        {u"config", u"vazio", QString()},
+        {u"FB", u"Database", u"c:\\erp\\dados.fdb"_s},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ini.readString(QString::fromUtf16(c.section), QString::fromUtf16(c.key)),
+                  c.expected)
+            << QString::fromUtf16(c.key).toStdString();
+
+    EXPECT_TRUE(ini.readBool(u"config"_s, u"chwpp"_s, false));
+    EXPECT_TRUE(ini.readBool(u"config"_s, u"chdelarq"_s, false));
+    EXPECT_TRUE(ini.readBool(u"config"_s, u"inWindows"_s, false));
+    EXPECT_FALSE(ini.readBool(u"config"_s, u"fxencerrar"_s, false)); // not a number: default
+    EXPECT_TRUE(ini.readBool(u"config"_s, u"fxencerrar"_s, true));
+    EXPECT_EQ(ini.readInteger(u"config"_s, u"tempsinc"_s, 30), 30);
+    EXPECT_FALSE(ini.valueExists(u"config"_s, u"linha sem igual"_s));
+}
+
+TEST_F(IniFileTest, WritesKeepOrderSpellingAndLineBreaks) {
+    writeRaw("[FB]\r\nDatabase=a.fdb\r\n\r\n[config]\r\nCNPJ=1\r\nempresa=X\r\n");
+    IniFile ini(path());
+    ini.writeString(u"config"_s, u"cnpj"_s, u"123"_s); // replaced in place
+    ini.writeString(u"fb"_s, u"remetente"_s, u"r"_s);  // new key at the section's end
+    ini.writeBool(u"Sintegra"_s, u"Tipo50"_s, false);  // new section at the end
+    EXPECT_EQ(readRaw(), QByteArray("[FB]\r\nDatabase=a.fdb\r\nremetente=r\r\n\r\n"
+                                    "[config]\r\nCNPJ=123\r\nempresa=X\r\n"
+                                    "[Sintegra]\r\nTipo50=0\r\n"));
+    EXPECT_EQ(ini.readString(u"CONFIG"_s, u"Cnpj"_s), u"123"_s);
+}
+
+TEST_F(IniFileTest, EveryWriteReachesTheFileAtOnce) {
+    IniFile writer(path());
+    IniFile reader(path());
+    writer.writeString(u"config"_s, u"empresa"_s, u"Açaí & Cia"_s);
+    EXPECT_EQ(reader.readString(u"config"_s, u"empresa"_s), u"Açaí & Cia"_s);
+    writer.writeInteger(u"config"_s, u"tempsinc"_s, 45);
+    EXPECT_EQ(reader.readInteger(u"config"_s, u"tempsinc"_s, 0), 45);
+    EXPECT_EQ(readRaw(), "[config]\nempresa=Açaí & Cia\ntempsinc=45\n");
+}
+
+TEST_F(IniFileTest, OlderWindows1252FileIsReadAndStaysReadableAfterAWrite) {
+    writeRaw("[config]\r\nempresa=Padaria S\xE3o Jo\xE3o\r\n"); // "São João" in Windows-1252
+    IniFile ini(path());
+    EXPECT_EQ(ini.readString(u"config"_s, u"empresa"_s), u"Padaria São João"_s);
+    ini.writeString(u"config"_s, u"cnpj"_s, u"1"_s);
+    EXPECT_EQ(ini.readString(u"config"_s, u"empresa"_s), u"Padaria São João"_s);
+}
+
+TEST_F(IniFileTest, ValueWithLineBreakIsRefusedAndFileUntouched) {
+    IniFile ini(path());
+    ini.writeString(u"config"_s, u"corpoEmail"_s, u"a#13#10b"_s);
+    EXPECT_THROW(ini.writeString(u"config"_s, u"corpoEmail"_s, u"a\r\nb"_s), AppError);
+    EXPECT_EQ(ini.readString(u"config"_s, u"corpoEmail"_s), u"a#13#10b"_s);
+}
+
+TEST_F(IniFileTest, UnwritableFileRaisesWithThePath) {
+    // A folder where the file should be cannot be written even by root.
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(u"quarvel.ini"_s));
+    IniFile ini(path());
+    EXPECT_EQ(ini.readString(u"FB"_s, u"Database"_s, u"x"_s), u"x"_s);
+    try {
+        ini.writeString(u"FB"_s, u"Database"_s, u"/dados/erp.fdb"_s);
+        FAIL() << "write should fail";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.message().contains(path())) << e.message().toStdString();
+    }
+}
+
+} // namespace
