@@ -1,0 +1,112 @@
+-- Content the ERP ships with: cities, ICMS/ISS rate codes and the fiscal code lists.
+
+insert into tb_cidade_sis (id_cidade, nome, sigla_uf, cod_ibge) values (1, 'São Paulo', 'SP', 3550308);
+insert into tb_cidade_sis (id_cidade, nome, sigla_uf, cod_ibge) values (2, 'Campinas', 'SP', 3509502);
+insert into tb_cidade_sis (id_cidade, nome, sigla_uf, cod_ibge) values (3, 'Ribeirão Preto', 'SP', 3543402);
+insert into tb_cidade_sis (id_cidade, nome, sigla_uf, cod_ibge) values (4, 'Rio de Janeiro', 'RJ', 3304557);
+insert into tb_cidade_sis (id_cidade, nome, sigla_uf, cod_ibge) values (5, 'Belo Horizonte', 'MG', 3106200);
+insert into tb_cidade_sis (id_cidade, nome, sigla_uf, cod_ibge) values (6, 'Uberlândia', 'MG', 3170206);
+insert into tb_cidade_sis (id_cidade, nome, sigla_uf, cod_ibge) values (7, 'Vitória', 'ES', 3205309);
+insert into tb_cidade_sis (id_cidade, nome, sigla_uf, cod_ibge) values (8, 'Curitiba', 'PR', 4106902);
+insert into tb_cidade_sis (id_cidade, nome, sigla_uf, cod_ibge) values (9, 'Londrina', 'PR', 4113700);
+insert into tb_cidade_sis (id_cidade, nome, sigla_uf, cod_ibge) values (10, 'Florianópolis', 'SC', 4205407);
+insert into tb_cidade_sis (id_cidade, nome, sigla_uf, cod_ibge) values (11, 'Joinville', 'SC', 4209102);
+insert into tb_cidade_sis (id_cidade, nome, sigla_uf, cod_ibge) values (12, 'Porto Alegre', 'RS', 4314902);
+insert into tb_cidade_sis (id_cidade, nome, sigla_uf, cod_ibge) values (13, 'Goiânia', 'GO', 5208707);
+insert into tb_cidade_sis (id_cidade, nome, sigla_uf, cod_ibge) values (14, 'Brasília', 'DF', 5300108);
+insert into tb_cidade_sis (id_cidade, nome, sigla_uf, cod_ibge) values (15, 'Cuiabá', 'MT', 5103403);
+insert into tb_cidade_sis (id_cidade, nome, sigla_uf, cod_ibge) values (16, 'Campo Grande', 'MS', 5002704);
+insert into tb_cidade_sis (id_cidade, nome, sigla_uf, cod_ibge) values (17, 'Salvador', 'BA', 2927408);
+insert into tb_cidade_sis (id_cidade, nome, sigla_uf, cod_ibge) values (18, 'Recife', 'PE', 2611606);
+insert into tb_cidade_sis (id_cidade, nome, sigla_uf, cod_ibge) values (19, 'Fortaleza', 'CE', 2304400);
+insert into tb_cidade_sis (id_cidade, nome, sigla_uf, cod_ibge) values (20, 'Natal', 'RN', 2408102);
+insert into tb_cidade_sis (id_cidade, nome, sigla_uf, cod_ibge) values (21, 'João Pessoa', 'PB', 2507507);
+insert into tb_cidade_sis (id_cidade, nome, sigla_uf, cod_ibge) values (22, 'Maceió', 'AL', 2704302);
+insert into tb_cidade_sis (id_cidade, nome, sigla_uf, cod_ibge) values (23, 'Aracaju', 'SE', 2800308);
+insert into tb_cidade_sis (id_cidade, nome, sigla_uf, cod_ibge) values (24, 'Teresina', 'PI', 2211001);
+insert into tb_cidade_sis (id_cidade, nome, sigla_uf, cod_ibge) values (25, 'São Luís', 'MA', 2111300);
+insert into tb_cidade_sis (id_cidade, nome, sigla_uf, cod_ibge) values (26, 'Belém', 'PA', 1501402);
+insert into tb_cidade_sis (id_cidade, nome, sigla_uf, cod_ibge) values (27, 'Manaus', 'AM', 1302603);
+
+insert into tb_taxa_uf (id_cti, descricao, aliquota) values ('T18', 'Tributado ICMS 18%', 18);
+insert into tb_taxa_uf (id_cti, descricao, aliquota) values ('T17', 'Tributado ICMS 17%', 17);
+insert into tb_taxa_uf (id_cti, descricao, aliquota) values ('T12', 'Tributado ICMS 12%', 12);
+insert into tb_taxa_uf (id_cti, descricao, aliquota) values ('T07', 'Tributado ICMS 7%', 7);
+insert into tb_taxa_uf (id_cti, descricao, aliquota) values ('T25', 'Tributado ICMS 25%', 25);
+insert into tb_taxa_uf (id_cti, descricao, aliquota) values ('F00', 'Substituição tributária', 0);
+insert into tb_taxa_uf (id_cti, descricao, aliquota) values ('I00', 'Isento', 0);
+insert into tb_taxa_uf (id_cti, descricao, aliquota) values ('N00', 'Não tributado', 0);
+insert into tb_taxa_uf (id_cti, descricao, aliquota) values ('S02', 'ISS 2%', 2);
+insert into tb_taxa_uf (id_cti, descricao, aliquota) values ('S05', 'ISS 5%', 5);
+
+insert into tb_cst_sis (cst, descricao) values ('000', 'Nacional - Tributada integralmente');
+insert into tb_cst_sis (cst, descricao) values ('010', 'Nacional - Tributada e com cobrança do ICMS por substituição tributária');
+insert into tb_cst_sis (cst, descricao) values ('020', 'Nacional - Com redução de base de cálculo');
+insert into tb_cst_sis (cst, descricao) values ('030', 'Nacional - Isenta ou não tributada e com cobrança do ICMS por substituição tributária');
+insert into tb_cst_sis (cst, descricao) values ('040', 'Nacional - Isenta');
+insert into tb_cst_sis (cst, descricao) values ('041', 'Nacional - Não tributada');
+insert into tb_cst_sis (cst, descricao) values ('050', 'Nacional - Suspensão');
+insert into tb_cst_sis (cst, descricao) values ('051', 'Nacional - Diferimento');
+insert into tb_cst_sis (cst, descricao) values ('060', 'Nacional - ICMS cobrado anteriormente por substituição tributária');
+insert into tb_cst_sis (cst, descricao) values ('070', 'Nacional - Com redução de base de cálculo e cobrança do ICMS por substituição tributária');
+insert into tb_cst_sis (cst, descricao) values ('090', 'Nacional - Outras');
+insert into tb_cst_sis (cst, descricao) values ('100', 'Estrangeira (importação direta) - Tributada integralmente');
+insert into tb_cst_sis (cst, descricao) values ('200', 'Estrangeira (mercado interno) - Tributada integralmente');
+insert into tb_cst_sis (cst, descricao) values ('260', 'Estrangeira (mercado interno) - ICMS cobrado anteriormente por substituição tributária');
+
+insert into tb_csosn_sis (csosn, descricao) values ('101', 'Tributada pelo Simples Nacional com permissão de crédito');
+insert into tb_csosn_sis (csosn, descricao) values ('102', 'Tributada pelo Simples Nacional sem permissão de crédito');
+insert into tb_csosn_sis (csosn, descricao) values ('103', 'Isenção do ICMS no Simples Nacional para faixa de receita bruta');
+insert into tb_csosn_sis (csosn, descricao) values ('201', 'Tributada com permissão de crédito e com cobrança do ICMS por substituição tributária');
+insert into tb_csosn_sis (csosn, descricao) values ('202', 'Tributada sem permissão de crédito e com cobrança do ICMS por substituição tributária');
+insert into tb_csosn_sis (csosn, descricao) values ('203', 'Isenção do ICMS para faixa de receita bruta e com cobrança do ICMS por substituição tributária');
+insert into tb_csosn_sis (csosn, descricao) values ('300', 'Imune');
+insert into tb_csosn_sis (csosn, descricao) values ('400', 'Não tributada pelo Simples Nacional');
+insert into tb_csosn_sis (csosn, descricao) values ('500', 'ICMS cobrado anteriormente por substituição tributária ou por antecipação');
+insert into tb_csosn_sis (csosn, descricao) values ('900', 'Outros');
+
+insert into tb_cst_pis_sis (cst_pis, descricao) values ('01', 'Operação tributável com alíquota básica');
+insert into tb_cst_pis_sis (cst_pis, descricao) values ('02', 'Operação tributável com alíquota diferenciada');
+insert into tb_cst_pis_sis (cst_pis, descricao) values ('04', 'Operação tributável monofásica - revenda a alíquota zero');
+insert into tb_cst_pis_sis (cst_pis, descricao) values ('05', 'Operação tributável por substituição tributária');
+insert into tb_cst_pis_sis (cst_pis, descricao) values ('06', 'Operação tributável a alíquota zero');
+insert into tb_cst_pis_sis (cst_pis, descricao) values ('07', 'Operação isenta da contribuição');
+insert into tb_cst_pis_sis (cst_pis, descricao) values ('08', 'Operação sem incidência da contribuição');
+insert into tb_cst_pis_sis (cst_pis, descricao) values ('09', 'Operação com suspensão da contribuição');
+insert into tb_cst_pis_sis (cst_pis, descricao) values ('49', 'Outras operações de saída');
+insert into tb_cst_pis_sis (cst_pis, descricao) values ('50', 'Operação com direito a crédito - vinculada exclusivamente a receita tributada no mercado interno');
+insert into tb_cst_pis_sis (cst_pis, descricao) values ('70', 'Operação de aquisição sem direito a crédito');
+insert into tb_cst_pis_sis (cst_pis, descricao) values ('73', 'Operação de aquisição a alíquota zero');
+insert into tb_cst_pis_sis (cst_pis, descricao) values ('98', 'Outras operações de entrada');
+insert into tb_cst_pis_sis (cst_pis, descricao) values ('99', 'Outras operações');
+
+insert into tb_cst_cofins_sis (cst_cofins, descricao) select cst_pis, descricao from tb_cst_pis_sis;
+
+insert into tb_cfop_sis (cfop, descricao) values ('1102', 'Compra para comercialização');
+insert into tb_cfop_sis (cfop, descricao) values ('1403', 'Compra para comercialização em operação com mercadoria sujeita ao regime de substituição tributária');
+insert into tb_cfop_sis (cfop, descricao) values ('1556', 'Compra de material para uso ou consumo');
+insert into tb_cfop_sis (cfop, descricao) values ('2102', 'Compra para comercialização (de fora do estado)');
+insert into tb_cfop_sis (cfop, descricao) values ('2403', 'Compra para comercialização em operação com mercadoria sujeita ao regime de substituição tributária (de fora do estado)');
+insert into tb_cfop_sis (cfop, descricao) values ('5101', 'Venda de produção do estabelecimento');
+insert into tb_cfop_sis (cfop, descricao) values ('5102', 'Venda de mercadoria adquirida ou recebida de terceiros');
+insert into tb_cfop_sis (cfop, descricao) values ('5403', 'Venda de mercadoria adquirida ou recebida de terceiros em operação com mercadoria sujeita ao regime de substituição tributária, na condição de contribuinte substituto');
+insert into tb_cfop_sis (cfop, descricao) values ('5405', 'Venda de mercadoria adquirida ou recebida de terceiros em operação com mercadoria sujeita ao regime de substituição tributária, na condição de contribuinte substituído');
+insert into tb_cfop_sis (cfop, descricao) values ('5656', 'Venda de combustível ou lubrificante adquirido ou recebido de terceiros destinado a consumidor ou usuário final');
+insert into tb_cfop_sis (cfop, descricao) values ('5929', 'Lançamento efetuado em decorrência de emissão de documento fiscal relativo a operação ou prestação também registrada em equipamento Emissor de Cupom Fiscal - ECF');
+insert into tb_cfop_sis (cfop, descricao) values ('6102', 'Venda de mercadoria adquirida ou recebida de terceiros (para fora do estado)');
+insert into tb_cfop_sis (cfop, descricao) values ('6403', 'Venda de mercadoria sujeita ao regime de substituição tributária, na condição de contribuinte substituto (para fora do estado)');
+
+insert into tb_class_trib (cod_class_trib, cst_ibs_cbs, nome_class_trib, status) values ('000001', '000', 'Situações tributadas integralmente pelo IBS e CBS', 'A');
+insert into tb_class_trib (cod_class_trib, cst_ibs_cbs, nome_class_trib, status) values ('200003', '200', 'Vendas de produtos destinados à alimentação humana (cesta básica) com redução de 100%', 'A');
+insert into tb_class_trib (cod_class_trib, cst_ibs_cbs, nome_class_trib, status) values ('200034', '200', 'Fornecimento dos alimentos destinados ao consumo humano com redução de 60%', 'A');
+insert into tb_class_trib (cod_class_trib, cst_ibs_cbs, nome_class_trib, status) values ('200035', '200', 'Fornecimento de produtos de higiene pessoal e limpeza com redução de 60%', 'A');
+insert into tb_class_trib (cod_class_trib, cst_ibs_cbs, nome_class_trib, status) values ('410004', '410', 'Exportações de bens e serviços', 'A');
+insert into tb_class_trib (cod_class_trib, cst_ibs_cbs, nome_class_trib, status) values ('510001', '510', 'Operações com diferimento', 'A');
+insert into tb_class_trib (cod_class_trib, cst_ibs_cbs, nome_class_trib, status) values ('620001', '620', 'Tributação monofásica sobre combustíveis', 'A');
+insert into tb_class_trib (cod_class_trib, cst_ibs_cbs, nome_class_trib, status) values ('999999', '000', 'Classificação provisória (desativada)', 'I');
+
+insert into tb_nat_operacao (id_natope, descricao, cfop) values (1, 'VENDA DE MERCADORIA', '5102');
+insert into tb_nat_operacao (id_natope, descricao, cfop) values (2, 'VENDA DE MERCADORIA SUJEITA A ST', '5405');
+insert into tb_nat_operacao (id_natope, descricao, cfop) values (3, 'COMPRA PARA COMERCIALIZAÇÃO', '1102');
+insert into tb_nat_operacao (id_natope, descricao, cfop) values (4, 'COMPRA PARA COMERCIALIZAÇÃO COM ST', '1403');
+insert into tb_nat_operacao (id_natope, descricao, cfop) values (5, 'COMPRA INTERESTADUAL PARA COMERCIALIZAÇÃO', '2102');
