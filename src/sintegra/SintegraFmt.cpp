@@ -291,6 +291,31 @@ ItemNumber itemNumber(QStringView s) {
     return item;
 }
 
+// Positions 3 to 56 of registers 50, 53 and 70: party, date and document.
+void documentHead(FieldWriter& w, QStringView CPFCNPJ, QStringView IE, QDate DataDoc,
+                  QStringView UF, QStringView Modelo, QStringView Serie, QStringView Numero,
+                  QStringView CFOP, QStringView Emitente) {
+    w.digitsZeroFilled(CPFCNPJ, 14);
+    w.digitsBlankFilled(IE, 14);
+    w.date(DataDoc);
+    w.text(UF, 2);
+    w.digitsZeroFilled(Modelo, 2);
+    w.text(Serie, 3);
+    w.documentNumber(Numero);
+    w.digitsBlankFilled(CFOP, 4);
+    w.text(Emitente, 1);
+}
+
+// Positions 4 to 68 of registers 60R and 61R: month, product and its month totals.
+void monthTotals(FieldWriter& w, QStringView MesAno, QStringView Codigo, double Qtd, double Valor,
+                 double Base) {
+    w.digitsZeroFilled(MesAno, 6);
+    w.text(Codigo, 14);
+    w.quantity3(Qtd, 13);
+    w.value2(Valor, 16);
+    w.value2(Base, 16);
+}
+
 } // namespace
 
 QString SintegraSoDigitos(QStringView S) {
@@ -358,15 +383,7 @@ QString FmtReg50(QStringView CPFCNPJ, QStringView IE, QStringView UF, QStringVie
                  double Outras, double Aliquota, QStringView Situacao) {
     return record([&](FieldWriter& w) {
         w.fixed(u"50");
-        w.digitsZeroFilled(CPFCNPJ, 14);
-        w.digitsBlankFilled(IE, 14);
-        w.date(DataDoc);
-        w.text(UF, 2);
-        w.digitsZeroFilled(Modelo, 2);
-        w.text(Serie, 3);
-        w.documentNumber(Numero);
-        w.digitsBlankFilled(CFOP, 4);
-        w.text(Emissor, 1);
+        documentHead(w, CPFCNPJ, IE, DataDoc, UF, Modelo, Serie, Numero, CFOP, Emissor);
         w.value2(ValorContabil, 13);
         w.value2(Base, 13);
         w.value2(ICMS, 13);
@@ -404,15 +421,9 @@ QString FmtReg53(QStringView CPFCNPJ, QStringView IE, QStringView UF, QStringVie
                  QStringView Situacao, QStringView CodAntecipacao) {
     return record([&](FieldWriter& w) {
         w.fixed(u"53");
-        w.digitsZeroFilled(CPFCNPJ, 14);
-        w.digitsBlankFilled(IE, 14);
-        w.date(DataDoc);
-        w.text(UF, 2);
-        w.digitsZeroFilled(Modelo, 2);
-        w.trimmed(Serie, 3);
-        w.documentNumber(Numero);
-        w.digitsBlankFilled(CFOP, 4);
-        w.text(Emitente, 1);
+        // Only here is the series trimmed before it is cut.
+        documentHead(w, CPFCNPJ, IE, DataDoc, UF, Modelo, trimmedText(Serie), Numero, CFOP,
+                     Emitente);
         w.value2(BaseST, 13);
         w.value2(ICMSRetido, 13);
         w.value2(Despesas, 13);
@@ -489,11 +500,7 @@ QString FmtReg60R(QStringView MesAno, QStringView CodItem, QStringView CodTotalP
                   double Valor, double Base) {
     return record([&](FieldWriter& w) {
         w.fixed(u"60R");
-        w.digitsZeroFilled(MesAno, 6);
-        w.text(CodItem, 14);
-        w.quantity3(Qtd, 13);
-        w.value2(Valor, 16);
-        w.value2(Base, 16);
+        monthTotals(w, MesAno, CodItem, Qtd, Valor, Base);
         w.text(CodTotalP, 4);
         w.blanks(54);
     });
@@ -525,11 +532,7 @@ QString FmtReg61R(QStringView MesAno, QStringView Codigo, double Qtd, double Val
                   double Aliquota) {
     return record([&](FieldWriter& w) {
         w.fixed(u"61R");
-        w.digitsZeroFilled(MesAno, 6);
-        w.text(Codigo, 14);
-        w.quantity3(Qtd, 13);
-        w.value2(Valor, 16);
-        w.value2(Base, 16);
+        monthTotals(w, MesAno, Codigo, Qtd, Valor, Base);
         w.value2(Aliquota, 4);
         w.blanks(54);
     });
@@ -541,15 +544,7 @@ QString FmtReg70(QStringView CPFCNPJ, QStringView IE, QStringView UF, QStringVie
                  double ICMS, double Isentas, double Outras) {
     return record([&](FieldWriter& w) {
         w.fixed(u"70");
-        w.digitsZeroFilled(CPFCNPJ, 14);
-        w.digitsBlankFilled(IE, 14);
-        w.date(DataDoc);
-        w.text(UF, 2);
-        w.digitsZeroFilled(Modelo, 2);
-        w.text(Serie, 3);
-        w.documentNumber(Numero);
-        w.digitsBlankFilled(CFOP, 4);
-        w.text(Emitente, 1);
+        documentHead(w, CPFCNPJ, IE, DataDoc, UF, Modelo, Serie, Numero, CFOP, Emitente);
         w.value2(ValorContabil, 13);
         w.value2(Base, 14);
         w.value2(ICMS, 14);

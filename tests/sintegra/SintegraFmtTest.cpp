@@ -4,6 +4,7 @@
 #include "Windows1252.h"
 
 #include <QLocale>
+#include <QRandomGenerator>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -70,6 +71,27 @@ TEST(SintegraValor, RoundsTheDecimalValueAsWrittenHalfAwayFromZero) {
         {"Dec other than 3 is 2", [] { return SintegraValor(1.5, 0, 4); }, u"0150"_s},
         {"Dec 7 is 2", [] { return SintegraValor(1.5, 7, 5); }, u"00150"_s},
     });
+}
+
+// Amounts written with the field's decimals come out as written; one more decimal 5 rounds up,
+// for amounts whose digits, that 5 included, stay within the 15 that a double keeps.
+TEST(SintegraValor, WrittenAmountsAndTheirHalves) {
+    QRandomGenerator random(57);
+    for (int i = 0; i < 20000; ++i) {
+        const int decimals = i % 2 ? 3 : 2;
+        const quint64 units = random.bounded(quint64(1), quint64(10'000'000'000'000));
+        const QString whole = QString::number(units / (decimals == 3 ? 1000 : 100));
+        const QString fraction =
+            QString::number(units % (decimals == 3 ? 1000 : 100)).rightJustified(decimals, u'0');
+        const double exact = (whole + u'.' + fraction).toDouble();
+        const double half = (whole + u'.' + fraction + u'5').toDouble();
+        const QString expected = QString::number(units).rightJustified(16, u'0');
+        const QString expectedUp = QString::number(units + 1).rightJustified(16, u'0');
+        ASSERT_EQ(SintegraValor(exact, decimals, 16), expected)
+            << whole.toStdString() << '.' << fraction.toStdString();
+        ASSERT_EQ(SintegraValor(-half, decimals, 16), expectedUp)
+            << whole.toStdString() << '.' << fraction.toStdString() << '5';
+    }
 }
 
 TEST(SintegraValor, KeepsTheLeftmostDigitsOfAValueTooWide) {

@@ -16,12 +16,6 @@ class SintegraOpcoesTest : public ::testing::Test {
 protected:
     QString path() const { return m_dir.filePath(u"quarvel.ini"_s); }
 
-    void writeRaw(const QByteArray& bytes) const {
-        QFile f(path());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-
     QStringList readLines() const {
         QFile f(path());
         if (!f.open(QIODevice::ReadOnly)) return {};
@@ -88,7 +82,7 @@ TEST_F(SintegraOpcoesTest, MissingFileOrEmptySectionGivesTheDefaults) {
     SintegraCarregarOpcoes(&ini, op);
     EXPECT_TRUE(op == TSintegraOpcoes());
 
-    writeRaw("[config]\ncnpj=1\n[sintegra]\n[FB]\nTipo50=0\n");
+    writeFile(path(), "[config]\ncnpj=1\n[sintegra]\n[FB]\nTipo50=0\n");
     op = allChanged();
     SintegraCarregarOpcoes(&ini, op);
     EXPECT_TRUE(op == TSintegraOpcoes());
@@ -160,15 +154,15 @@ TEST_F(SintegraOpcoesTest, SavedOptionsLoadBackAndSaveAgainUnchanged) {
 }
 
 TEST_F(SintegraOpcoesTest, UnreadableValuesKeepTheirDefaults) {
-    writeRaw("[Sintegra]\n"
-             "Tipo50=false\n"
-             "Tipo51=0\n"
-             "Tipo60M=2\n"
-             "Tipo54= 0 \n"
-             "InventarioModo=7\n"
-             "DiaMes=abc\n"
-             "Hora=25:00\n"
-             "Finalidade=\n");
+    writeFile(path(), "[Sintegra]\n"
+                      "Tipo50=false\n"
+                      "Tipo51=0\n"
+                      "Tipo60M=2\n"
+                      "Tipo54= 0 \n"
+                      "InventarioModo=7\n"
+                      "DiaMes=abc\n"
+                      "Hora=25:00\n"
+                      "Finalidade=\n");
     IniFile ini(path());
     TSintegraOpcoes op;
     SintegraCarregarOpcoes(&ini, op);
@@ -193,7 +187,7 @@ TEST_F(SintegraOpcoesTest, TimeOfDayReadsInTheBrazilianForms) {
         {"12h30", QTime(6, 0)},    {"24:00:00", QTime(6, 0)},
     };
     for (const Case& c : cases) {
-        writeRaw("[sintegra]\nHora=" + c.stored + "\n");
+        writeFile(path(), "[sintegra]\nHora=" + c.stored + "\n");
         IniFile ini(path());
         TSintegraOpcoes op;
         SintegraCarregarOpcoes(&ini, op);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -11,4 +13,11 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 
 inline QString blanks(int n) {
     return QString(n, u' ');
+}
+
+// Replaces the file at `path` with `content`.
+inline void writeFile(const QString& path, const QByteArray& content) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(content), content.size());
 }

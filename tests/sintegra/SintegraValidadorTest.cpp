@@ -37,8 +37,7 @@ class SintegraValidadorTest : public ::testing::Test {
 protected:
     QString write(const QByteArray& content, const QString& name = u"SINTEGRA_202403.txt"_s) {
         const QString path = m_dir.filePath(name);
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size()) ADD_FAILURE();
+        writeFile(path, content);
         return path;
     }
 
