@@ -165,8 +165,11 @@ public:
 
     void digitsBlankFilled(QStringView s, int width) {
         int written = 0;
-        for (qsizetype i = 0; i < s.size() && written < width; ++i)
-            if (isDigit(s[i])) *m_out++ = s[i], ++written;
+        for (qsizetype i = 0; i < s.size() && written < width; ++i) {
+            if (!isDigit(s[i])) continue;
+            *m_out++ = s[i];
+            ++written;
+        }
         blanks(width - written);
     }
 
