@@ -30,17 +30,27 @@ int byteOf(char32_t codePoint) {
 }
 
 QByteArray encode(QStringView text, char replacement) {
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t cp = text[i].unicode();
-        if (QChar::isHighSurrogate(cp) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            cp = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            ++i;
+    // Never more bytes than UTF-16 units: filled in place, then cut to the code points seen.
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    char* out = bytes.data();
+    const QChar* in = text.data();
+    const QChar* const end = in + text.size();
+    while (in < end) {
+        char32_t cp = in->unicode();
+        if (cp < 0x80) {
+            *out++ = char(cp);
+            ++in;
+            continue;
         }
+        if (in->isHighSurrogate() && in + 1 < end && in[1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(in[0], in[1]);
+            ++in;
+        }
+        ++in;
         const int b = byteOf(cp);
-        bytes.append(b < 0 ? replacement : char(b));
+        *out++ = b < 0 ? replacement : char(b);
     }
+    bytes.truncate(out - bytes.data());
     return bytes;
 }
 
