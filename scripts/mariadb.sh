@@ -68,7 +68,7 @@ start() {
         rm -f "$dir/sock" "$dir/mariadb.pid"
         # setsid: the server must outlive the shell (and the test) that started it.
         setsid mariadbd --no-defaults --datadir="$dir" --user="$(admin_user)" \
-            --bind-address=127.0.0.1 --port="$port" --socket="$dir/sock" \
+            --bind-address=127.0.0.1 --port="$port" --socket="$dir/sock" --skip-name-resolve \
             --pid-file="$dir/mariadb.pid" --log-error="$dir/mariadb.err" \
             --skip-log-bin --innodb-buffer-pool-size=64M --innodb-log-file-size=16M \
             --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \

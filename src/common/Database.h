@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+
+// Opening connections, running statements and reading field texts the same way for the ERP
+// database (Firebird, QIBASE) and the cloud database (MySQL/MariaDB, QMYSQL).
+// Every failure is an AppError whose Portuguese message carries the driver's own text.
+namespace Database {
+
+// A new connection named `connectionName` to a Firebird database: a local path (opened by the
+// embedded engine, or through a local server that holds the file) or "host:path". QIBASE
+// driver, UTF-8 on the wire whatever the database's character set. A failed open leaves no
+// connection of that name behind.
+QSqlDatabase openFirebird(const QString& connectionName, const QString& database,
+                          const QString& user, const QString& password);
+
+// A new MySQL/MariaDB connection: QMYSQL, automatic reconnection on, utf8mb4, a connect time
+// limit of 10 seconds.
+QSqlDatabase openMySql(const QString& connectionName, const QString& host, int port,
+                       const QString& database, const QString& user, const QString& password);
+
+// Closes and forgets the connection; call it once every query on it is gone.
+void close(const QString& connectionName);
+
+// Prepares and runs `sql` with the named parameters (":name" → value; the key may be written
+// with or without its colon; a null QVariant binds SQL NULL). Returns the active query, not
+// forward-only, positioned before its first row.
+QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantMap& params = {});
+
+// Runs `work` in one transaction of `db`: committed when it returns, rolled back when it
+// throws (the exception goes on). Throws AppError when the transaction cannot start or commit.
+void inTransaction(const QSqlDatabase& db, const std::function<void()>& work);
+
+// A statement prepared once and run many times, for bulk writes. Values go by position ("?"
+// placeholders) or by name, as in run(). Throws AppError as run() does.
+class Statement {
+public:
+    Statement(const QSqlDatabase& db, const QString& sql);
+    QSqlQuery& run(const QVariantList& values);
+    QSqlQuery& run(const QVariantMap& params);
+    QSqlQuery& query() { return m_query; }
+
+private:
+    QSqlQuery& execute();
+    QSqlQuery m_query;
+    QString m_sql;
+};
+
+// The text of a field as the database defines it, whatever the driver made of it:
+// - SQL NULL gives the empty text;
+// - a Firebird CHAR(n) gives exactly n characters (QIBASE pads it to 4n over UTF-8), so a
+//   CHAR(3) holding "ab" reads "ab "; VARCHAR and MySQL texts come unchanged;
+// - a number gives a decimal with a point, no exponent, no grouping and no trailing zeros:
+//   7.6 → "7.6", 18 → "18", 0.0001 → "0.0001". A NUMERIC/DECIMAL(p,s) column (which the
+//   drivers hand over as a double, QIBASE's off by a last bit) is rounded to its s decimals;
+//   a DOUBLE PRECISION gives its shortest form that reads back the same. Callers put it into
+//   the shop's locale (decimal comma) themselves;
+// - BLOB SUB_TYPE TEXT (bytes of UTF-8) gives its text; dates and times their ISO form.
+// The query must be positioned on a row. Binary values (pictures) are read with value().
+QString text(const QSqlQuery& q, int field);
+// By field name, without regard to case; an unknown name throws AppError.
+QString text(const QSqlQuery& q, const QString& fieldName);
+
+// `value` as text() writes numbers: rounded to `decimals` (0: the shortest form that reads
+// back as the same double), trailing zeros dropped.
+QString decimalText(double value, int decimals = 0);
+
+} // namespace Database

@@ -1,0 +1,292 @@
+// The database helpers on a real embedded Firebird database: field texts (and the driver's
+// habits they undo), statements and their errors, connections, scripts and database files.
+#include "Database.h"
+
+#include "AppError.h"
+#include "DatabaseScript.h"
+#include "FirebirdCreate.h"
+#include "TestDatabases.h"
+
+#include <QFile>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using Database::run;
+using Database::text;
+
+namespace {
+
+class DatabaseTest : public TestSupport::ErpTest {
+protected:
+    void exec(const QString& sql, const QVariantMap& params = {}) { run(db(), sql, params); }
+};
+
+struct TextCase {
+    const char* type;
+    const char* stored;
+    const char* expected;
+};
+
+const TextCase textCases[] = {
+    {"char(3)", "'ab'", "ab "},
+    {"char(3)", "'ção'", "ção"},
+    {"char(1)", "'S'", "S"},
+    {"char(3)", "null", ""},
+    {"varchar(10)", "'xy '", "xy "},
+    {"varchar(10)", "''", ""},
+    {"numeric(18,4)", "7.6", "7.6"},
+    {"numeric(18,4)", "18", "18"},
+    {"numeric(18,4)", "0.0001", "0.0001"},
+    {"numeric(18,4)", "-1.65", "-1.65"},
+    {"numeric(18,4)", "0", "0"},
+    {"numeric(18,4)", "null", ""},
+    {"numeric(9,2)", "1234567.89", "1234567.89"},
+    {"decimal(18,2)", "99999999.99", "99999999.99"},
+    {"integer", "42", "42"},
+    {"bigint", "-9007199254740993", "-9007199254740993"},
+    {"double precision", "0.1", "0.1"},
+    {"blob sub_type text", "'olá, mundo'", "olá, mundo"},
+    {"date", "'2024-02-29'", "2024-02-29"},
+    {"timestamp", "'2024-02-29 13:45:10'", "2024-02-29T13:45:10"},
+};
+
+// One table with a column per case, one row holding every stored value.
+QSqlQuery sampleRow(const QSqlDatabase& db) {
+    QStringList columns;
+    QStringList values;
+    for (std::size_t i = 0; i < std::size(textCases); ++i) {
+        columns << u"c%1 %2"_s.arg(i).arg(QString::fromUtf8(textCases[i].type));
+        values << QString::fromUtf8(textCases[i].stored);
+    }
+    run(db, u"create table amostra (%1)"_s.arg(columns.join(u", "_s)));
+    run(db, u"insert into amostra values (%1)"_s.arg(values.join(u", "_s)));
+    QSqlQuery q = run(db, u"select * from amostra"_s);
+    q.next();
+    return q;
+}
+
+TEST_F(DatabaseTest, TextGivesEachTypeAsTheDatabaseDefinesIt) {
+    QSqlQuery q = sampleRow(db());
+    for (std::size_t i = 0; i < std::size(textCases); ++i) {
+        const TextCase& c = textCases[i];
+        EXPECT_EQ(text(q, int(i)), QString::fromUtf8(c.expected)) << c.type << " " << c.stored;
+        // By name, in any case.
+        EXPECT_EQ(text(q, u"C%1"_s.arg(i)), QString::fromUtf8(c.expected)) << c.type;
+        EXPECT_EQ(text(q, u"c%1"_s.arg(i)), QString::fromUtf8(c.expected)) << c.type;
+    }
+}
+
+// What the driver does by itself, which text() exists to undo. Should a newer driver stop
+// doing it, these expectations show where text() can become simpler.
+TEST_F(DatabaseTest, DriverPadsCharAndGivesNumbersAsDoubleAndTextBlobsAsBytes) {
+    QSqlQuery q = sampleRow(db());
+    EXPECT_EQ(q.value(0).toString(), u"ab          "_s); // CHAR(3) as 4 × 3 characters
+    EXPECT_EQ(q.record().field(0).length(), 12);
+    EXPECT_EQ(q.value(4).toString(), u"xy "_s); // VARCHAR unpadded
+    EXPECT_EQ(q.value(6).metaType().id(), QMetaType::Double);
+    EXPECT_EQ(q.value(17).metaType().id(), QMetaType::QByteArray);
+    EXPECT_EQ(q.value(17).toByteArray(), QByteArray("ol\xc3\xa1, mundo"));
+}
+
+TEST_F(DatabaseTest, NumbersReadWithHighPrecisionStillGiveTheShortestText) {
+    sampleRow(db());
+    QSqlQuery q(db());
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    ASSERT_TRUE(q.exec(u"select c6, c9 from amostra"_s));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(text(q, 0), u"7.6"_s);
+    EXPECT_EQ(text(q, 1), u"-1.65"_s);
+}
+
+TEST_F(DatabaseTest, UnknownFieldNameIsAnError) {
+    QSqlQuery q = sampleRow(db());
+    EXPECT_THROW(text(q, u"nao_existe"_s), AppError);
+}
+
+TEST_F(DatabaseTest, TextFollowsTheStatementEachQueryRunsNow) {
+    exec(u"create table t (c char(3), v varchar(10))"_s);
+    exec(u"insert into t values ('x', 'yy')"_s);
+
+    // The same query object running another statement.
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(u"select c from t"_s) && q.next());
+    EXPECT_EQ(text(q, 0), u"x  "_s);
+    ASSERT_TRUE(q.exec(u"select v from t"_s) && q.next());
+    EXPECT_EQ(text(q, 0), u"yy"_s);
+
+    // Two queries read in turn.
+    QSqlQuery chars = run(db(), u"select c from t"_s);
+    QSqlQuery texts = run(db(), u"select v, c from t"_s);
+    ASSERT_TRUE(chars.next() && texts.next());
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(text(chars, 0), u"x  "_s);
+        EXPECT_EQ(text(texts, 0), u"yy"_s);
+        EXPECT_EQ(text(texts, u"c"_s), u"x  "_s);
+    }
+    chars.finish();
+    texts.finish();
+
+    // A table that gained a column since the statement last ran.
+    ASSERT_TRUE(q.exec(u"select * from t"_s) && q.next());
+    EXPECT_EQ(text(q, u"v"_s), u"yy"_s);
+    q.finish();
+    exec(u"alter table t add extra char(2)"_s);
+    exec(u"update t set extra = 'z'"_s);
+    ASSERT_TRUE(q.exec(u"select * from t"_s) && q.next());
+    EXPECT_EQ(text(q, u"extra"_s), u"z "_s);
+    EXPECT_EQ(text(q, 2), u"z "_s);
+}
+
+TEST_F(DatabaseTest, RunBindsNamedParametersWithOrWithoutColonAndNull) {
+    exec(u"insert into tb_parametro (informacao, conteudo) values (:informacao, :conteudo)"_s,
+         {{u":informacao"_s, u"a"_s}, {u"conteudo"_s, QVariant()}});
+    QSqlQuery q =
+        run(db(), u"select conteudo from tb_parametro where informacao = :i"_s, {{u"i"_s, u"a"_s}});
+    ASSERT_TRUE(q.next());
+    EXPECT_TRUE(q.isNull(0));
+    EXPECT_FALSE(q.next());
+}
+
+TEST_F(DatabaseTest, StatementErrorsBecomeAppErrorsWithTheDriversText) {
+    struct Case {
+        QString sql;
+        const char* start;
+        const char* driverText;
+    };
+    const Case cases[] = {
+        {u"select * from tb_nao_existe"_s, "Erro ao preparar a instrução SQL", "TB_NAO_EXISTE"},
+        {u"selec 1 from rdb$database"_s, "Erro ao preparar a instrução SQL", "selec"},
+        {u"insert into tb_estoque (id_estoque, descricao, id_cti) values (1, 'X', 'T99')"_s,
+         "Erro ao executar a instrução SQL", "FK_TB_ESTOQUE_CTI"},
+        {u"insert into tb_taxa_uf (id_cti, descricao) values ('T18', 'de novo')"_s,
+         "Erro ao executar a instrução SQL", "PK_TB_TAXA_UF"},
+    };
+    for (const Case& c : cases) {
+        try {
+            exec(c.sql);
+            ADD_FAILURE() << c.sql.toStdString() << ": no error";
+        } catch (const AppError& e) {
+            EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.start))) << e.what();
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.driverText))) << e.what();
+        }
+    }
+}
+
+TEST_F(DatabaseTest, PreparedStatementRunsManyTimes) {
+    Database::Statement insert(db(), u"insert into tb_parametro (informacao, conteudo) values "
+                                     u"(?, ?)"_s);
+    for (int i = 0; i < 3; ++i)
+        insert.run({u"p%1"_s.arg(i), i});
+    EXPECT_THROW(insert.run({u"p1"_s, 9}), AppError); // the name is unique
+    QSqlQuery q = run(db(), u"select count(*) from tb_parametro where informacao like 'p%'"_s);
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(text(q, 0), u"3"_s);
+}
+
+TEST_F(DatabaseTest, SecondConnectionSeesCommittedRows) {
+    exec(u"insert into tb_parametro (informacao, conteudo) values ('x', 'y')"_s);
+    {
+        const QSqlDatabase other = erp.open(u"segunda"_s);
+        QSqlQuery q = run(other, u"select conteudo from tb_parametro where informacao = 'x'"_s);
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(text(q, 0), u"y"_s);
+    }
+    Database::close(u"segunda"_s);
+}
+
+TEST(DatabaseOpenTest, FailedOpenNamesTheDatabaseAndLeavesNoConnection) {
+    TestSupport::ensureApplication();
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(u"nao_existe.fdb"_s);
+    try {
+        Database::openFirebird(u"falha"_s, missing, u"SYSDBA"_s, u"masterkey"_s);
+        ADD_FAILURE() << "opened a missing file";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.message().startsWith(u"Não foi possível conectar ao banco de dados"_s));
+        EXPECT_TRUE(e.message().contains(missing)) << e.what();
+        EXPECT_GT(e.message().size(), 60 + missing.size()) << "driver text missing: " << e.what();
+    }
+    EXPECT_FALSE(QSqlDatabase::contains(u"falha"_s));
+}
+
+struct SplitCase {
+    const char* script;
+    QStringList statements;
+};
+
+TEST(DatabaseScriptTest, SplitsStatementsTheWayIsqlDoes) {
+    const SplitCase cases[] = {
+        {"a; b;", {u"a"_s, u"b"_s}},
+        {"insert into t values ('x;y');", {u"insert into t values ('x;y')"_s}},
+        {"select 'it''s; ok' from r;", {u"select 'it''s; ok' from r"_s}},
+        {"select \"A;B\" from t; select `c;d` from u;",
+         {u"select \"A;B\" from t"_s, u"select `c;d` from u"_s}},
+        {"-- one; comment\nselect 1; /* two; */ select 2", {u"select 1"_s, u"select 2"_s}},
+        {"select '--x' from t;", {u"select '--x' from t"_s}},
+        {"set term ^ ;\ncreate trigger t as begin x = 1; y = 2; end^\nset term ; ^\nselect 3;",
+         {u"create trigger t as begin x = 1; y = 2; end"_s, u"select 3"_s}},
+        {"SET TERM !! ;\na; b!!\nSET TERM ; !!\nc;", {u"a; b"_s, u"c"_s}},
+        {"  ;  ; -- nothing\n", {}},
+        {"select 1", {u"select 1"_s}},
+    };
+    for (const SplitCase& c : cases) {
+        EXPECT_EQ(Database::splitScript(QString::fromUtf8(c.script)), c.statements) << c.script;
+    }
+}
+
+TEST(FirebirdCreateTest, RefusesAnExistingFileAndLeavesItAlone) {
+    TestSupport::ensureApplication();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"existente.fdb"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("não é banco");
+    file.close();
+    EXPECT_THROW(createFirebirdDatabase(path, u"SYSDBA"_s, u"masterkey"_s, {}), AppError);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("não é banco"));
+}
+
+TEST(FirebirdCreateTest, FailingStatementNamesItsFileAndPlace) {
+    TestSupport::ensureApplication();
+    QTemporaryDir dir;
+    const auto write = [&](const QString& name, const QByteArray& text) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write(u"020_ruim.sql"_s, "create table b (x integer);\ncreate tabel c (x integer);\n");
+    write(u"010_bom.sql"_s, "create table a (x integer);\ncommit;\n");
+    const QString path = dir.filePath(u"novo.fdb"_s);
+    try {
+        createFirebirdDatabase(path, u"SYSDBA"_s, u"masterkey"_s, {dir.path()});
+        ADD_FAILURE() << "no error";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.message().contains(u"020_ruim.sql\", instrução 2"_s)) << e.what();
+        EXPECT_TRUE(e.message().contains(u"tabel"_s)) << e.what();
+    }
+    // The statements before the failing one ran, in name order.
+    {
+        const QSqlDatabase db =
+            Database::openFirebird(u"parcial"_s, path, u"SYSDBA"_s, u"masterkey"_s);
+        EXPECT_NO_THROW(run(db, u"select count(*) from a"_s));
+        EXPECT_NO_THROW(run(db, u"select count(*) from b"_s));
+    }
+    Database::close(u"parcial"_s);
+}
+
+TEST(FirebirdCreateTest, MissingScriptCreatesNoDatabase) {
+    TestSupport::ensureApplication();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"novo.fdb"_s);
+    EXPECT_THROW(createFirebirdDatabase(path, u"SYSDBA"_s, u"masterkey"_s,
+                                        {dir.filePath(u"nao_existe.sql"_s)}),
+                 AppError);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+} // namespace
