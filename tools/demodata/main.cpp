@@ -99,6 +99,14 @@ int main(int argc, char** argv) {
         timer.start();
         const QString user = parser.value(u"user"_s);
         const QString password = parser.value(u"password"_s);
+        // The cloud connection first: a wrong cloud setting must not leave the ERP half done.
+        QSqlDatabase cloud;
+        if (parser.isSet(u"cloud"_s)) {
+            cloud = Database::openMySql(u"nuvem"_s, parser.value(u"cloud-host"_s), int(*port),
+                                        parser.value(u"cloud-database"_s),
+                                        parser.value(u"cloud-user"_s),
+                                        parser.value(u"cloud-password"_s));
+        }
         if (!QFileInfo::exists(database)) {
             createFirebirdDatabase(database, user, password, {parser.value(u"schema"_s)});
             out << "Banco criado: " << database << "\n";
@@ -110,11 +118,7 @@ int main(int argc, char** argv) {
             << "Notas de compra: " << summary.purchases << " (" << summary.purchaseItems
             << " itens)\n"
             << "Vendas NFC-e: " << summary.sales << " (" << summary.saleItems << " itens)\n";
-        if (parser.isSet(u"cloud"_s)) {
-            const QSqlDatabase cloud = Database::openMySql(
-                u"nuvem"_s, parser.value(u"cloud-host"_s), int(*port),
-                parser.value(u"cloud-database"_s), parser.value(u"cloud-user"_s),
-                parser.value(u"cloud-password"_s));
+        if (cloud.isValid()) {
             const int rows =
                 DemoData::fillCloud(erp, cloud, options, parser.value(u"reseller-cnpj"_s));
             out << "Linhas na nuvem: " << rows << "\n";
