@@ -84,7 +84,13 @@ const Layout& layoutOf(const QSqlQuery& q, int needField, const QString& needNam
     const QSqlResult* result = q.result();
     const QString statement = q.lastQuery();
     for (Layout& layout : layouts) {
-        if (layout.result != result || layout.statement != statement) continue;
+        // lastQuery() hands out the text the result keeps, so the same buffer means the
+        // same statement without comparing long texts on every field read.
+        if (layout.result != result) continue;
+        if (layout.statement.constData() != statement.constData() &&
+            layout.statement != statement) {
+            continue;
+        }
         const bool hasField = needField < layout.charLimits.size();
         const bool hasName = needName.isEmpty() || layout.upperNames.contains(needName);
         if (!hasField || !hasName) layout = readLayout(q);

@@ -5,6 +5,8 @@
 #include "FirebirdCreate.h"
 
 #include <QCoreApplication>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -46,6 +48,37 @@ void BM_FillProducts(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_FillProducts)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kSecond)->Iterations(1);
+
+// Reading every field of the products as text, as the upload does with its ERP rows.
+void BM_ReadProductsAsText(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"erp.fdb"_s);
+    createFirebirdDatabase(path, u"SYSDBA"_s, u"masterkey"_s, {schema});
+    {
+        const QSqlDatabase db =
+            Database::openFirebird(u"leitura"_s, path, u"SYSDBA"_s, u"masterkey"_s);
+        DemoData::Options options;
+        options.products = int(state.range(0));
+        options.purchases = 0;
+        options.sales = 0;
+        DemoData::fillErp(db, options);
+        qint64 fields = 0;
+        for (auto _ : state) {
+            QSqlQuery q = Database::run(
+                db, u"select est.*, c.cod_class_trib from v_estoque est left join tb_class_trib "
+                    u"c on c.id_class_trib = est.id_class_trib_nfe"_s);
+            const int columns = q.record().count();
+            while (q.next()) {
+                for (int i = 0; i < columns; ++i)
+                    benchmark::DoNotOptimize(Database::text(q, i));
+                fields += columns;
+            }
+        }
+        state.SetItemsProcessed(fields);
+    }
+    Database::close(u"leitura"_s);
+}
+BENCHMARK(BM_ReadProductsAsText)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
