@@ -31,6 +31,8 @@ server_pid() {
     local pid
     pid="$(cat "$pidfile")"
     kill -0 "$pid" 2>/dev/null || return 1
+    # A stale pid file may name an unrelated process that took the number over.
+    [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = mariadbd ] || return 1
     echo "$pid"
 }
 
