@@ -1,0 +1,41 @@
+#include "Inicializacao.h"
+
+#include "Configuracao.h"
+#include "MensagensJanela.h"
+#include "SingleInstance.h"
+#include "Tform2.h"
+
+#include <QApplication>
+
+using namespace Qt::StringLiterals;
+
+bool PedeInicioOculto(const QStringList& argumentos) {
+    for (const QString& argumento : argumentos)
+        if (argumento.compare(u"/tray"_s, Qt::CaseInsensitive) == 0 ||
+            argumento.compare(u"-tray"_s, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+int ExecutarQuarvel(int& argc, char** argv) {
+    QApplication app(argc, argv);
+    app.setApplicationName(u"Quarvel"_s);
+
+    // Held for the life of the process; the system drops it when the process ends.
+    SingleInstance instancia(u"Quarvel.exe"_s);
+    if (!instancia.acquire()) {
+        MensagensJanela().aviso(u"Aviso"_s, u"O sistema já está aberto!"_s);
+        return 0;
+    }
+
+    const bool iniciarNaBandeja = PedeInicioOculto(app.arguments().mid(1));
+
+    const QString pasta = QApplication::applicationDirPath();
+    AmbienteJanela ambiente{pasta, Configuracao::carregar(pasta), nullptr};
+    Tform2 form2(std::move(ambiente));
+    if (iniciarNaBandeja)
+        form2.IrParaBandeja();
+    else
+        form2.show();
+    return app.exec();
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Mensagens.h"
+
+class QWidget;
+
+// Message boxes over a parent window (or none).
+class MensagensJanela : public Mensagens {
+public:
+    explicit MensagensJanela(QWidget* dono = nullptr) : m_dono(dono) {}
+
+    void erro(const QString& texto) override;
+    void aviso(const QString& titulo, const QString& texto) override;
+    void informacao(const QString& titulo, const QString& texto) override;
+
+private:
+    QWidget* m_dono;
+};

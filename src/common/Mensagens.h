@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// The modal messages the program shows. The window answers them with message boxes; tests
+// and worker jobs see only this interface, so they run without a screen.
+class Mensagens {
+public:
+    virtual ~Mensagens() = default;
+
+    // A plain dialog with an OK button showing an error's own message.
+    virtual void erro(const QString& texto) = 0;
+    // Warning icon, with a caption.
+    virtual void aviso(const QString& titulo, const QString& texto) = 0;
+    // Information icon, with a caption (which may be empty).
+    virtual void informacao(const QString& titulo, const QString& texto) = 0;
+};

@@ -1,0 +1,115 @@
+#include "Emitente.h"
+
+#include "Database.h"
+#include "MensagensGravadas.h"
+#include "TestDatabases.h"
+#include "Tform2.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using TestSupport::ErpTest;
+
+namespace {
+
+void inserirEmitente(const QSqlDatabase& db, const QVariant& inscricao, const QVariant& tipo) {
+    Database::run(
+        db,
+        u"insert into tb_emitente (id_emitente, nome, nome_fanta, cnpj, insc_estad, "
+        u"end_tipo, end_lograd, end_numero, end_comple, end_bairro, id_cidade, "
+        u"ddd_comer, fone_comer, ddd_celul, fone_celul, email_cont, logo, simples) "
+        u"values (1, 'Mercado Bom Preço Ltda', 'Bom Preço', '12.345.678/0001-90', "
+        u":ie, :tipo, 'Paulista', '1000', 'sala 1', 'Bela Vista', 1, '11', "
+        u"'33334444', null, null, 'contato@bompreco.com.br', :logo, 'N')"_s,
+        {{u"ie"_s, inscricao}, {u"tipo"_s, tipo}, {u"logo"_s, QByteArray("\x89PNG\0\1", 6)}});
+}
+
+class EmitenteTest : public ErpTest {};
+
+TEST_F(EmitenteTest, RecordWithStateRegistrationAndFooter) {
+    inserirEmitente(db(), u"123.456.789.110"_s, u"Av."_s);
+    Database::run(db(), u"insert into tb_parametro (id_parametro, informacao, conteudo) values "
+                        u"(90, 'Norvask_MSG_RODAPE_PED', 'Obrigado pela preferência!')"_s);
+    const Emitente e = Emitente::ler(db());
+    ASSERT_TRUE(e.aberto);
+    EXPECT_EQ(e.nome, u"Bom Preço"_s);
+    EXPECT_EQ(e.cgc, u"CNPJ: 12.345.678/0001-90 - Insc. Estadual:  123.456.789.110"_s);
+    EXPECT_EQ(e.endereco, u"Av. Paulista - sala 1, 1000 - Bela Vista"_s);
+    EXPECT_EQ(e.cidade, u"São Paulo - SP"_s);
+    EXPECT_EQ(e.comercial, u"(11)33334444"_s);
+    EXPECT_EQ(e.celular, QString());
+    EXPECT_EQ(e.email, u"contato@bompreco.com.br"_s);
+    EXPECT_EQ(e.uf, u"SP"_s);
+    EXPECT_EQ(e.cnpj, u"12.345.678/0001-90"_s);
+    EXPECT_EQ(e.simples, u"N"_s);
+    EXPECT_EQ(e.conteudo, u"Obrigado pela preferência!"_s);
+    EXPECT_EQ(e.logo, QByteArray("\x89PNG\0\1", 6));
+}
+
+TEST_F(EmitenteTest, MissingRegistrationBecomesTheDigitZero) {
+    inserirEmitente(db(), QVariant(), QVariant());
+    const Emitente e = Emitente::ler(db());
+    EXPECT_EQ(e.cgc, u"CNPJ: 12.345.678/0001-900"_s);
+    EXPECT_EQ(e.endereco, u"11 Paulista - sala 1, 1000 - Bela Vista"_s);
+    EXPECT_EQ(e.conteudo, QString());
+}
+
+TEST_F(EmitenteTest, DatabaseWithoutEmitterGivesAnOpenEmptyRecord) {
+    const Emitente e = Emitente::ler(db());
+    EXPECT_TRUE(e.aberto);
+    EXPECT_TRUE(e.nome.isEmpty());
+    EXPECT_TRUE(e.simples.isEmpty());
+}
+
+// Window creation on a real database: the path comes from brelta.ini, lands in quarvel.ini
+// and in Label20, and the emitter record is open.
+class CriacaoJanelaTest : public ErpTest {
+protected:
+    void escrever(const QString& nome, const QByteArray& conteudo) {
+        QFile f(QDir(m_pasta.path()).filePath(nome));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(conteudo);
+    }
+    std::unique_ptr<Tform2> criar() {
+        Configuracao c;
+        c.erpUsuario = TestSupport::ErpDatabase::user();
+        c.erpSenha = TestSupport::ErpDatabase::password();
+        return std::make_unique<Tform2>(AmbienteJanela{m_pasta.path(), c, &m_mensagens});
+    }
+
+    QTemporaryDir m_pasta;
+    MensagensGravadas m_mensagens;
+};
+
+TEST_F(CriacaoJanelaTest, PathFromBreltaIsUsedShownAndKept) {
+    inserirEmitente(db(), u"1"_s, u"R."_s);
+    escrever(u"brelta.ini"_s, "[FB]\r\nDatabase=" + erp.path().toUtf8() + "\r\n");
+    const auto form = criar();
+    EXPECT_TRUE(m_mensagens.lista.isEmpty()) << m_mensagens.lista.join(u'\n').toStdString();
+    EXPECT_EQ(form->Label20->text(), u"Banco.: "_s + erp.path());
+    EXPECT_EQ(
+        IniFile(QDir(m_pasta.path()).filePath(u"quarvel.ini"_s)).readString(u"FB"_s, u"Database"_s),
+        erp.path());
+    EXPECT_TRUE(form->conexaoErp().isOpen());
+    EXPECT_EQ(form->emitente().simples, u"N"_s);
+    EXPECT_EQ(form->emitente().nome, u"Bom Preço"_s);
+}
+
+TEST_F(CriacaoJanelaTest, WrongPathIsShownAndWhatWasWrittenStays) {
+    const QString errado = QDir(m_pasta.path()).filePath(u"nao-existe/erp.fdb"_s);
+    escrever(u"lodrin.ini"_s, "[FB]\nDatabase=" + errado.toUtf8() + "\n[config]\nempresa=Loja\n");
+    const auto form = criar();
+    ASSERT_EQ(m_mensagens.lista.size(), 1);
+    EXPECT_TRUE(m_mensagens.lista[0].startsWith(u"erro||"_s));
+    EXPECT_TRUE(form->Label20->text().isEmpty());
+    EXPECT_FALSE(form->emitente().aberto);
+    const IniFile ini(QDir(m_pasta.path()).filePath(u"quarvel.ini"_s));
+    EXPECT_EQ(ini.readString(u"FB"_s, u"Database"_s), errado);
+    EXPECT_EQ(ini.readString(u"config"_s, u"empresa"_s), u"Loja"_s);
+}
+
+} // namespace

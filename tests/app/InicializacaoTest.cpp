@@ -1,0 +1,77 @@
+#include "Inicializacao.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+TEST(InicioOculto, OnlyWholeTrayArgumentsInAnyCase) {
+    struct Case {
+        QStringList argumentos;
+        bool oculto;
+    } cases[] = {
+        {{}, false},
+        {{u"/tray"_s}, true},
+        {{u"-tray"_s}, true},
+        {{u"/TRAY"_s}, true},
+        {{u"-TrAy"_s}, true},
+        {{u"x"_s, u"--debug"_s, u"/Tray"_s}, true},
+        {{u"/tray"_s, u"outro"_s}, true},
+        {{u"--tray"_s}, false},
+        {{u"/tray2"_s}, false},
+        {{u"tray"_s}, false},
+        {{u"/tray "_s}, false},
+        {{u"\\tray"_s}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PedeInicioOculto(c.argumentos), c.oculto)
+            << c.argumentos.join(u' ').toStdString();
+}
+
+// Real processes compete for the lock, as two starts of the program do.
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_runtime.isValid());
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.insert(u"XDG_RUNTIME_DIR"_s, m_runtime.path());
+    }
+
+    void startHolder(QProcess& p) {
+        p.setProcessEnvironment(m_env);
+        p.start(QStringLiteral(LOCK_PROBE_PATH), {});
+        ASSERT_TRUE(p.waitForReadyRead(10000));
+        ASSERT_EQ(p.readAllStandardOutput().trimmed(), "locked");
+    }
+
+    int probe() {
+        QProcess p;
+        p.setProcessEnvironment(m_env);
+        p.start(QStringLiteral(LOCK_PROBE_PATH), {});
+        p.closeWriteChannel();
+        EXPECT_TRUE(p.waitForFinished(10000));
+        return p.exitCode();
+    }
+
+    QTemporaryDir m_runtime;
+    QProcessEnvironment m_env;
+};
+
+TEST_F(SingleInstanceTest, SecondProcessIsRefusedUntilTheFirstEnds) {
+    QProcess first;
+    startHolder(first);
+    EXPECT_EQ(probe(), 3);
+    EXPECT_EQ(probe(), 3);
+    first.write("\n");
+    ASSERT_TRUE(first.waitForFinished(10000));
+    EXPECT_EQ(probe(), 0);
+}
+
+TEST_F(SingleInstanceTest, KilledHolderReleasesTheLock) {
+    QProcess first;
+    startHolder(first);
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(10000));
+    EXPECT_EQ(probe(), 0);
+}
