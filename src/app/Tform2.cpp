@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -209,6 +210,11 @@ void Tform2::FormCreate() {
 }
 
 void Tform2::showEvent(QShowEvent* event) {
+    if (!m_centrada) { // in the middle of the desktop the first time it appears
+        m_centrada = true;
+        if (const QScreen* tela = screen())
+            move(tela->availableGeometry().center() - rect().center());
+    }
     QMainWindow::showEvent(event);
     if (!event->spontaneous()) FormShow(); // the program showed it, not a restore
 }

@@ -99,6 +99,7 @@ private:
     std::unique_ptr<Mensagens> m_mensagensProprias;
     Mensagens* m_mensagens = nullptr;
 
+    bool m_centrada = false;
     bool FEncerrarAplicativo = false;
     bool FSchemaIBSCBSVerificado = false;
     std::unique_ptr<IniFile> ini;

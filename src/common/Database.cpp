@@ -21,7 +21,7 @@ namespace {
 
 QSqlDatabase openConnection(const QString& driver, const QString& connectionName,
                             const std::function<void(QSqlDatabase&)>& configure,
-                            const QString& failure) {
+                            const QString& failurePrefix) {
     QString error;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(driver, connectionName);
@@ -34,7 +34,8 @@ QSqlDatabase openConnection(const QString& driver, const QString& connectionName
         }
     }
     QSqlDatabase::removeDatabase(connectionName);
-    throw AppError(failure.arg(error));
+    // Joined, not substituted: a path or host holding "%1" must not swallow the error text.
+    throw AppError(failurePrefix + error);
 }
 
 // What text() needs to know of a result's columns. QSqlQuery::record() is costly (QIBASE
@@ -114,7 +115,7 @@ QSqlDatabase openFirebird(const QString& connectionName, const QString& database
             db.setPassword(password);
             db.setConnectOptions(u"ISC_DPB_LC_CTYPE=UTF8"_s);
         },
-        u"Não foi possível conectar ao banco de dados \"%1\": %2"_s.arg(database, u"%1"_s));
+        u"Não foi possível conectar ao banco de dados \"%1\": "_s.arg(database));
 }
 
 QSqlDatabase openMySql(const QString& connectionName, const QString& host, int port,
@@ -129,8 +130,8 @@ QSqlDatabase openMySql(const QString& connectionName, const QString& host, int p
             db.setPassword(password);
             db.setConnectOptions(u"MYSQL_OPT_RECONNECT=1;MYSQL_OPT_CONNECT_TIMEOUT=10"_s);
         },
-        u"Não foi possível conectar ao servidor MySQL %1:%2 (banco \"%3\"): %4"_s.arg(
-            host, QString::number(port), database, u"%1"_s));
+        u"Não foi possível conectar ao servidor MySQL %1:%2 (banco \"%3\"): "_s.arg(
+            host, QString::number(port), database));
 }
 
 void close(const QString& connectionName) {

@@ -112,4 +112,37 @@ TEST_F(CriacaoJanelaTest, WrongPathIsShownAndWhatWasWrittenStays) {
     EXPECT_EQ(ini.readString(u"config"_s, u"empresa"_s), u"Loja"_s);
 }
 
+// Failure rows of window creation: each error is shown once, the window still opens, and the
+// connection and Label20 stay as the failing step left them.
+TEST_F(CriacaoJanelaTest, EachFailureIsShownAndTheWindowOpens) {
+    struct Caso {
+        const char* nome;
+        QByteArray brelta;
+        bool iniIsFolder;
+        const char16_t* trecho; // part of the message shown
+    } casos[] = {
+        {"settings file cannot be written", "[FB]\nDatabase=" + erp.path().toUtf8() + "\n", true,
+         u"Não foi possível gravar o arquivo de configurações"},
+        {"server cannot be reached", "[FB]\nDatabase=127.0.0.1/1:/dados/%1erp.fdb\n", false,
+         u"\"127.0.0.1/1:/dados/%1erp.fdb\": Unable to complete network request"},
+        {"no path anywhere", "", false, u"O caminho do banco de dados do ERP"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QTemporaryDir pasta;
+        m_pasta.swap(pasta);
+        m_mensagens.lista.clear();
+        escrever(u"brelta.ini"_s, c.brelta);
+        if (c.iniIsFolder) QDir(m_pasta.path()).mkdir(u"quarvel.ini"_s);
+        const auto form = criar();
+        ASSERT_EQ(m_mensagens.lista.size(), 1);
+        EXPECT_TRUE(m_mensagens.lista[0].contains(QString::fromUtf16(c.trecho)))
+            << m_mensagens.lista[0].toStdString();
+        EXPECT_FALSE(form->conexaoErp().isOpen());
+        EXPECT_TRUE(form->Label20->text().isEmpty());
+        EXPECT_FALSE(form->emitente().aberto);
+        EXPECT_EQ(form->size(), QSize(700, 700));
+    }
+}
+
 } // namespace
