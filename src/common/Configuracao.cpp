@@ -31,6 +31,7 @@ const Chave kChaves[] = {
     {u"direto_servidor", &Configuracao::diretoServidor, u""},
     {u"direto_chave_admin", &Configuracao::diretoChaveAdmin, u""},
     {u"typebot_url", &Configuracao::typebotUrl, u""},
+    {u"ca_certificados", &Configuracao::caCertificados, u""},
 };
 
 void restringirAoDono(const QString& caminho) {

@@ -28,6 +28,7 @@ public:
     QString diretoServidor;    // host of the direct gateway server
     QString diretoChaveAdmin;  // its administration key
     QString typebotUrl;        // Typebot viewer URL
+    QString caCertificados;    // extra CA certificates (PEM file) trusted besides the system's
 
     // The cloud server's port; raises AppError naming the key when it is not a port number.
     int nuvemPorta() const;
