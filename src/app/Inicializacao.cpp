@@ -31,7 +31,8 @@ int ExecutarQuarvel(int& argc, char** argv) {
     const bool iniciarNaBandeja = PedeInicioOculto(app.arguments().mid(1));
 
     const QString pasta = QApplication::applicationDirPath();
-    AmbienteJanela ambiente{pasta, Configuracao::carregar(pasta), nullptr};
+    AmbienteJanela ambiente{pasta, Configuracao::carregar(pasta), nullptr,
+                            QApplication::applicationFilePath()};
     Tform2 form2(std::move(ambiente));
     if (iniciarNaBandeja)
         form2.IrParaBandeja();

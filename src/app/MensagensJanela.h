@@ -12,6 +12,10 @@ public:
     void erro(const QString& texto) override;
     void aviso(const QString& titulo, const QString& texto) override;
     void informacao(const QString& titulo, const QString& texto) override;
+    bool perguntar(const QString& titulo, const QString& texto) override;
+    QString pedirTexto(const QString& titulo, const QString& rotulo,
+                       const QString& padrao) override;
+    QString escolherArquivo(const QString& titulo, const QString& filtro) override;
 
 private:
     QWidget* m_dono;

@@ -7,14 +7,22 @@
 
 #include <QMainWindow>
 #include <QSqlDatabase>
+#include <functional>
 #include <memory>
 
 class Mensagens;
 class QCheckBox;
+class QComboBox;
+class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
 class QSystemTrayIcon;
 class QTabWidget;
+class QTimer;
 class QWidget;
 
 // The PDF/Excel choice pair of one report; the boxes belong to the window.
@@ -34,6 +42,7 @@ struct AmbienteJanela {
     QString pastaPrograma;          // the executable's folder: quarvel.ini and friends live here
     Configuracao configuracao;      // credentials and servers kept out of quarvel.ini
     Mensagens* mensagens = nullptr; // message boxes; the window's own when null
+    QString executavel;             // the program file, for the start-with-session entry
 };
 
 // The main window: the whole user interface of the program.
@@ -50,9 +59,23 @@ public:
     static bool UsaPDF(const TFmtRel& par) { return ::UsaPDF(par.estado()); }
     static bool UsaExcel(const TFmtRel& par) { return ::UsaExcel(par.estado()); }
 
-    // Notification area.
+    // Settings.
+    void salvarini();
+    void LiberarCampos1Click();
+    void quarvel1Click();
+    void fotoDblClick();
+    void SpeedButton9Click();
+    void TabSheet2Show();
+
+    // Notification area and start with the session.
     void MinimizarParaBandeja();
     void IrParaBandeja();
+    void TrayIcon1Click();
+    void Sair1Click();
+    void inWindowsClick();
+    void csegundoplanoClick();
+    void AdicionarInicializacaoWindows();
+    void RemoverInicializacaoWindows();
 
     // State that later steps and tests read.
     IniFile* settings() const { return ini.get(); }
@@ -68,6 +91,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     struct RelatorioFormato {
@@ -76,24 +101,37 @@ private:
         const char16_t* chaveBase;
     };
 
+    // Building the controls (Tform2Montagem.cpp).
     void montarJanela();
-    QWidget* montarPaginaConfiguracoes();
-    QWidget* montarPaginaRelatorios();
-    QWidget* montarPaginaQuarvel();
+    void montarPaginaConfiguracoes();
+    void montarPaginaEmail();
+    void montarPaginaRelatorios();
+    void montarPaginaParametros();
+    void montarPaginaWhatsapp();
+    void montarPaginasCorpo();
+    void montarPaginaArquivos();
+    void montarPaginaCertificado();
+    void montarPaginaEnvio();
+    void montarPaginaQuarvel();
     void montarBandeja();
+    void montarMenus();
 
     void FormCreate();
     void FormShow();
+    bool FormCloseQuery();
     void LayoutAbas();
+    void CarregarConfiguracoes();
+    void CarregarConfiguracoesFinais();
+    void TravarPreenchidos(const QList<QWidget*>& campos);
     void CriarOpcoesFormatoRel();
     void CriarParFormato(QCheckBox* relatorio, TFmtRel& par, int coluna, const QString& chaveBase);
     QCheckBox* NovoCheck(QCheckBox* relatorio, const QString& titulo, int esquerda, int largura,
                          bool marcado, const QString& chave);
     void CheckFormatoClick(QCheckBox* caixa);
     QList<RelatorioFormato> relatoriosFormato();
-
-    void TrayIcon1Click();
-    void Sair1Click();
+    void SincronizarOpcoesWindows();
+    // Runs `acao`; an AppError it raises is shown, as an event handler's error is.
+    void mostrandoErro(const std::function<void()>& acao);
 
     AmbienteJanela m_ambiente;
     std::unique_ptr<Mensagens> m_mensagensProprias;
@@ -126,12 +164,52 @@ public:
     QWidget* TabSheet10 = nullptr; // "Whatsapp"
     QWidget* TabSheet12 = nullptr; // "Corpo E-mail"
     QWidget* TabSheet14 = nullptr; // "Corpo Whatsapp"
+    QWidget* TabSheet9 = nullptr;  // "Operação"
+    QWidget* TabSheet11 = nullptr; // "Configurações/Processos"
     QLabel* Label20 = nullptr;
+    QLabel* Label19 = nullptr;
+    QLabel* foto = nullptr;
     QLabel* paguarde = nullptr;
+
+    // "E-mail / Dados Revenda"
+    QLineEdit *edtdestino = nullptr, *edtremetente = nullptr, *edtsenha = nullptr,
+              *servidorsmtp = nullptr, *porta = nullptr, *edtempresa = nullptr, *edtCnpj = nullptr,
+              *edtsite = nullptr, *edtinstagram = nullptr, *edtcontato = nullptr;
+    // "Relatórios/Arquivos"
     QCheckBox *chnfcedtaut = nullptr, *chnfcecancinut = nullptr, *chnfecancinut = nullptr,
               *chvendancm = nullptr, *chvendatrib = nullptr, *chvendasnfe = nullptr,
               *chnfcompras = nullptr, *cbrelvendas = nullptr, *chtribmono = nullptr,
               *chresumovenda = nullptr, *cbpiscofins = nullptr;
-    QSystemTrayIcon* TrayIcon1 = nullptr;
+    QCheckBox *chxmlcompras = nullptr, *chxmldoccanc = nullptr, *chxmldocinut = nullptr,
+              *chxmlnfe = nullptr, *chxmlnfce = nullptr, *chdelarq = nullptr;
+    // "Parâmetros"
+    QComboBox *cbcstpis = nullptr, *cbcstpisignorar = nullptr;
+    // "Whatsapp", "Corpo E-mail", "Corpo Whatsapp"
+    QCheckBox* chWhatsapp = nullptr;
+    QLineEdit *edtinstancia = nullptr, *edtkeywpp = nullptr, *edtContawpp = nullptr;
+    QPlainTextEdit *mcorpo = nullptr, *mcorpowpp = nullptr;
+    // "Arquivos"
+    QLineEdit *xmlnfce = nullptr, *xmlnfe = nullptr, *arqsintegra = nullptr, *edtsped = nullptr,
+              *edtefd = nullptr;
+    // "Certificado Digital"
+    QLineEdit *edtcertificado = nullptr, *edtsenhacert = nullptr;
+    QPushButton *SpeedButton1 = nullptr, *SpeedButton5 = nullptr, *SpeedButton8 = nullptr,
+                *SpeedButton9 = nullptr;
+    // "Envio"
+    QCheckBox* cbfechar = nullptr;
+    // "Quarvel (Beta)"
+    QWidget *Panel5 = nullptr, *Panel6 = nullptr;
+    QPushButton *SpeedButton7 = nullptr, *SpeedButton12 = nullptr, *SpeedButton10 = nullptr,
+                *SpeedButton14 = nullptr, *spstartrobo = nullptr, *spstoprobo = nullptr;
+    QPlainTextEdit *mTributos = nullptr, *Memo2 = nullptr;
+    QLabel *lbqt = nullptr, *lbstatus = nullptr;
+    QGroupBox* RadioGroup1 = nullptr;
+    QRadioButton* agendaNfEntrada = nullptr;
+    QLineEdit* edttempo = nullptr;
+    QCheckBox *inWindows = nullptr, *csegundoplano = nullptr;
+    QTimer* tQuarvel = nullptr;
+
+    QMenu* PopupMenu1 = nullptr;
     QMenu* PopupMenu2 = nullptr;
+    QSystemTrayIcon* TrayIcon1 = nullptr;
 };

@@ -14,4 +14,12 @@ public:
     virtual void aviso(const QString& titulo, const QString& texto) = 0;
     // Information icon, with a caption (which may be empty).
     virtual void informacao(const QString& titulo, const QString& texto) = 0;
+    // Warning icon, buttons Yes and No; true for Yes.
+    virtual bool perguntar(const QString& titulo, const QString& texto) = 0;
+    // An input box; the empty text when it is cancelled.
+    virtual QString pedirTexto(const QString& titulo, const QString& rotulo,
+                               const QString& padrao) = 0;
+    // A file picked in an open-file dialog (`filtro` in the toolkit's form, empty for all
+    // files); the empty text when it is cancelled.
+    virtual QString escolherArquivo(const QString& titulo, const QString& filtro) = 0;
 };

@@ -78,7 +78,7 @@ protected:
         Configuracao c;
         c.erpUsuario = TestSupport::ErpDatabase::user();
         c.erpSenha = TestSupport::ErpDatabase::password();
-        return std::make_unique<Tform2>(AmbienteJanela{m_pasta.path(), c, &m_mensagens});
+        return std::make_unique<Tform2>(AmbienteJanela{m_pasta.path(), c, &m_mensagens, {}});
     }
 
     QTemporaryDir m_pasta;

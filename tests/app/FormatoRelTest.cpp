@@ -30,7 +30,7 @@ const Par kPares[] = {
 class FormatoRelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_form = std::make_unique<Tform2>(AmbienteJanela{m_pasta.path(), {}, &m_mensagens});
+        m_form = std::make_unique<Tform2>(AmbienteJanela{m_pasta.path(), {}, &m_mensagens, {}});
     }
 
     QString iniPath() const { return QDir(m_pasta.path()).filePath(u"quarvel.ini"_s); }

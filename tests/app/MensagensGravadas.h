@@ -15,5 +15,22 @@ public:
         lista << QStringLiteral("informacao|%1|%2").arg(titulo, texto);
     }
 
+    bool perguntar(const QString& titulo, const QString& texto) override {
+        lista << QStringLiteral("perguntar|%1|%2").arg(titulo, texto);
+        return resposta;
+    }
+    QString pedirTexto(const QString& titulo, const QString& rotulo,
+                       const QString& padrao) override {
+        lista << QStringLiteral("pedirTexto|%1|%2|%3").arg(titulo, rotulo, padrao);
+        return textoDigitado;
+    }
+    QString escolherArquivo(const QString& titulo, const QString&) override {
+        lista << QStringLiteral("escolherArquivo|%1").arg(titulo);
+        return arquivoEscolhido;
+    }
+
     QStringList lista;
+    bool resposta = true;     // the answer to every question
+    QString textoDigitado;    // what the user types into an input box
+    QString arquivoEscolhido; // the file picked in a file dialog
 };

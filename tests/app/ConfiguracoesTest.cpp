@@ -1,0 +1,257 @@
+#include "Autostart.h"
+#include "MensagensGravadas.h"
+#include "Tform2.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kCnpjFixo = u"11222333000181"_s;
+
+// A window over a program folder of its own, with its autostart folder in a temporary place.
+class ConfiguracoesTest : public ::testing::Test {
+protected:
+    void SetUp() override { qputenv("XDG_CONFIG_HOME", m_xdg.path().toUtf8()); }
+    void TearDown() override {
+        m_form.reset();
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+
+    void gravarIni(const QByteArray& conteudo) {
+        QFile f(iniPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(conteudo);
+    }
+    QString iniPath() const { return QDir(m_pasta.path()).filePath(u"quarvel.ini"_s); }
+    QString lerChave(const QString& chave) const {
+        return IniFile(iniPath()).readString(u"config"_s, chave, u"<ausente>"_s);
+    }
+
+    // Creates and shows the window; the message about the missing database is dropped.
+    Tform2& abrir() {
+        Configuracao c;
+        c.cnpjFixo = kCnpjFixo;
+        m_form = std::make_unique<Tform2>(
+            AmbienteJanela{m_pasta.path(), c, &m_mensagens, u"/opt/quarvel app/quarvel"_s});
+        m_mensagens.lista.clear();
+        m_form->show();
+        return *m_form;
+    }
+
+    QTemporaryDir m_pasta;
+    QTemporaryDir m_xdg;
+    MensagensGravadas m_mensagens;
+    std::unique_ptr<Tform2> m_form;
+};
+
+TEST_F(ConfiguracoesTest, FirstRunWithoutSettings) {
+    Tform2& f = abrir();
+    for (QLineEdit* e : {f.edtdestino, f.edtremetente, f.edtsenha, f.servidorsmtp, f.porta,
+                         f.edtempresa, f.edtCnpj, f.edtsite, f.edtinstagram, f.xmlnfe, f.xmlnfce,
+                         f.arqsintegra, f.edtsped, f.edtefd, f.edtcertificado, f.edtsenhacert}) {
+        EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
+        EXPECT_TRUE(e->isEnabled()) << e->objectName().toStdString();
+    }
+    EXPECT_TRUE(f.mcorpo->toPlainText().startsWith(u"Prezado(a), \"Favor não responder"_s));
+    EXPECT_TRUE(f.mcorpo->toPlainText().endsWith(u"à disposição.Atenciosamente."_s));
+    EXPECT_FALSE(f.mcorpo->isEnabled());
+    EXPECT_EQ(f.edtcontato->displayText(), u"(  )     -    "_s);
+    EXPECT_FALSE(f.edtcontato->isEnabled());
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{f.edtinstancia, f.edtkeywpp, f.edtContawpp, f.mcorpowpp})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_EQ(f.edttempo->text(), u"0"_s);
+    for (QCheckBox* c : f.findChildren<QCheckBox*>()) {
+        const bool pdf = c->objectName().endsWith(u"_pdf"_s);
+        EXPECT_EQ(c->isChecked(), pdf) << c->objectName().toStdString();
+    }
+    EXPECT_FALSE(f.SpeedButton7->isEnabled());
+    EXPECT_EQ(f.windowTitle(), u"Quarvel - "_s);
+    EXPECT_EQ(f.PageControl1->currentWidget(), f.TabSheet8);
+    EXPECT_TRUE(m_mensagens.lista.isEmpty()) << m_mensagens.lista.join(u'\n').toStdString();
+}
+
+TEST_F(ConfiguracoesTest, SaveWritesTheFormsAndLoadBringsThemBack) {
+    Tform2& f = abrir();
+    f.LiberarCampos1Click();
+    f.edtempresa->setText(u"Mercado Bom Preço"_s);
+    f.edtCnpj->setText(u"12.345.678/0001-90"_s);
+    f.edtsenha->setText(QString(57, u's'));
+    f.mcorpo->setPlainText(u"linha 1\nlinha 2\r\nlinha 3"_s);
+    f.edtcontato->setText(u"(11)91234-5678"_s);
+    f.cbcstpis->setCurrentIndex(2);
+    f.SpeedButton1->click();
+
+    ASSERT_EQ(m_mensagens.lista, QStringList{u"informacao||Dados salvo com sucesso."_s});
+    EXPECT_EQ(lerChave(u"cnpj"_s), u"12345678000190"_s);
+    EXPECT_EQ(f.edtCnpj->text(), u"12.345.678/0001-90"_s); // the field keeps what was typed
+    EXPECT_EQ(lerChave(u"corpoEmail"_s), u"linha 1#13#10linha 2#13#10linha 3#13#10"_s);
+    EXPECT_EQ(lerChave(u"senha"_s).size(), 76); // one line of Base64
+    EXPECT_EQ(lerChave(u"contato"_s), u"(11)91234-5678"_s);
+    EXPECT_EQ(lerChave(u"cbcstpis"_s), u"04,06"_s);
+    EXPECT_EQ(lerChave(u"cbcstpisignorar"_s), QString());
+    EXPECT_EQ(lerChave(u"fmt_chvendancm_pdf"_s), u"1"_s);
+    EXPECT_FALSE(f.edtempresa->isEnabled());
+    EXPECT_TRUE(f.mcorpowpp->isEnabled()); // not locked by a save, only by a show
+
+    f.hide();
+    f.show();
+    EXPECT_EQ(f.edtsenha->text(), QString(57, u's'));
+    EXPECT_EQ(f.mcorpo->toPlainText(), u"linha 1\nlinha 2\nlinha 3\n"_s);
+    EXPECT_EQ(f.edtcontato->text(), u"(11)91234-5678"_s);
+    EXPECT_EQ(f.cbcstpis->currentText(), u"04,06"_s);
+    EXPECT_EQ(f.windowTitle(), u"Quarvel - Mercado Bom Preço"_s);
+}
+
+TEST_F(ConfiguracoesTest, CnpjCleaningRule) {
+    const QString casos[][2] = {{u"R$ 12"_s, u"12"_s}, {u"r$12"_s, u"12"_s}};
+    Tform2& f = abrir();
+    for (const auto& c : casos) {
+        f.edtCnpj->setText(c[0]);
+        f.salvarini();
+        EXPECT_EQ(lerChave(u"cnpj"_s), c[1]);
+    }
+}
+
+TEST_F(ConfiguracoesTest, EmptyCnpjStopsTheSaveAfterTheFirstKeys) {
+    Tform2& f = abrir();
+    f.edtCnpj->setText(u" ./-"_s);
+    f.edtcertificado->setText(u"/certs/loja.pfx"_s);
+    f.salvarini();
+    EXPECT_EQ(m_mensagens.lista,
+              QStringList{u"aviso|Quarvel|Informe o CNPJ da revenda antes de salvar."_s});
+    for (const char16_t* escrita :
+         {u"instancia", u"keywpp", u"emailenvio", u"xmlnfe", u"xmlnfce", u"arqsintegra", u"arqsped",
+          u"arqspedefd", u"contenviawpp", u"emailremetente", u"senha", u"smtp", u"porta", u"site",
+          u"insta", u"contato", u"empresa"})
+        EXPECT_NE(lerChave(QString::fromUtf16(escrita)), u"<ausente>"_s);
+    for (const char16_t* nao : {u"cnpj", u"certificado", u"chwpp", u"corpoEmail", u"tempsinc"})
+        EXPECT_EQ(lerChave(QString::fromUtf16(nao)), u"<ausente>"_s);
+    EXPECT_TRUE(f.edtcertificado->isEnabled());
+}
+
+TEST_F(ConfiguracoesTest, UnwritableSettingsFileShowsTheErrorAndNoSuccess) {
+    ASSERT_TRUE(QDir(m_pasta.path()).mkdir(u"quarvel.ini"_s));
+    Tform2& f = abrir();
+    f.edtCnpj->setText(u"1"_s);
+    f.SpeedButton1->click();
+    ASSERT_EQ(m_mensagens.lista.size(), 1);
+    EXPECT_TRUE(m_mensagens.lista[0].startsWith(u"erro||Não foi possível gravar"_s));
+}
+
+TEST_F(ConfiguracoesTest, LocksAndTheUploadButtonRule) {
+    gravarIni("[config]\nempresa=Loja\ncorpowpp=oi\ncnpj=11.222.333/0001-81\n"
+              "instancia=inst\ncbcstpisignorar=99\n");
+    Tform2& f = abrir();
+    EXPECT_FALSE(f.edtempresa->isEnabled());
+    EXPECT_FALSE(f.mcorpowpp->isEnabled());
+    EXPECT_FALSE(f.edtinstancia->isEnabled());
+    EXPECT_TRUE(f.edtCnpj->isEnabled()); // never locked
+    EXPECT_EQ(f.cbcstpisignorar->currentIndex(), -1);
+    EXPECT_FALSE(f.SpeedButton7->isEnabled()); // the fixed number with punctuation is not it
+
+    f.LiberarCampos1Click();
+    EXPECT_TRUE(f.edtempresa->isEnabled());
+    EXPECT_TRUE(f.mcorpowpp->isEnabled());
+
+    // A show leaves the button as it is when the field holds the fixed number.
+    gravarIni("[config]\ncnpj=11222333000181\n");
+    f.hide();
+    f.show();
+    EXPECT_FALSE(f.SpeedButton7->isEnabled());
+    EXPECT_TRUE(abrir().SpeedButton7->isEnabled());
+}
+
+TEST_F(ConfiguracoesTest, LiberarQuarvelComparesWithTheTypedCnpj) {
+    Tform2& f = abrir();
+    m_mensagens.textoDigitado = QString(); // cancelled or empty, against an empty field
+    f.quarvel1Click();
+    EXPECT_EQ(m_mensagens.lista, QStringList{u"pedirTexto|Informe a Senha||"_s});
+    EXPECT_TRUE(f.SpeedButton7->isEnabled());
+
+    f.hide();
+    f.show();
+    f.edtCnpj->setText(u"12.345"_s);
+    m_mensagens.textoDigitado = u"12345"_s;
+    f.quarvel1Click();
+    EXPECT_FALSE(f.SpeedButton7->isEnabled());
+    m_mensagens.textoDigitado = u"12.345"_s;
+    f.quarvel1Click();
+    EXPECT_TRUE(f.SpeedButton7->isEnabled());
+}
+
+TEST_F(ConfiguracoesTest, SettingsTabReloadsTheRecipients) {
+    gravarIni("[config]\nemailenvio=contador@escritorio.com.br\n");
+    Tform2& f = abrir();
+    f.LiberarCampos1Click();
+    f.edtdestino->setText(u"outro@x.com"_s);
+    f.PageControl1->setCurrentWidget(f.TabSheet2);
+    EXPECT_EQ(f.edtdestino->text(), u"contador@escritorio.com.br"_s);
+}
+
+TEST_F(ConfiguracoesTest, StartWithTheSessionAlsoTicksBackgroundMode) {
+    gravarIni("[config]\ninWindows=1\ncsegundoplano=0\n");
+    Tform2& f = abrir();
+    EXPECT_TRUE(f.inWindows->isChecked());
+    EXPECT_TRUE(f.csegundoplano->isChecked());
+    EXPECT_EQ(lerChave(u"inWindows"_s), u"1"_s);
+    EXPECT_EQ(lerChave(u"csegundoplano"_s), u"1"_s);
+
+    QFile entrada(Autostart::caminhoEntrada());
+    ASSERT_TRUE(entrada.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(entrada.readAll().contains("\nExec=\"/opt/quarvel app/quarvel\" /tray\n"));
+    entrada.close();
+
+    f.inWindows->setChecked(false);
+    EXPECT_FALSE(QFile::exists(Autostart::caminhoEntrada()));
+    EXPECT_TRUE(f.csegundoplano->isChecked());
+    EXPECT_EQ(lerChave(u"inWindows"_s), u"0"_s);
+}
+
+TEST(Autostart, ExecLineQuoting) {
+    EXPECT_EQ(Autostart::linhaExec(u"/usr/bin/quarvel"_s), u"\"/usr/bin/quarvel\" /tray"_s);
+    EXPECT_EQ(Autostart::linhaExec(u"/opt/a \"b\" $c\\d"_s),
+              u"\"/opt/a \\\\\"b\\\\\" \\\\$c\\\\\\\\d\" /tray"_s);
+}
+
+TEST_F(ConfiguracoesTest, CloseGoesToTheTrayOnlyInBackgroundMode) {
+    Tform2& f = abrir();
+    f.csegundoplano->setChecked(true);
+    EXPECT_FALSE(f.close());
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(f.TrayIcon1->isVisible());
+    EXPECT_EQ(f.TrayIcon1->toolTip(), u"Quarvel está em execução (área de notificação)"_s);
+
+    f.TrayIcon1Click();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_FALSE(f.TrayIcon1->isVisible());
+    EXPECT_EQ(f.PageControl1->currentWidget(), f.TabSheet8);
+
+    f.csegundoplano->setChecked(false);
+    EXPECT_TRUE(f.close());
+}
+
+TEST_F(ConfiguracoesTest, HiddenStartStoresBackgroundModeAndShowsNothing) {
+    Configuracao c;
+    m_form = std::make_unique<Tform2>(AmbienteJanela{m_pasta.path(), c, &m_mensagens, {}});
+    m_form->IrParaBandeja();
+    EXPECT_FALSE(m_form->isVisible());
+    EXPECT_TRUE(m_form->TrayIcon1->isVisible());
+    EXPECT_EQ(lerChave(u"csegundoplano"_s), u"1"_s);
+    EXPECT_EQ(m_form->edttempo->text(), u"5"_s); // nothing loaded before the first show
+}
+
+} // namespace
