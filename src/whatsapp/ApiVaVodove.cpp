@@ -1,0 +1,114 @@
+#include "ApiVaVodove.h"
+
+#include "AppError.h"
+#include "HttpClient.h"
+
+#include <QMetaObject>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+TApiVaVodove::TApiVaVodove(QObject* AOwner) : QObject(AOwner) {}
+
+template <class Evento, class Valor>
+void TApiVaVodove::entregarNaFila(Evento TApiVaVodove::*evento, const Valor& valor) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, evento, valor] {
+            if (this->*evento) (this->*evento)(this, valor);
+        },
+        Qt::QueuedConnection);
+}
+
+void TApiVaVodove::DoObterEtiquetas(const TEtiquetas& Etiquetas) {
+    entregarNaFila(&TApiVaVodove::OnObterEtiquetas, Etiquetas);
+}
+
+void TApiVaVodove::DoObterContatos(const TContatos& Contatos) {
+    if (OnObterContatos) OnObterContatos(this, Contatos);
+}
+
+void TApiVaVodove::DoObterFotoPerfil(const TFotoPerfilResponse& FotoPerfilResponse) {
+    entregarNaFila(&TApiVaVodove::OnObterFotoPerfil, FotoPerfilResponse);
+}
+
+void TApiVaVodove::DoObterGrupos(const TGrupos& Grupos) {
+    entregarNaFila(&TApiVaVodove::OnObterGrupos, Grupos);
+}
+
+void TApiVaVodove::DoStatusInstancia(const TInstanceStatus& InstanceStatus) {
+    if (OnStatusInstancia) OnStatusInstancia(this, InstanceStatus);
+}
+
+void TApiVaVodove::DoCriarInstancia(const TInstanceResponse& InstanceResponse) {
+    if (OnCriarInstancia) OnCriarInstancia(this, InstanceResponse);
+}
+
+void TApiVaVodove::DoObterQrCode(const QString& Base64QRCode) {
+    entregarNaFila(&TApiVaVodove::OnObterQrCode, Base64QRCode);
+}
+
+QString TApiVaVodove::UrlDaInstancia(const QString& caminho) const {
+    // The name is one path segment: a blank, "/" or "?" in it must not reach another path.
+    return EvolutionApiURL + caminho + QString::fromLatin1(QUrl::toPercentEncoding(NomeInstancia));
+}
+
+HttpResponse TApiVaVodove::Requisitar(const QByteArray& metodo, const QString& url,
+                                      const Json* corpo, bool chaveGlobal) const {
+    HttpRequest pedido;
+    pedido.method = metodo;
+    pedido.url = url;
+    pedido.extraCaFile = CaCertificados;
+    if (corpo) {
+        pedido.headers.append(HttpHeader("Content-Type", "application/json"));
+        pedido.body = SerializarJson(*corpo);
+    }
+    pedido.headers.append(HttpHeader("apikey", (chaveGlobal ? GlobalAPI : ChaveApi).toUtf8()));
+
+    HttpResponse resposta = performHttpRequest(pedido);
+    if (resposta.status < 200 || resposta.status > 299)
+        throw AppError(u"O servidor do WhatsApp respondeu com o erro HTTP %1: %2"_s.arg(
+            QString::number(resposta.status), QString::fromUtf8(resposta.body)));
+    return resposta;
+}
+
+QString TApiVaVodove::LerIdMensagem(const QByteArray& resposta) {
+    const Json lido = Json::parse(resposta.constBegin(), resposta.constEnd(), nullptr, false);
+    if (lido.is_discarded()) return {};
+    if (!lido.is_object())
+        throw AppError(
+            u"Resposta inesperada do servidor do WhatsApp: %1"_s.arg(QString::fromUtf8(resposta)));
+    const auto chave = lido.find("key");
+    if (chave == lido.end() || !chave->is_object()) return {};
+    const auto id = chave->find("id");
+    if (id == chave->end())
+        throw AppError(u"A resposta do servidor do WhatsApp não traz o identificador (\"id\") "
+                       u"da mensagem: %1"_s.arg(QString::fromUtf8(resposta)));
+    return TextoJson(*id);
+}
+
+QString CleanInvalidBase64Chars(const QString& Base64Str) {
+    QString limpo;
+    limpo.reserve(Base64Str.size());
+    for (const QChar c : Base64Str) {
+        const char16_t u = c.unicode();
+        if ((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') ||
+            u == u'+' || u == u'/' || u == u'=')
+            limpo.append(c);
+    }
+    return limpo;
+}
+
+QString TextoJson(const nlohmann::ordered_json& valor) {
+    if (valor.is_string()) return QString::fromStdString(valor.get<std::string>());
+    return QString::fromStdString(valor.dump());
+}
+
+nlohmann::ordered_json JsonTexto(const QString& texto) {
+    return texto.toStdString();
+}
+
+QByteArray SerializarJson(const nlohmann::ordered_json& valor) {
+    return QByteArray::fromStdString(
+        valor.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}

@@ -1,0 +1,246 @@
+// Text and interactive sends of the gateway client, and the phone number formatting they share.
+#include "ApiVaVodove.h"
+#include "AppError.h"
+#include "HttpClient.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A text read as a decimal integer; 0 when it is not one.
+int comoNumero(const QString& texto) {
+    bool ok = false;
+    const int valor = texto.toInt(&ok);
+    return ok ? valor : 0;
+}
+
+TApiVaVodove::Json opcoesPadrao() {
+    return {{"delay", 1200}, {"presence", "composing"}};
+}
+
+TApiVaVodove::Json lerJson(const QByteArray& resposta) {
+    return TApiVaVodove::Json::parse(resposta.constBegin(), resposta.constEnd(), nullptr, false);
+}
+
+[[noreturn]] void respostaInesperada(const QByteArray& resposta) {
+    throw AppError(
+        u"Resposta inesperada do servidor do WhatsApp: %1"_s.arg(QString::fromUtf8(resposta)));
+}
+
+} // namespace
+
+QString TApiVaVodove::SoNumeros(const QString& ATexto) {
+    QString digitos;
+    for (const QChar c : ATexto)
+        if (c >= u'0' && c <= u'9') digitos.append(c);
+    return digitos;
+}
+
+QString TApiVaVodove::FormatPhoneNumber(const QString& numero) const {
+    if (numero.contains(SufixoGrupo)) return numero;
+    const QString digitos = SoNumeros(numero);
+
+    // Area codes below 35 have nine-digit mobile numbers: a number typed with eight gets its 9.
+    auto comNove = [](const QString& ddd, const QString& local) {
+        return comoNumero(ddd) < 35 ? u"9"_s + local : local;
+    };
+    QString ddd = DDDPadrao;
+    QString local;
+    switch (digitos.size()) {
+    case 8:
+        local = digitos;
+        break;
+    case 9:
+        local = comoNumero(DDDPadrao) > 35 ? digitos.mid(1) : digitos;
+        break;
+    case 10:
+        ddd = digitos.left(2);
+        local = comNove(ddd, digitos.mid(2));
+        break;
+    case 11:
+        ddd = digitos.left(2);
+        local = digitos.mid(2);
+        break;
+    case 12:
+        ddd = digitos.mid(2, 2);
+        local = comNove(ddd, digitos.mid(4));
+        break;
+    case 13:
+        ddd = digitos.mid(2, 2);
+        local = digitos.mid(4);
+        break;
+    default:
+        break;
+    }
+    return local.isEmpty() ? digitos : CodigoPais + ddd + local;
+}
+
+QString TApiVaVodove::EnviarMensagemDeTexto(const QString& NumeroTelefone,
+                                            const QString& Mensagem) {
+    if (VersionAPI == TVersionOption::Unknown) return {};
+    const QString numero = FormatPhoneNumber(NumeroTelefone);
+    Json corpo = Json::object();
+    corpo["number"] = JsonTexto(numero);
+    if (VersionAPI == TVersionOption::V1) {
+        corpo["textMessage"] = {{"text", JsonTexto(Mensagem)}};
+        corpo["options"] = {{"delay", 1200}};
+    } else {
+        corpo["text"] = JsonTexto(Mensagem);
+        corpo["delay"] = 1200;
+    }
+    return LerIdMensagem(Requisitar("POST", UrlDaInstancia(u"/message/sendText/"_s), &corpo).body);
+}
+
+QString TApiVaVodove::EnviarLocalizacao(const QString& NumeroTelefone, const QString& Nome,
+                                        const QString& Endereco, double Latitude,
+                                        double Longitude) {
+    if (VersionAPI == TVersionOption::Unknown) return {};
+    Json local = Json::object();
+    local["name"] = JsonTexto(Nome);
+    local["address"] = JsonTexto(Endereco);
+    local["latitude"] = Latitude;
+    local["longitude"] = Longitude;
+
+    Json corpo = Json::object();
+    corpo["number"] = JsonTexto(FormatPhoneNumber(NumeroTelefone));
+    if (VersionAPI == TVersionOption::V1) {
+        corpo["options"] = opcoesPadrao();
+        corpo["locationMessage"] = std::move(local);
+    } else {
+        corpo.update(local);
+    }
+    return LerIdMensagem(
+        Requisitar("POST", UrlDaInstancia(u"/message/sendLocation/"_s), &corpo).body);
+}
+
+QString TApiVaVodove::EnviarContato(const QString& NumeroTelefone, const Json& Contatos) {
+    // Without a body shape there is nothing sensible to send, as with the text send.
+    if (VersionAPI == TVersionOption::Unknown) return {};
+    Json corpo = Json::object();
+    corpo["number"] = JsonTexto(FormatPhoneNumber(NumeroTelefone));
+    if (VersionAPI == TVersionOption::V1) {
+        corpo["options"] = opcoesPadrao();
+        corpo["contactMessage"] = Contatos;
+    } else {
+        corpo["contact"] = Contatos;
+    }
+    return LerIdMensagem(
+        Requisitar("POST", UrlDaInstancia(u"/message/sendContact/"_s), &corpo).body);
+}
+
+void TApiVaVodove::EnviarBotao(const QString& NumeroDestinatario, const QString& TituloBotao,
+                               const QString& DescricaoBotao, const QString& thumburl,
+                               const QString& RodapeBotao, const QList<TButtonTipo>& Botoes) {
+    Json botoes = Json::array();
+    for (const TButtonTipo& b : Botoes) {
+        Json botao = Json::object();
+        botao["type"] = JsonTexto(b.Tipo);
+        botao["displayText"] = JsonTexto(b.Texto);
+        const QString tipo = b.Tipo.toLower();
+        if (tipo == u"reply")
+            botao["id"] = JsonTexto(b.Id);
+        else if (tipo == u"copy")
+            botao["copyCode"] = JsonTexto(b.Codigo);
+        else if (tipo == u"url")
+            botao["url"] = JsonTexto(b.Url);
+        else if (tipo == u"call")
+            botao["phoneNumber"] = JsonTexto(b.PhoneNumber);
+        botoes.push_back(std::move(botao));
+    }
+    Json corpo = Json::object();
+    corpo["number"] = JsonTexto(FormatPhoneNumber(NumeroDestinatario));
+    corpo["title"] = JsonTexto(TituloBotao);
+    corpo["description"] = JsonTexto(DescricaoBotao);
+    corpo["thumbnailUrl"] = JsonTexto(thumburl);
+    corpo["footer"] = JsonTexto(RodapeBotao);
+    corpo["buttons"] = std::move(botoes);
+    corpo["options"] = {{"delay", 1200}};
+    Requisitar("POST", UrlDaInstancia(u"/message/sendButtons/"_s), &corpo);
+}
+
+bool TApiVaVodove::EnviarLista(const QString& NumeroTelefone, const QString& Titulo,
+                               const QString& Descricao, const QString& TextoBotao,
+                               const QString& TextoRodape, const Json& Secoes) {
+    Json lista = Json::object();
+    lista["title"] = JsonTexto(Titulo);
+    lista["description"] = JsonTexto(Descricao);
+    lista["buttonText"] = JsonTexto(TextoBotao);
+    lista["footerText"] = JsonTexto(TextoRodape);
+    lista["sections"] = Secoes;
+
+    Json corpo = Json::object();
+    corpo["number"] = JsonTexto(FormatPhoneNumber(NumeroTelefone));
+    if (VersionAPI == TVersionOption::V1) {
+        corpo["options"] = opcoesPadrao();
+        corpo["listMessage"] = std::move(lista);
+    } else {
+        corpo.update(lista);
+    }
+    return Requisitar("POST", UrlDaInstancia(u"/message/sendList/"_s), &corpo).status == 201;
+}
+
+bool TApiVaVodove::SendMessageGhostMentionToGroup(const QString& GroupID,
+                                                  const QString& MessageText, QString& ErroMsg) {
+    ErroMsg.clear();
+    Json opcoes = opcoesPadrao();
+    opcoes["mentions"] = {{"everyOne", true}};
+    Json corpo = Json::object();
+    corpo["number"] = JsonTexto(GroupID);
+    corpo["options"] = std::move(opcoes);
+    corpo["textMessage"] = {{"text", JsonTexto(MessageText)}};
+    Requisitar("POST", UrlDaInstancia(u"/message/sendText/"_s), &corpo);
+    return true;
+}
+
+QString TApiVaVodove::ChamarFluxoTypebot(const QString& RemoteJid, const QString& TypebotName,
+                                         const QList<std::pair<QString, QString>>& Variaveis,
+                                         bool StartSession) {
+    Json variaveis = Json::array();
+    for (const auto& [nome, valor] : Variaveis) {
+        Json variavel = Json::object();
+        variavel["name"] = JsonTexto(nome);
+        variavel["value"] = JsonTexto(valor);
+        variaveis.push_back(std::move(variavel));
+    }
+    Json corpo = Json::object();
+    corpo["url"] = JsonTexto(UrlVisualizadorTypebot);
+    corpo["typebot"] = JsonTexto(TypebotName);
+    corpo["remoteJid"] = JsonTexto(FormatPhoneNumber(RemoteJid) + SufixoContato);
+    corpo["startSession"] = StartSession;
+    corpo["variables"] = std::move(variaveis);
+    return QString::fromUtf8(Requisitar("POST", UrlDaInstancia(u"/typebot/start/"_s), &corpo).body);
+}
+
+QString TApiVaVodove::FazerLigacao(const QString& NumeroTelefone, int Duracao) {
+    if (VersionAPI != TVersionOption::V2) return {};
+    Json corpo = Json::object();
+    corpo["number"] = JsonTexto(FormatPhoneNumber(NumeroTelefone));
+    corpo["callDuration"] = Duracao;
+    const QByteArray resposta = Requisitar("POST", UrlDaInstancia(u"/call/offer/"_s), &corpo).body;
+    const Json lido = lerJson(resposta);
+    if (lido.is_discarded()) return {};
+    if (!lido.is_object()) respostaInesperada(resposta);
+    const auto id = lido.find("id");
+    return id == lido.end() ? QString() : TextoJson(*id);
+}
+
+QString TApiVaVodove::StatusDaMensagem(const QString& idMensagem, const QString& NumeroContato) {
+    Json onde = Json::object();
+    onde["remoteJid"] = JsonTexto(FormatPhoneNumber(NumeroContato) + SufixoContato);
+    onde["id"] = JsonTexto(idMensagem);
+    Json corpo = Json::object();
+    corpo["where"] = std::move(onde);
+    corpo["page"] = 1;
+    corpo["offset"] = 10;
+    const QByteArray resposta =
+        Requisitar("POST", UrlDaInstancia(u"/chat/findStatusMessage/"_s), &corpo).body;
+    const Json lido = lerJson(resposta);
+    if (!lido.is_array()) respostaInesperada(resposta);
+    if (lido.empty() || !lido.back().is_object()) return {};
+    const auto status = lido.back().find("status");
+    if (status == lido.back().end())
+        throw AppError(
+            u"A resposta do servidor do WhatsApp não traz o status da mensagem: %1"_s.arg(
+                QString::fromUtf8(resposta)));
+    return TextoJson(*status);
+}

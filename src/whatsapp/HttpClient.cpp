@@ -1,0 +1,152 @@
+#include "HttpClient.h"
+
+#include "AppError.h"
+
+#include <QUrl>
+#include <curl/curl.h>
+#include <memory>
+#include <mutex>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void initCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+size_t appendToBody(char* data, size_t size, size_t count, void* target) {
+    static_cast<QByteArray*>(target)->append(data, static_cast<qsizetype>(size * count));
+    return size * count;
+}
+
+// Adds the extra CA file to the store curl has already filled with the system's certificates,
+// so both are trusted (CURLOPT_CAINFO would replace the system's bundle instead).
+CURLcode addExtraCa(CURL*, void* sslContext, void* caPath) {
+    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
+    if (X509_STORE_load_file(store, static_cast<const char*>(caPath)) != 1)
+        return CURLE_SSL_CACERT_BADFILE;
+    return CURLE_OK;
+}
+
+bool hasLineBreak(const QByteArray& text) {
+    return text.contains('\r') || text.contains('\n') || text.contains('\0');
+}
+
+QString serverOf(const QString& url) {
+    const QUrl parsed(url);
+    if (parsed.host().isEmpty()) return url;
+    return parsed.port() < 0 ? parsed.host() : u"%1:%2"_s.arg(parsed.host()).arg(parsed.port());
+}
+
+[[noreturn]] void raiseTransferError(CURLcode code, const char* detailBuffer, const QString& url,
+                                     const QString& caFile) {
+    const QString detail =
+        QString::fromUtf8(*detailBuffer ? detailBuffer : curl_easy_strerror(code));
+    const QString server = serverOf(url);
+    switch (code) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+        throw AppError(u"Endereço de servidor inválido: \"%1\"."_s.arg(url));
+    case CURLE_COULDNT_RESOLVE_HOST:
+        throw AppError(u"Servidor não encontrado: %1 (%2)."_s.arg(server, detail));
+    case CURLE_COULDNT_CONNECT:
+        throw AppError(u"Não foi possível conectar ao servidor %1 (%2)."_s.arg(server, detail));
+    case CURLE_OPERATION_TIMEDOUT:
+        throw AppError(
+            u"Tempo esgotado na comunicação com o servidor %1 (%2)."_s.arg(server, detail));
+    case CURLE_PEER_FAILED_VERIFICATION:
+        throw AppError(u"O certificado do servidor %1 não é confiável (%2)."_s.arg(server, detail));
+    case CURLE_SSL_CACERT_BADFILE:
+        throw AppError(
+            u"Não foi possível ler os certificados de \"%1\" (%2)."_s.arg(caFile, detail));
+    case CURLE_SSL_CONNECT_ERROR:
+        throw AppError(
+            u"Falha na conexão segura (TLS) com o servidor %1 (%2)."_s.arg(server, detail));
+    default:
+        throw AppError(u"Falha na comunicação com o servidor %1 (%2)."_s.arg(server, detail));
+    }
+}
+
+struct CurlDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct HeaderListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+} // namespace
+
+HttpResponse performHttpRequest(const HttpRequest& request) {
+    initCurlOnce();
+
+    bool hasContentType = false;
+    std::unique_ptr<curl_slist, HeaderListDeleter> headers;
+    auto addHeader = [&headers](const QByteArray& line) {
+        curl_slist* grown = curl_slist_append(headers.get(), line.constData());
+        if (!grown) throw AppError(u"Memória insuficiente para montar a requisição."_s);
+        (void)headers.release();
+        headers.reset(grown);
+    };
+    for (const auto& [name, value] : request.headers) {
+        if (name.isEmpty() || hasLineBreak(name) || hasLineBreak(value) || name.contains(':'))
+            throw AppError(u"O cabeçalho \"%1\" da requisição contém caracteres inválidos."_s.arg(
+                QString::fromLatin1(name).simplified()));
+        hasContentType |= name.compare("Content-Type", Qt::CaseInsensitive) == 0;
+        // "Name;" sends a header with an empty value; "Name:" would remove it instead.
+        addHeader(value.isEmpty() ? name + ';' : name + ": " + value);
+    }
+    // curl would add a form content type to a POST and wait for "100 Continue" on large bodies.
+    if (!hasContentType) addHeader("Content-Type:");
+    addHeader("Expect:");
+
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl) throw AppError(u"Não foi possível iniciar a comunicação HTTP."_s);
+    CURL* h = curl.get();
+
+    const QByteArray url = request.url.toUtf8();
+    const QByteArray caFile = request.extraCaFile.toLocal8Bit();
+    char detail[CURL_ERROR_SIZE] = {};
+    HttpResponse response;
+
+    curl_easy_setopt(h, CURLOPT_URL, url.constData());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, detail);
+    curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_0));
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.isEmpty()) {
+        curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, addExtraCa);
+        curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, caFile.constData());
+    }
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, request.connectTimeoutSeconds);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, request.stalledSeconds);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, appendToBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &response.body);
+
+    const QByteArray method = request.method.toUpper();
+    if (method == "GET") {
+        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    } else if (method == "POST" || method == "PUT") {
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(request.body.size()));
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.constData());
+        if (method == "PUT") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "PUT");
+    } else {
+        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.constData());
+    }
+
+    const CURLcode result = curl_easy_perform(h);
+    if (result != CURLE_OK) raiseTransferError(result, detail, request.url, request.extraCaFile);
+
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    response.status = static_cast<int>(status);
+    return response;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <utility>
+
+// One HTTP exchange over libcurl: a fresh easy handle per request, no connection reuse, TLS 1.0
+// and newer allowed, certificates and host names always verified.
+using HttpHeader = std::pair<QByteArray, QByteArray>;
+
+struct HttpRequest {
+    QByteArray method = "GET"; // GET, POST, PUT or DELETE
+    QString url;
+    // Sent in this order. A content type goes here too; without one no Content-Type is sent.
+    QList<HttpHeader> headers;
+    QByteArray body;     // sent by POST and PUT, also when empty
+    QString extraCaFile; // PEM file trusted besides the system's certificates; may be empty
+    long connectTimeoutSeconds = 30;
+    // A transfer that moves no byte for this long is given up; a large upload may take as long
+    // as it needs while it keeps moving.
+    long stalledSeconds = 120;
+};
+
+struct HttpResponse {
+    int status = 0;
+    QByteArray body;
+};
+
+// Sends the request and returns the server's status and body, whatever the status. Raises
+// AppError (Portuguese message with curl's detail) when no answer arrives: name resolution,
+// connection, TLS handshake or certificate, time-out. Header values must not contain line
+// breaks (raises AppError).
+HttpResponse performHttpRequest(const HttpRequest& request);

@@ -1,0 +1,65 @@
+#include "InstancesUnit.h"
+
+#include "ApiVaVodove.h"
+#include "AppError.h"
+
+using namespace Qt::StringLiterals;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+QString normalizado(QStringView nome) {
+    return nome.toString().remove(u'_').toLower();
+}
+
+// The member of `objeto` whose name matches `nome`, or nullptr.
+const Json* membro(const Json& objeto, QStringView nome) {
+    if (!objeto.is_object()) return nullptr;
+    const QString procurado = normalizado(nome);
+    for (auto it = objeto.begin(); it != objeto.end(); ++it)
+        if (normalizado(QString::fromStdString(it.key())) == procurado) return &it.value();
+    return nullptr;
+}
+
+void ler(const Json& objeto, QStringView nome, QString& campo) {
+    if (const Json* valor = membro(objeto, nome); valor && !valor->is_null())
+        campo = TextoJson(*valor);
+}
+
+void ler(const Json& objeto, QStringView nome, bool& campo) {
+    if (const Json* valor = membro(objeto, nome); valor && valor->is_boolean())
+        campo = valor->get<bool>();
+}
+
+const Json& parte(const Json& objeto, QStringView nome) {
+    static const Json vazio = Json::object();
+    const Json* valor = membro(objeto, nome);
+    return valor ? *valor : vazio;
+}
+
+} // namespace
+
+TInstances TInstances::FromJson(const QByteArray& json) {
+    const Json lido = Json::parse(json.constBegin(), json.constEnd(), nullptr, false);
+    if (!lido.is_object())
+        throw AppError(u"Resposta inválida do servidor ao criar a instância: %1"_s.arg(
+            QString::fromUtf8(json)));
+
+    TInstances r;
+    const Json& instance = parte(lido, u"Instance");
+    ler(instance, u"InstanceName", r.Instance.InstanceName);
+    ler(instance, u"Status", r.Instance.Status);
+    ler(parte(lido, u"Hash"), u"Apikey", r.Hash.Apikey);
+    ler(parte(lido, u"Typebot"), u"Enabled", r.Typebot.Enabled);
+    const Json& settings = parte(lido, u"Settings");
+    ler(settings, u"AlwaysOnline", r.Settings.AlwaysOnline);
+    ler(settings, u"GroupsIgnore", r.Settings.GroupsIgnore);
+    ler(settings, u"MsgCall", r.Settings.MsgCall);
+    ler(settings, u"ReadMessages", r.Settings.ReadMessages);
+    ler(settings, u"ReadStatus", r.Settings.ReadStatus);
+    ler(settings, u"RejectCall", r.Settings.RejectCall);
+    const Json& qrcode = parte(lido, u"Qrcode");
+    ler(qrcode, u"Base64", r.Qrcode.Base64);
+    ler(qrcode, u"Code", r.Qrcode.Code);
+    return r;
+}
