@@ -11,6 +11,11 @@ void MensagensJanela::erro(const QString& texto) {
     caixa.exec();
 }
 
+void MensagensJanela::falha(const QString& titulo, const QString& texto) {
+    QMessageBox caixa(QMessageBox::Critical, titulo, texto, QMessageBox::Ok, m_dono);
+    caixa.exec();
+}
+
 void MensagensJanela::aviso(const QString& titulo, const QString& texto) {
     QMessageBox caixa(QMessageBox::Warning, titulo, texto, QMessageBox::Ok, m_dono);
     caixa.exec();

@@ -10,6 +10,7 @@ public:
     explicit MensagensJanela(QWidget* dono = nullptr) : m_dono(dono) {}
 
     void erro(const QString& texto) override;
+    void falha(const QString& titulo, const QString& texto) override;
     void aviso(const QString& titulo, const QString& texto) override;
     void informacao(const QString& titulo, const QString& texto) override;
     bool perguntar(const QString& titulo, const QString& texto) override;

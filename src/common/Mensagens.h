@@ -10,6 +10,11 @@ public:
 
     // A plain dialog with an OK button showing an error's own message.
     virtual void erro(const QString& texto) = 0;
+    // Error icon, with a caption; by default the plain error dialog.
+    virtual void falha(const QString& titulo, const QString& texto) {
+        (void)titulo;
+        erro(texto);
+    }
     // Warning icon, with a caption.
     virtual void aviso(const QString& titulo, const QString& texto) = 0;
     // Information icon, with a caption (which may be empty).

@@ -8,6 +8,9 @@
 class MensagensGravadas : public Mensagens {
 public:
     void erro(const QString& texto) override { lista << QStringLiteral("erro||") + texto; }
+    void falha(const QString& titulo, const QString& texto) override {
+        lista << QStringLiteral("falha|%1|%2").arg(titulo, texto);
+    }
     void aviso(const QString& titulo, const QString& texto) override {
         lista << QStringLiteral("aviso|%1|%2").arg(titulo, texto);
     }
