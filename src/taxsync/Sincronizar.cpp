@@ -1,0 +1,293 @@
+#include "Sincronizar.h"
+
+#include "AppError.h"
+#include "Database.h"
+#include "FormatosLoja.h"
+#include "IndiceCodBarra.h"
+#include "ParametrosTributos.h"
+#include "TabelaTributos.h"
+
+#include <array>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString sqlNuvem =
+    u"select * from tributos where cnpjrevenda = :cnpj and simples = :tipo order by codbarra asc"_s;
+
+// The ERP products, one row per identifier (barcode; none gives -1), with their IBS/CBS data
+// under the cloud table's column names.
+const QStringList linhasProdutos{
+    u"select descricao, ident.id_estoque, ident.id_identificador, coalesce(cod_barra,-1) as cod_barra ,"_s,
+    u"id_cti, id_cti_cfe, cst, prod.csosn, cst_cfe,"_s,
+    u"csosn_cfe, cod_ncm, cod_cest, cofins, pis, cst_cofins, cst_pis, tb_estoque.cfop, cfop_nf,"_s,
+    u"class_nfe.cod_class_trib as class_trib_nfe, trib_nfe.diferimento_cbs as diferimento_cbs_nfe,"_s,
+    u"trib_nfe.cod_cred_presu_cbs as cod_cred_presu_cbs_nfe, trib_nfe.aliq_cred_presu_cbs as aliq_cred_presu_cbs_nfe,"_s,
+    u"trib_nfe.diferimento_ibs_uf as diferimento_ibs_uf_nfe, trib_nfe.diferimento_ibs_mun as diferimento_ibs_mun_nfe,"_s,
+    u"trib_nfe.cod_cred_presu_ibs as cod_cred_presu_ibs_nfe, trib_nfe.aliq_cred_presu_ibs as aliq_cred_presu_ibs_nfe,"_s,
+    u"class_regular.cod_class_trib as class_trib_regular_nfe, trib_nfe.deduz_cred_presu_cbs as deduz_cred_presu_cbs_nfe,"_s,
+    u"trib_nfe.deduz_cred_presu_ibs as deduz_cred_presu_ibs_nfe, trib_nfe.ind_bem_movel_usado,"_s,
+    u"class_nfce.cod_class_trib as class_trib_nfce, trib_nfce.diferimento_cbs as diferimento_cbs_nfce,"_s,
+    u"trib_nfce.diferimento_ibs_uf as diferimento_ibs_uf_nfce, trib_nfce.diferimento_ibs_mun as diferimento_ibs_mun_nfce"_s,
+    u"from tb_estoque"_s,
+    u"left join tb_est_identificador ident on ident.id_estoque = tb_estoque.id_estoque"_s,
+    u"left join tb_est_produto prod on prod.id_identificador = ident.id_identificador"_s,
+    u"left join tb_est_tributos trib_nfe on trib_nfe.id_estoque = tb_estoque.id_estoque"_s,
+    u"left join tb_class_trib class_nfe on class_nfe.id_class_trib = trib_nfe.id_class_trib"_s,
+    u"left join tb_class_trib class_regular on class_regular.id_class_trib = trib_nfe.id_class_trib_regular"_s,
+    u"left join tb_est_tributos_nfce trib_nfce on trib_nfce.id_estoque = tb_estoque.id_estoque"_s,
+    u"left join tb_class_trib class_nfce on class_nfce.id_class_trib = trib_nfce.id_class_trib"_s,
+};
+
+// The robot's products: those whose latest purchase item flagged for consultation belongs to
+// an invoice entered in the last ten days.
+const QStringList linhasRobo{
+    u"left join tb_nfc_item item on item.id_nfcitem = (  select first 1 i.id_nfcitem   from tb_nfc_item i   where i.id_identificador = prod.id_identificador and consultar_imendes = 'S'  order by i.id_nfcitem desc)"_s,
+    u"left join tb_nfcompra nf on nf.id_nfcompra = item.id_nfcompra"_s,
+    u"where nf.dt_entrada >= current_date - 10"_s,
+};
+
+// The fourteen classic values, compared in this order: ERP field, cloud field.
+struct ParClassico {
+    QString erp;
+    QString nuvem;
+};
+const std::array<ParClassico, 14> classicos{{
+    {u"id_cti"_s, u"taxaicms_iss_contrib"_s},
+    {u"id_cti_cfe"_s, u"taxaicms_iss_fce_nfe"_s},
+    {u"cst"_s, u"cstnfe"_s},
+    {u"csosn"_s, u"csosnnfe"_s},
+    {u"cst_cfe"_s, u"cstcfe"_s},
+    {u"csosn_cfe"_s, u"csosncfe"_s},
+    {u"cod_ncm"_s, u"ncm"_s},
+    {u"cod_cest"_s, u"cest"_s},
+    {u"cofins"_s, u"perccofins"_s},
+    {u"pis"_s, u"percpis"_s},
+    {u"cst_cofins"_s, u"cstcofins"_s},
+    {u"cst_pis"_s, u"cstpis"_s},
+    {u"cfop"_s, u"cfopecf"_s},
+    {u"cfop_nf"_s, u"cfopnf"_s},
+}};
+
+const std::array<QString, 6> sqlAtualizacoes{
+    u"update tb_estoque set id_cti = :id_cti, id_cti_cfe = :id_cti_cfe, cst_pis = :cst_pis, "
+    u"cst_cofins = :cst_cofins, pis = :pis, cofins = :cofins, cfop = :cfop, cfop_nf = :cfop_nf\n"
+    u"where id_estoque = :id_estoque"_s,
+    u"update tb_est_produto set cst = :cst, csosn = :csosn, cst_cfe = :cst_cfe, csosn_cfe = "
+    u":csosn_cfe, cod_ncm = :cod_ncm, cod_cest = :cod_cest\n"
+    u"where id_identificador = :id_identificador"_s,
+    u"update or insert into tb_est_tributos (id_estoque, id_class_trib, diferimento_cbs, "
+    u"cod_cred_presu_cbs, aliq_cred_presu_cbs, diferimento_ibs_uf, diferimento_ibs_mun, "
+    u"cod_cred_presu_ibs, aliq_cred_presu_ibs, id_class_trib_regular, deduz_cred_presu_cbs, "
+    u"deduz_cred_presu_ibs, ind_bem_movel_usado)\n"
+    u"values (:id_estoque, (select first 1 id_class_trib from tb_class_trib  where cod_class_trib = :class_trib_nfe), :diferimento_cbs_nfe, :cod_cred_presu_cbs_nfe, :aliq_cred_presu_cbs_nfe, :diferimento_ibs_uf_nfe, :diferimento_ibs_mun_nfe, :cod_cred_presu_ibs_nfe, :aliq_cred_presu_ibs_nfe, (select first 1 id_class_trib from tb_class_trib  where cod_class_trib = :class_trib_regular_nfe), coalesce(:deduz_cred_presu_cbs_nfe, 'N'), coalesce(:deduz_cred_presu_ibs_nfe, 'N'), :ind_bem_movel_usado) matching (id_estoque)"_s,
+    u"delete from tb_est_tributos where id_estoque = :id_estoque"_s,
+    u"update or insert into tb_est_tributos_nfce (id_estoque, id_class_trib, diferimento_cbs, "
+    u"diferimento_ibs_uf, diferimento_ibs_mun)\n"
+    u"values (:id_estoque, (select first 1 id_class_trib from tb_class_trib  where cod_class_trib = :class_trib_nfce), :diferimento_cbs_nfce, :diferimento_ibs_uf_nfce, :diferimento_ibs_mun_nfce) matching (id_estoque)"_s,
+    u"delete from tb_est_tributos_nfce where id_estoque = :id_estoque"_s,
+};
+
+// The IBS/CBS values of NF-e that go as the cloud field's own value (the class codes aside).
+const QStringList valoresNfe{
+    u"diferimento_cbs_nfe"_s,      u"cod_cred_presu_cbs_nfe"_s,  u"aliq_cred_presu_cbs_nfe"_s,
+    u"diferimento_ibs_uf_nfe"_s,   u"diferimento_ibs_mun_nfe"_s, u"cod_cred_presu_ibs_nfe"_s,
+    u"aliq_cred_presu_ibs_nfe"_s,  u"class_trib_regular_nfe"_s,  u"deduz_cred_presu_cbs_nfe"_s,
+    u"deduz_cred_presu_ibs_nfe"_s, u"ind_bem_movel_usado"_s,
+};
+const QStringList valoresNfce{u"diferimento_cbs_nfce"_s, u"diferimento_ibs_uf_nfce"_s,
+                              u"diferimento_ibs_mun_nfce"_s};
+
+QVariantMap chaveEstoque(const RowRef& Local) {
+    return {{u"id_estoque"_s, Local.text(u"id_estoque"_s).toInt()}};
+}
+
+enum class Desfecho { Dispensado, Sincronizado, Falhou };
+
+// One product with a cloud row: skipped when nothing differs, otherwise written. Writes the
+// outcome line.
+Desfecho compararEGravar(AtualizacaoEstoque& atualizacao, const RowRef& local, const RowRef& nuvem,
+                         const QString& descricao, Memo memo, SaidaTributos& saida) {
+    bool iguais = true;
+    for (const ParClassico& par : classicos) {
+        if (local.text(par.erp) != nuvem.text(par.nuvem)) {
+            iguais = false;
+            break;
+        }
+    }
+    if (iguais && !ConfiguracaoIBSCBSDiferente(local, nuvem)) {
+        saida.linhaMemo(memo, u"** Sincronização dispensada: "_s + descricao);
+        return Desfecho::Dispensado;
+    }
+    // A failed tb_estoque write does not keep the product's other data from being written,
+    // but the product is reported as failed, not as synchronised.
+    QString erro;
+    try {
+        atualizacao.AtualizarEstoque(local, nuvem);
+    } catch (const AppError& e) {
+        erro = e.message();
+    }
+    try {
+        atualizacao.AtualizarProduto(local, nuvem);
+        atualizacao.AplicarIBSCBSNoEstoque(local, nuvem);
+    } catch (const AppError& e) {
+        if (erro.isEmpty()) erro = e.message();
+    }
+    if (!erro.isEmpty()) {
+        saida.linhaMemo(memo, u"Erro ao sincronizar produto "_s + descricao + u": "_s + erro);
+        return Desfecho::Falhou;
+    }
+    saida.linhaMemo(memo, u"Sincronizado produto: "_s + descricao + u" - OK"_s +
+                              u" - Data/Hora "_s + FormatosLoja::dataHora());
+    return Desfecho::Sincronizado;
+}
+
+QStringList resumo(bool robo, int qttot, int tot1, int tot2, int locNuvem) {
+    return {
+        QString(),
+        QString(robo ? 54 : 49, u'*'),
+        u"Produtos total no estoque.: "_s + QString::number(qttot),
+        u"Produtos Sincronizados.: "_s + QString::number(tot1),
+        u"Produtos Dispensados.: "_s + QString::number(tot2),
+        QString(robo ? 28 : 48, u'-'),
+        u"Produtos da base local processados.: "_s + QString::number(tot1 + tot2),
+        QString(robo ? 50 : 54, u'*'),
+        u"Produtos da base local localizados na núvem.: "_s + QString::number(locNuvem),
+        u"Produtos da base local não localizados na núvem.: "_s + QString::number(qttot - locNuvem),
+    };
+}
+
+} // namespace
+
+struct AtualizacaoEstoque::Preparadas {
+    std::array<std::optional<Database::Statement>, Quantas> instrucoes;
+};
+
+AtualizacaoEstoque::AtualizacaoEstoque(const QSqlDatabase& conexao)
+    : m_conexao(conexao), m_preparadas(std::make_unique<Preparadas>()) {}
+
+AtualizacaoEstoque::~AtualizacaoEstoque() = default;
+
+void AtualizacaoEstoque::executar(Instrucao instrucao, const QVariantMap& parametros) {
+    std::optional<Database::Statement>& preparada = m_preparadas->instrucoes[instrucao];
+    if (!preparada) preparada.emplace(m_conexao, sqlAtualizacoes[instrucao]);
+    try {
+        preparada->run(parametros);
+    } catch (const AppError&) {
+        preparada.reset(); // prepared again next time, on a sound connection
+        throw;
+    }
+}
+
+void AtualizacaoEstoque::AtualizarEstoque(const RowRef& Local, const RowRef& Nuvem) {
+    QVariantMap q;
+    ParamStrOuNull(q, u"id_cti"_s, Nuvem.text(u"taxaicms_iss_contrib"_s));
+    ParamStrOuNull(q, u"id_cti_cfe"_s, Nuvem.text(u"taxaicms_iss_fce_nfe"_s));
+    ParamStrOuNull(q, u"cst_pis"_s, Nuvem.text(u"cstpis"_s));
+    ParamStrOuNull(q, u"cst_cofins"_s, Nuvem.text(u"cstcofins"_s));
+    ParamFloatOuNull(q, u"pis"_s, Nuvem.text(u"percpis"_s));
+    ParamFloatOuNull(q, u"cofins"_s, Nuvem.text(u"perccofins"_s));
+    ParamStrOuNull(q, u"cfop"_s, Nuvem.text(u"cfopecf"_s));
+    ParamStrOuNull(q, u"cfop_nf"_s, Nuvem.text(u"cfopnf"_s));
+    q.insert(chaveEstoque(Local));
+    executar(Estoque, q);
+}
+
+void AtualizacaoEstoque::AtualizarProduto(const RowRef& Local, const RowRef& Nuvem) {
+    QVariantMap q;
+    ParamStrOuNull(q, u"cst"_s, Nuvem.text(u"cstnfe"_s));
+    ParamStrOuNull(q, u"csosn"_s, Nuvem.text(u"csosnnfe"_s));
+    ParamStrOuNull(q, u"cst_cfe"_s, Nuvem.text(u"cstcfe"_s));
+    ParamStrOuNull(q, u"csosn_cfe"_s, Nuvem.text(u"csosncfe"_s));
+    ParamStrOuNull(q, u"cod_ncm"_s, Nuvem.text(u"ncm"_s));
+    ParamStrOuNull(q, u"cod_cest"_s, Nuvem.text(u"cest"_s));
+    q.insert(u"id_identificador"_s, Local.text(u"id_identificador"_s).toInt());
+    executar(Produto, q);
+}
+
+void AtualizacaoEstoque::AplicarIBSCBSNoEstoque(const RowRef& Local, const RowRef& Nuvem) {
+    if (!IBSCBSSincronizado(Nuvem)) return;
+
+    if (Nuvem.text(u"class_trib_nfe"_s).trimmed().isEmpty()) {
+        executar(ApagaNfe, chaveEstoque(Local));
+    } else {
+        QVariantMap q = chaveEstoque(Local);
+        ParamStrOuNull(q, u"class_trib_nfe"_s, Nuvem.text(u"class_trib_nfe"_s));
+        for (const QString& campo : valoresNfe)
+            ParamCampoOuNull(q, campo, Nuvem.value(campo));
+        executar(GravaNfe, q);
+    }
+
+    if (Nuvem.text(u"class_trib_nfce"_s).trimmed().isEmpty()) {
+        executar(ApagaNfce, chaveEstoque(Local));
+    } else {
+        QVariantMap q = chaveEstoque(Local);
+        ParamStrOuNull(q, u"class_trib_nfce"_s, Nuvem.text(u"class_trib_nfce"_s));
+        for (const QString& campo : valoresNfce)
+            ParamCampoOuNull(q, campo, Nuvem.value(campo));
+        executar(GravaNfce, q);
+    }
+}
+
+void Sincronizar(int tp, const DadosTarefa& dados, bool& FSchemaIBSCBSVerificado,
+                 SaidaTributos& saida, const PedidoParada& parar) {
+    ValidarChaveRevenda(dados);
+    const auto pararAgora = [&parar] { return parar && parar(); };
+    ConexoesTarefa conexoes(dados);
+    GarantirSchemaIBSCBSNuvem(conexoes.nuvem(), FSchemaIBSCBSVerificado);
+
+    const bool robo = tp == 1;
+    const Memo memo = robo ? Memo::Memo2 : Memo::mTributos;
+    saida.limparMemo(memo);
+
+    const QChar virgula = TabelaTributos::separadorDecimal;
+    const RowSet nuvem =
+        RowSet::query(conexoes.nuvem(), sqlNuvem,
+                      {{u"cnpj"_s, dados.cnpjRevenda}, {u"tipo"_s, dados.simples}}, virgula);
+    const int qtNuvem = nuvem.rowCount();
+    if (pararAgora() || qtNuvem == 0) return;
+
+    const QStringList linhasSql = robo ? linhasProdutos + linhasRobo : linhasProdutos;
+    const RowSet local = RowSet::query(conexoes.erp(), linhasSql.join(u'\n'), {}, virgula);
+    const int qttot = local.rowCount();
+    if (pararAgora()) return;
+
+    const IndiceCodBarra indice(nuvem, nuvem.requireColumn(u"codbarra"_s));
+    const int colDescricao = local.requireColumn(u"descricao"_s);
+    const int colIdentificador = local.requireColumn(u"id_identificador"_s);
+    const int colCodBarra = local.requireColumn(u"cod_barra"_s);
+    const QString contagem = u"%1 - Localizados com código de barras no estoque || %2 - "
+                             u"Disponíveis na Núvem."_s.arg(qttot)
+                                 .arg(qtNuvem);
+    AtualizacaoEstoque atualizacao(conexoes.erp());
+    int loc = 0, locNuvem = 0, tot1 = 0, tot2 = 0;
+    for (int i = 0; i < qttot; ++i) {
+        if (pararAgora()) return;
+        const QString& descricao = local.text(i, colDescricao);
+        const QString& codBarra = local.text(i, colCodBarra);
+        const int linhaNuvem = indice.localizar(codBarra);
+        saida.linhaMemo(memo, u"Localizando produto: "_s + local.text(i, colIdentificador) +
+                                  u" - "_s + descricao + u' ' + codBarra);
+        saida.lbqt(contagem);
+        if (linhaNuvem >= 0) {
+            switch (compararEGravar(atualizacao, RowRef(local, i), RowRef(nuvem, linhaNuvem),
+                                    descricao, memo, saida)) {
+            case Desfecho::Sincronizado:
+                ++tot1;
+                break;
+            case Desfecho::Dispensado:
+                ++tot2;
+                break;
+            case Desfecho::Falhou:
+                break;
+            }
+            ++locNuvem;
+        }
+        ++loc;
+        saida.lbstatus(u"Registro: %1 de %2."_s.arg(loc).arg(qttot));
+    }
+    for (const QString& linha : resumo(robo, qttot, tot1, tot2, locNuvem))
+        saida.linhaMemo(memo, linha);
+}

@@ -1,0 +1,95 @@
+#include "TabelaTributos.h"
+
+#include "Database.h"
+
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace TabelaTributos {
+
+const QStringList& Nomes() {
+    static const QStringList nomes{
+        u"ibs_cbs_sincronizado"_s,    u"class_trib_nfe"_s,           u"diferimento_cbs_nfe"_s,
+        u"cod_cred_presu_cbs_nfe"_s,  u"aliq_cred_presu_cbs_nfe"_s,  u"diferimento_ibs_uf_nfe"_s,
+        u"diferimento_ibs_mun_nfe"_s, u"cod_cred_presu_ibs_nfe"_s,   u"aliq_cred_presu_ibs_nfe"_s,
+        u"class_trib_regular_nfe"_s,  u"deduz_cred_presu_cbs_nfe"_s, u"deduz_cred_presu_ibs_nfe"_s,
+        u"ind_bem_movel_usado"_s,     u"class_trib_nfce"_s,          u"diferimento_cbs_nfce"_s,
+        u"diferimento_ibs_uf_nfce"_s, u"diferimento_ibs_mun_nfce"_s,
+    };
+    return nomes;
+}
+
+const QStringList& Definicoes() {
+    static const QStringList definicoes{
+        u"TINYINT(1) NOT NULL DEFAULT 0"_s, // ibs_cbs_sincronizado
+        u"VARCHAR(6) NULL"_s,               // class_trib_nfe
+        u"DECIMAL(18,4) NULL"_s,            // diferimento_cbs_nfe
+        u"VARCHAR(8) NULL"_s,               // cod_cred_presu_cbs_nfe
+        u"DECIMAL(18,4) NULL"_s,            // aliq_cred_presu_cbs_nfe
+        u"DECIMAL(18,4) NULL"_s,            // diferimento_ibs_uf_nfe
+        u"DECIMAL(18,4) NULL"_s,            // diferimento_ibs_mun_nfe
+        u"VARCHAR(8) NULL"_s,               // cod_cred_presu_ibs_nfe
+        u"DECIMAL(18,4) NULL"_s,            // aliq_cred_presu_ibs_nfe
+        u"VARCHAR(6) NULL"_s,               // class_trib_regular_nfe
+        u"CHAR(1) NULL"_s,                  // deduz_cred_presu_cbs_nfe
+        u"CHAR(1) NULL"_s,                  // deduz_cred_presu_ibs_nfe
+        u"CHAR(1) NULL"_s,                  // ind_bem_movel_usado
+        u"VARCHAR(6) NULL"_s,               // class_trib_nfce
+        u"DECIMAL(18,4) NULL"_s,            // diferimento_cbs_nfce
+        u"DECIMAL(18,4) NULL"_s,            // diferimento_ibs_uf_nfce
+        u"DECIMAL(18,4) NULL"_s,            // diferimento_ibs_mun_nfce
+    };
+    return definicoes;
+}
+
+const QStringList& Campos() {
+    static const QStringList campos = Nomes().mid(1);
+    return campos;
+}
+
+} // namespace TabelaTributos
+
+void GarantirSchemaIBSCBSNuvem(const QSqlDatabase& dadosWeb, bool& FSchemaIBSCBSVerificado) {
+    if (FSchemaIBSCBSVerificado) return;
+    const QStringList& nomes = TabelaTributos::Nomes();
+    const QStringList& definicoes = TabelaTributos::Definicoes();
+    Database::Statement conta(
+        dadosWeb, u"select count(*) as qt from information_schema.columns where table_schema = "
+                  u"database() and table_name = 'tributos' and column_name = :campo"_s);
+    for (int i = 0; i < nomes.size(); ++i) {
+        QSqlQuery& q = conta.run(QVariantMap{{u"campo"_s, nomes[i]}});
+        const bool existe = q.next() && Database::text(q, u"qt"_s) != u"0"_s;
+        q.finish();
+        if (existe) continue;
+        // Names and definitions are the constants above, never input.
+        Database::run(dadosWeb,
+                      u"alter table tributos add column `%1` %2"_s.arg(nomes[i], definicoes[i]));
+    }
+    FSchemaIBSCBSVerificado = true;
+}
+
+QStringList ConfigurarCamposIBSCBS(const RowSet& ADataSet) {
+    QStringList presentes;
+    for (const QString& nome : TabelaTributos::Nomes()) {
+        if (ADataSet.indexOf(nome) >= 0) presentes.append(nome);
+    }
+    return presentes;
+}
+
+bool IBSCBSSincronizado(const RowRef& Nuvem) {
+    const QVariant flag = Nuvem.value(u"ibs_cbs_sincronizado"_s);
+    if (flag.metaType().id() == QMetaType::QString) {
+        const QString texto = flag.toString().trimmed();
+        return texto.compare(u"true"_s, Qt::CaseInsensitive) == 0 || texto.toDouble() != 0;
+    }
+    return flag.toDouble() != 0;
+}
+
+bool ConfiguracaoIBSCBSDiferente(const RowRef& Local, const RowRef& Nuvem) {
+    if (!IBSCBSSincronizado(Nuvem)) return false;
+    for (const QString& campo : TabelaTributos::Campos()) {
+        if (Local.text(campo).trimmed() != Nuvem.text(campo).trimmed()) return true;
+    }
+    return false;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "RowSet.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// The cloud table `tributos` that the shops of one reseller share: its IBS/CBS columns, the
+// upkeep that adds the ones a table lacks, and the comparison of IBS/CBS data.
+namespace TabelaTributos {
+
+// The seventeen IBS/CBS columns in table order: the flag `ibs_cbs_sincronizado`, then the
+// sixteen values (twelve of NF-e, four of NFC-e).
+const QStringList& Nomes();
+// Their MySQL definitions, index by index.
+const QStringList& Definicoes();
+// The sixteen IBS/CBS values (Nomes() without the flag).
+const QStringList& Campos();
+
+// Rates and codes are stored as the shop's locale writes them: decimal comma.
+inline constexpr QChar separadorDecimal = u',';
+
+} // namespace TabelaTributos
+
+// Makes sure the cloud table has the seventeen IBS/CBS columns, adding the missing ones in
+// order, each at the end of the table. Runs once per run of the program: a set
+// `FSchemaIBSCBSVerificado` returns at once; it is set only after the seventeenth column was
+// checked. An error of any statement escapes with the flag unset; columns added before it
+// stay. `dadosWeb` must be open.
+void GarantirSchemaIBSCBSNuvem(const QSqlDatabase& dadosWeb, bool& FSchemaIBSCBSVerificado);
+
+// The IBS/CBS columns a result carries, in table order: those of its rows that a dataset with
+// a fixed field list gains besides its own fields.
+QStringList ConfigurarCamposIBSCBS(const RowSet& ADataSet);
+
+// True when the cloud row is flagged as carrying IBS/CBS data and one of the sixteen values
+// differs from the ERP row's (texts compared exactly after trimming both ends; NULL reads as
+// the empty text). An unflagged cloud row never differs. A row without one of the fields
+// (or the cloud row without the flag) throws AppError.
+bool ConfiguracaoIBSCBSDiferente(const RowRef& Local, const RowRef& Nuvem);
+
+// The flag `ibs_cbs_sincronizado` of a cloud row read as a Boolean (any number but 0 is true).
+bool IBSCBSSincronizado(const RowRef& Nuvem);

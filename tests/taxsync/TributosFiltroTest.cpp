@@ -1,0 +1,154 @@
+// The downloaded rows in memory: the barcode index of the apply, the grid's model and its
+// search filter.
+#include "AppError.h"
+#include "IndiceCodBarra.h"
+#include "TabelaTributos.h"
+#include "TributosModel.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Rows as "select * from tributos" gives them: id, the key, the classic columns and the
+// IBS/CBS ones, each row given as (descricao, codbarra); NULL description for a null text.
+RowSet tributos(const QList<std::pair<QString, QString>>& produtos) {
+    QList<RowSet::Column> colunas{{u"id"_s, RowSet::Kind::Integer}};
+    for (const auto& campo : TributosNuvem::camposFixos()) {
+        if (campo.nome != u"id"_s) colunas.append({campo.nome, RowSet::Kind::Text});
+    }
+    for (const QString& nome : TabelaTributos::Nomes()) {
+        colunas.append(
+            {nome, nome.startsWith(u"diferimento"_s) ? RowSet::Kind::Number : RowSet::Kind::Text});
+    }
+    RowSet rows(colunas, u',');
+    int id = 0;
+    for (const auto& [descricao, codbarra] : produtos) {
+        QStringList textos;
+        QList<bool> nulos;
+        for (const auto& coluna : colunas) {
+            QString t;
+            if (coluna.name == u"id"_s) t = QString::number(++id);
+            if (coluna.name == u"descricao"_s) t = descricao;
+            if (coluna.name == u"codbarra"_s) t = codbarra;
+            if (coluna.name == u"diferimento_cbs_nfe"_s) t = u"7.6"_s;
+            textos << t;
+            nulos << ((coluna.name == u"descricao"_s && descricao.isNull()) ||
+                      coluna.name == u"diferimento_cbs_nfce"_s);
+        }
+        rows.appendRow(textos, nulos);
+    }
+    return rows;
+}
+
+TEST(IndiceCodBarraTest, FindsExactBarcodesOnly) {
+    const RowSet rows = tributos({{u"A"_s, u"7891000000002"_s},
+                                  {u"B"_s, u"-1"_s},
+                                  {u"C"_s, u"abc"_s},
+                                  {u"D"_s, u"7891000000001"_s},
+                                  {u"E"_s, u"ABC"_s},
+                                  {u"F"_s, u"7891000000002"_s}});
+    const IndiceCodBarra indice(rows, rows.requireColumn(u"codbarra"_s));
+    EXPECT_EQ(indice.localizar(u"7891000000001"_s), 3);
+    EXPECT_EQ(indice.localizar(u"-1"_s), 1);
+    EXPECT_EQ(indice.localizar(u"abc"_s), 2);
+    EXPECT_EQ(indice.localizar(u"ABC"_s), 4);
+    EXPECT_EQ(indice.localizar(u"7891000000002"_s), 0); // the first of two
+    EXPECT_EQ(indice.localizar(u"7891000000002 "_s), -1);
+    EXPECT_EQ(indice.localizar(u"789100000000"_s), -1);
+    EXPECT_EQ(indice.localizar(QString()), -1);
+}
+
+TEST(IndiceCodBarraTest, EmptyRows) {
+    const RowSet rows = tributos({});
+    EXPECT_EQ(IndiceCodBarra(rows, rows.requireColumn(u"codbarra"_s)).localizar(u"1"_s), -1);
+}
+
+TEST(TributosModelTest, ShowsTheFixedFieldsThenTheIbsCbsColumns) {
+    TributosModel model;
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.columnCount(), 0);
+    model.setTributos(TributosNuvem(tributos({{u"ARROZ"_s, u"7891000000001"_s}})));
+    ASSERT_EQ(model.columnCount(), 19 + 17);
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal), u"CNPJ Revenda"_s);
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal), u"Descrição"_s);
+    EXPECT_EQ(model.headerData(16, Qt::Horizontal), u"Cód. Barra"_s);
+    EXPECT_EQ(model.headerData(17, Qt::Horizontal), u"id"_s);
+    EXPECT_EQ(model.headerData(18, Qt::Horizontal), u"Simples Nacional"_s);
+    EXPECT_EQ(model.headerData(19, Qt::Horizontal), u"ibs_cbs_sincronizado"_s);
+    EXPECT_EQ(model.coluna(u"DIFERIMENTO_CBS_NFE"_s), 21);
+    EXPECT_EQ(model.data(model.index(0, 1)), u"ARROZ"_s);
+    EXPECT_EQ(model.data(model.index(0, 16)), u"7891000000001"_s);
+    EXPECT_EQ(model.data(model.index(0, 17)), u"1"_s);
+    EXPECT_EQ(model.data(model.index(0, 21)), u"7,6"_s);
+    EXPECT_FALSE(model.data(model.index(0, model.coluna(u"diferimento_cbs_nfce"_s))).isValid());
+}
+
+TEST(TributosModelTest, RowsWithoutAFixedFieldAreRefused) {
+    RowSet semSimples(QList<RowSet::Column>{{u"id"_s}, {u"codbarra"_s}});
+    EXPECT_THROW(TributosNuvem{semSimples}, AppError);
+}
+
+struct Pesquisa {
+    const char* nome;
+    QString texto;
+    QStringList descricoes; // of the rows shown, in order
+};
+
+void PrintTo(const Pesquisa& caso, std::ostream* os) {
+    *os << caso.nome;
+}
+
+class TributosFiltroTest : public ::testing::TestWithParam<Pesquisa> {};
+
+TEST_P(TributosFiltroTest, ShowsTheMatchingRows) {
+    TributosModel model;
+    model.setTributos(TributosNuvem(tributos({{u"Açúcar cristal"_s, u"7891000000001"_s},
+                                              {u"ARROZ 789"_s, u"1234567890123"_s},
+                                              {u"LEITE"_s, u"7890000000789"_s},
+                                              {u"D'AGUA"_s, u"5555555555555"_s},
+                                              {QString(), u"9999999999999"_s},
+                                              {u"100% SUCO"_s, u"abc7891"_s}})));
+    TributosFiltro filtro;
+    filtro.setSourceModel(&model);
+    filtro.setPesquisa(GetParam().texto);
+    QStringList mostradas;
+    for (int r = 0; r < filtro.rowCount(); ++r)
+        mostradas << filtro.data(filtro.index(r, 1)).toString();
+    EXPECT_EQ(mostradas, GetParam().descricoes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pesquisa, TributosFiltroTest,
+    ::testing::Values(Pesquisa{"EmptyShowsEveryRow",
+                               u""_s,
+                               {u"Açúcar cristal"_s, u"ARROZ 789"_s, u"LEITE"_s, u"D'AGUA"_s, u""_s,
+                                u"100% SUCO"_s}},
+                      Pesquisa{"DescriptionOrBarcode",
+                               u"789"_s,
+                               {u"Açúcar cristal"_s, u"ARROZ 789"_s, u"LEITE"_s, u"100% SUCO"_s}},
+                      Pesquisa{
+                          "DescriptionWithoutRegardToCase", u"AÇÚCAR"_s, {u"Açúcar cristal"_s}},
+                      Pesquisa{"SingleQuoteMatchesItself", u"D'A"_s, {u"D'AGUA"_s}},
+                      Pesquisa{"BarcodeByItsCharacters", u"ABC"_s, {}},
+                      Pesquisa{"PercentIsAWildcard", u"A%Z"_s, {u"ARROZ 789"_s}},
+                      Pesquisa{"UnderscoreIsOneCharacter", u"L_ITE"_s, {u"LEITE"_s}},
+                      Pesquisa{"NothingMatches", u"FEIJÃO"_s, {}}),
+    [](const auto& caso) { return std::string(caso.param.nome); });
+
+TEST(SqlLikeTest, Patterns) {
+    EXPECT_TRUE(sqlLike(u"", u"%%"));
+    EXPECT_TRUE(sqlLike(u"abc", u"%%"));
+    EXPECT_TRUE(sqlLike(u"abc", u"a%c"));
+    EXPECT_TRUE(sqlLike(u"abcbc", u"%bc"));
+    EXPECT_TRUE(sqlLike(u"aXbXc", u"a%b%c"));
+    EXPECT_TRUE(sqlLike(u"abc", u"a_c"));
+    EXPECT_FALSE(sqlLike(u"ac", u"a_c"));
+    EXPECT_FALSE(sqlLike(u"abc", u"ab"));
+    EXPECT_FALSE(sqlLike(u"abc", u"%d%"));
+    EXPECT_FALSE(sqlLike(u"", u"_"));
+}
+
+} // namespace
