@@ -1,0 +1,39 @@
+#pragma once
+
+#include "SintegraOpcoes.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+// Rules by which the generator turns the ERP's values into the fields of the Sintegra file.
+
+// The series reported for a document: "D" for model 65; for model 55 the series, "1" when
+// blank; three blanks for the other models when the option of the document's direction
+// (`Saida`: issued by the shop) asks for documents without series; else the series, "1"
+// when blank.
+QString SintegraSerieDoc(QStringView Serie, QStringView Modelo, bool Saida,
+                         const TSintegraOpcoes& Op);
+
+// The one-letter situation of a document from its status, compared whole: "N" for "N",
+// "E", "I" or empty; "S" for "S", "C" or "X"; the first character of any other status.
+QString SintegraSituacaoNF(QStringView Status);
+
+// A document without ICMS base (at most 0.009) reports its whole value as exempt (option
+// `EntradaSemIcmsIsentas`) or as other values; with a base both stay 0.
+struct TSintegraRateio {
+    double Isentas = 0;
+    double Outras = 0;
+};
+TSintegraRateio SintegraRateioValores(double Valor, double Base, const TSintegraOpcoes& Op);
+
+// The digits of a CFOP, the last four of a longer one ("5.102" -> "5102", "05102" -> "5102").
+QString SintegraCfop(QStringView Cfop);
+
+// The register 90 lines that close a file of `LinhasAntes` lines whose count per register
+// key is `Contagem`: blocks of type and count (types without lines left out, 60 and 61 and
+// 88 summing their kinds), then "99" and the total of lines, the 90 lines included; nine
+// blocks a line, every line carrying the number of 90 lines.
+QStringList SintegraLinhas90(const QHash<QString, int>& Contagem, qsizetype LinhasAntes,
+                             QStringView CNPJ, QStringView IE);

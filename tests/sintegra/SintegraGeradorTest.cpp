@@ -1,0 +1,248 @@
+// The Sintegra generator over a real embedded ERP database: the whole file of a small
+// period, the options, the once-per-product register 75, the period's edges, the steps that
+// survive their own errors and the file that is never written half.
+#include "AppError.h"
+#include "SintegraErpFixture.h"
+#include "SintegraFmt.h"
+
+#include <QDirIterator>
+
+using namespace Qt::StringLiterals;
+using namespace SintegraTeste;
+
+namespace {
+
+const QString cnpjCliente = u"22.333.444/0001-05"_s;
+const QString ieCliente = u"110.042.490.114"_s;
+const QString cnpjFornecedor = u"33.444.555/0001-81"_s;
+const QString ieFornecedor = u"90.123.456-78"_s;
+
+// March 2024: an NF-e sold to a company of Rio, a purchase of model 01 from Curitiba, an
+// authorised and a cancelled NFC-e, a fiscal printer coupon with an item brought back, and a
+// CT-e whose only party is its sender.
+class SintegraGeradorTest : public ErpSintegraTest {
+protected:
+    void SetUp() override {
+        emitente();
+        produto(10, u"ARROZ 5KG"_s, u"10063021"_s);
+        produto(20, u"FEIJAO 1KG"_s, u"07133319"_s);
+        produto(30, u"REFRIGERANTE 2L"_s, u"22021000"_s);
+        clientePJ(1, cnpjCliente, ieCliente, 4);
+        fornecedor(1, cnpjFornecedor, ieFornecedor, 8);
+
+        venda(1, u"55"_s, u"1"_s, 123, dia(5), QDateTime(dia(5), QTime(10, 0)), 100, 1);
+        itemVenda({.id = 1,
+                   .doc = 1,
+                   .ident = 10,
+                   .num = 1,
+                   .cfop = u"6102"_s,
+                   .qtd = 2,
+                   .total = 50,
+                   .aliq = 12,
+                   .base = 50,
+                   .icms = 6,
+                   .aliqIpi = 10,
+                   .ipi = 5});
+        itemVenda({.id = 2,
+                   .doc = 1,
+                   .ident = 20,
+                   .num = 2,
+                   .cfop = u"6102"_s,
+                   .qtd = 1,
+                   .total = 30,
+                   .aliq = 12,
+                   .base = 30,
+                   .icms = 3.6,
+                   .baseSt = 40,
+                   .st = 2});
+
+        compra(1, 1, u"01"_s, u"2"_s, 4567, dia(2), dia(4));
+        itemCompra({.id = 1,
+                    .doc = 1,
+                    .ident = 10,
+                    .num = 1,
+                    .cfop = u"2102"_s,
+                    .qtd = 10,
+                    .total = 100,
+                    .cst = u"90"_s});
+
+        venda(2, u"65"_s, u"1"_s, 900, dia(10));
+        itemVenda({.id = 3,
+                   .doc = 2,
+                   .ident = 30,
+                   .num = 1,
+                   .qtd = 3,
+                   .total = 15,
+                   .aliq = 18,
+                   .base = 15,
+                   .icms = 2.7});
+        venda(3, u"65"_s, u"1"_s, 901, dia(10), {}, 101);
+        itemVenda({.id = 4, .doc = 3, .ident = 20, .num = 1, .total = 9, .aliq = 18});
+
+        cupom(1, 55, dia(12));
+        itemCupom(1, 1, 1, 10, 1, 25, u"1800"_s, 18, 4.5);
+        compra(2, 1, u"55"_s, u"1"_s, 88, dia(20), dia(20));
+        exec(u"insert into tb_cupom_item_dev (id_cupomitem, id_nfcompra, qtd_item) values "
+             u"(1, 2, 1)"_s);
+
+        cte(1, 77, dia(15), {}, {}, {}, 1);
+    }
+};
+
+TEST_F(SintegraGeradorTest, WritesTheWholeFileOfAPeriod) {
+    const Gerado g = gerar(TSintegraOpcoes());
+    const QDate d1 = dia(1), d31 = dia(31);
+    const QString fone = u"1932324455"_s;
+
+    const QStringList esperado{
+        FmtReg10(u"11.444.777/0001-61", u"244.123.456.119", u"MERCADÃO X LTDA", u"Campinas", u"SP",
+                 fone, u"3", u"3", u"1", d1, d31),
+        FmtReg11(u"DAS FLORES", u"12", u"SALA 2", u"CENTRO", u"13010-050", u"MERCADÃO X LTDA",
+                 fone),
+        // Dated by their entry and authorisation, the purchase first.
+        FmtReg50(cnpjFornecedor, ieFornecedor, u"PR", u"01", u"2", u"4567", u"2102", u"T", dia(4),
+                 100, 0, 0, 0, 100, 0, u"N"),
+        FmtReg50(cnpjCliente, ieCliente, u"RJ", u"55", u"1", u"123", u"6102", u"P", dia(5), 80, 80,
+                 9.6, 0, 0, 12, u"N"),
+        FmtReg51(cnpjCliente, ieCliente, u"RJ", u"1", u"123", u"6102", dia(5), 80, 5, 0, 0, u"N"),
+        FmtReg53(cnpjCliente, ieCliente, u"RJ", u"55", u"1", u"123", u"6102", u"P", dia(5), 40, 2,
+                 0, u"N", u" "),
+        FmtReg54(cnpjCliente, u"55", u"1", u"123", u"6102", u"00", u"", u"1", u"10", 2, 50, 0, 50,
+                 0, 5, 12),
+        FmtReg75(d1, d31, u"10", u"10063021", u"ARROZ 5KG", u"UN", 10, 12, 0, 0),
+        FmtReg54(cnpjCliente, u"55", u"1", u"123", u"6102", u"00", u"", u"2", u"20", 1, 30, 0, 30,
+                 40, 0, 12),
+        FmtReg75(d1, d31, u"20", u"07133319", u"FEIJAO 1KG", u"UN", 0, 12, 0, 0),
+        FmtReg54(cnpjFornecedor, u"01", u"2", u"4567", u"2102", u"90", u"", u"1", u"10", 10, 100, 0,
+                 0, 0, 0, 0),
+        FmtReg60R(u"032024", u"10", u"1800", 1, 25, 25),
+        FmtReg61(dia(10), u"65", u"D", u"", 900, 900, 15, 15, 2.7, 0, 0, 18),
+        FmtReg75(d1, d31, u"30", u"22021000", u"REFRIGERANTE 2L", u"UN", 0, 18, 0, 0),
+        FmtReg70(cnpjCliente, ieCliente, u"RJ", u"57", u"1", u"77", u"1353", u"T", u"N", dia(15),
+                 120, 120, 14.4, 0, 0),
+        FmtReg88DV(u"11.444.777/0001-61", u"BE0101", dia(12), 55, 1, u"10", 1, 25, 25, 4.5, dia(20),
+                   u"1", 88),
+        // Nine blocks of types and the closing block: two lines, both numbered 2.
+        FmtReg90Linha(u"11444777000161", u"244123456119",
+                      u"5000000002510000000153000000015400000003600000000161000000017000000001"
+                      u"75000000038800000001",
+                      2),
+        FmtReg90Linha(u"11444777000161", u"244123456119", u"9900000018", 2),
+    };
+    ASSERT_EQ(g.linhas.size(), esperado.size()) << g.linhas;
+    for (qsizetype i = 0; i < esperado.size(); ++i)
+        EXPECT_EQ(g.linhas[i], esperado[i]) << "linha " << i + 1;
+
+    // Windows-1252, one byte per character, no signature, CR LF after every line.
+    EXPECT_FALSE(g.bytes.startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(g.bytes.contains("MERCAD\xC3O X LTDA"));
+    EXPECT_EQ(g.bytes.size(), 18 * 128);
+    EXPECT_EQ(g.bytes.count("\r\n"), 18);
+
+    const TSintegraValidacao v = SintegraValidarArquivo(g.caminho);
+    EXPECT_TRUE(v.Ok) << v.Erros;
+
+    EXPECT_EQ(g.log, (QStringList{u"Carregando emitente..."_s, u"Gerando tipos 50/51/53..."_s,
+                                  u"Gerando tipo 54 (itens)..."_s, u"Gerando tipo 60R..."_s,
+                                  u"Gerando tipo 61 (NFC-e / série D)..."_s,
+                                  u"Gerando tipo 70 (CT-e)..."_s, u"Tipo 70: 1 registro(s)."_s,
+                                  u"Gerando tipo 88DV..."_s,
+                                  u"Arquivo gerado: "_s + g.caminho + u" (18 linhas)"_s}));
+}
+
+TEST_F(SintegraGeradorTest, OptionsSwitchRegistersOnAndOff) {
+    struct Caso {
+        const char* nome;
+        std::function<void(TSintegraOpcoes&)> ajuste;
+        QStringList chaves;
+    };
+    const auto nenhum = [](TSintegraOpcoes& op) {
+        op.Tipo50 = op.Tipo51 = op.Tipo53 = op.Tipo54 = op.Tipo60R = op.Tipo61 = false;
+        op.Tipo70 = op.Tipo88DV = false;
+    };
+    const Caso casos[] = {
+        {"nothing", nenhum, {u"10"_s, u"11"_s, u"90"_s}},
+        {"53 without its 50",
+         [&](TSintegraOpcoes& op) {
+             nenhum(op);
+             op.Tipo53 = true;
+         },
+         {u"10"_s, u"11"_s, u"53"_s, u"90"_s}},
+        {"51 and 53 without 50",
+         [&](TSintegraOpcoes& op) {
+             nenhum(op);
+             op.Tipo51 = op.Tipo53 = true;
+         },
+         {u"10"_s, u"11"_s, u"51"_s, u"53"_s, u"90"_s}},
+        {"61R needs 61",
+         [&](TSintegraOpcoes& op) {
+             nenhum(op);
+             op.Tipo61R = true;
+         },
+         {u"10"_s, u"11"_s, u"90"_s}},
+        {"61 with 61R and the consumer documents' 75",
+         [&](TSintegraOpcoes& op) {
+             nenhum(op);
+             op.Tipo61 = op.Tipo61R = true;
+         },
+         // Products of the cancelled NFC-e also get their 75, as the view lists them.
+         {u"10"_s, u"11"_s, u"61"_s, u"61R"_s, u"75"_s, u"75"_s, u"90"_s}},
+        {"fiscal printer days and items",
+         [&](TSintegraOpcoes& op) {
+             nenhum(op);
+             op.Tipo60M = op.Tipo60D = true;
+         },
+         {u"10"_s, u"11"_s, u"60D"_s, u"90"_s}},
+        {"inventory and returns",
+         [&](TSintegraOpcoes& op) {
+             nenhum(op);
+             op.Tipo74 = op.Tipo88DV = true;
+         },
+         {u"10"_s, u"11"_s, u"88DV"_s, u"90"_s}},
+    };
+    for (const Caso& c : casos) {
+        TSintegraOpcoes op;
+        c.ajuste(op);
+        EXPECT_EQ(chaves(gerar(op).linhas), c.chaves) << c.nome;
+    }
+}
+
+TEST_F(SintegraGeradorTest, OneRegister75PerProductWithTheDataOfItsFirstItem) {
+    // Product 20 sold again with another rate; product 30 sold in an NF-e before its NFC-e.
+    venda(4, u"55"_s, u"1"_s, 124, dia(6), QDateTime(dia(6), QTime(9, 0)), 100, 1);
+    itemVenda({.id = 5, .doc = 4, .ident = 20, .num = 1, .total = 10, .aliq = 7, .aliqIpi = 5});
+    itemVenda({.id = 6, .doc = 4, .ident = 30, .num = 2, .total = 10, .aliq = 7});
+
+    const QStringList r75 = comChave(gerar(TSintegraOpcoes()).linhas, u"75"_s);
+    ASSERT_EQ(r75.size(), 3) << r75;
+    EXPECT_EQ(r75[0].mid(18, 14), u"10            "_s);
+    EXPECT_EQ(r75[1].mid(18, 14), u"20            "_s);
+    EXPECT_EQ(r75[1].mid(99, 9), u"00000"
+                                 u"1200"_s); // IPI 0 and ICMS 12 of its first item
+    // 30 came first in an invoice item (rate 7), before the NFC-e (rate 18, IPI 0).
+    EXPECT_EQ(r75[2].mid(18, 14), u"30            "_s);
+    EXPECT_EQ(r75[2].mid(99, 9), u"00000"
+                                 u"0700"_s);
+}
+
+TEST_F(SintegraGeradorTest, SeriesAndSituationsOfTheDocuments) {
+    // A purchase of model 01 with NfCompraSemSeriacao; an own invoice of model 01 (series
+    // blank with NfVendaSemSeriacao, the default); NF-e 55 with an empty series; a cancelled
+    // NF-e.
+    compra(3, 1, u"01"_s, u"7"_s, 10, dia(8), dia(8), u"C"_s);
+    itemCompra({.id = 2, .doc = 3, .ident = 20, .num = 1, .cfop = u"1102"_s, .total = 1});
+    venda(5, u"01"_s, u"3"_s, 11, dia(8), {}, 100, 1);
+    itemVenda({.id = 7, .doc = 5, .ident = 20, .num = 1, .total = 1});
+    venda(6, u"55"_s, u" "_s, 12, dia(8), {}, 135, 1);
+    itemVenda({.id = 8, .doc = 6, .ident = 20, .num = 1, .total = 1});
+
+    TSintegraOpcoes op;
+    op.NfCompraSemSeriacao = true;
+    QStringList serieSituacao;
+    for (const QString& l : comChave(gerar(op, dia(8), dia(8)).linhas, u"50"_s))
+        serieSituacao << l.mid(45, 6) + u'|' + l.mid(42, 3) + u'|' + l.mid(125, 1);
+    EXPECT_EQ(serieSituacao,
+              (QStringList{u"000010|   |S"_s, u"000011|   |N"_s, u"000012|1  |S"_s}));
+}
+
+} // namespace
