@@ -245,4 +245,138 @@ TEST_F(SintegraGeradorTest, SeriesAndSituationsOfTheDocuments) {
               (QStringList{u"000010|   |S"_s, u"000011|   |N"_s, u"000012|1  |S"_s}));
 }
 
+TEST_F(SintegraGeradorTest, InvoiceValuesFollowTheOptions) {
+    // A purchase without ICMS base and a sale with IPI, under both settings of the options.
+    struct Caso {
+        bool somarIpi;
+        bool isentas;
+        QString compra50; // value, exempt and other of the purchase's register 50
+        QString venda51;  // value and IPI of the sale's register 51
+    };
+    const QString zero = u"0000000000000"_s;
+    const Caso casos[] = {
+        {false, false, u"0000000010000"_s + zero + u"0000000010000"_s,
+         u"0000000008000"_s + u"0000000000500"_s},
+        {true, true, u"0000000010000"_s + u"0000000010000"_s + zero,
+         u"0000000008500"_s + u"0000000000500"_s},
+    };
+    for (const Caso& c : casos) {
+        TSintegraOpcoes op;
+        op.SomarIpiTotal = c.somarIpi;
+        op.EntradaSemIcmsIsentas = c.isentas;
+        const Gerado g = gerar(op);
+        const QStringList r50 = comChave(g.linhas, u"50"_s);
+        ASSERT_EQ(r50.size(), 2);
+        EXPECT_EQ(r50[0].mid(56, 13) + r50[0].mid(95, 26), c.compra50);
+        EXPECT_EQ(r50[1].mid(56, 13), c.venda51.left(13));
+        const QStringList r51 = comChave(g.linhas, u"51"_s);
+        ASSERT_EQ(r51.size(), 1);
+        EXPECT_EQ(r51[0].mid(53, 26), c.venda51);
+    }
+}
+
+TEST_F(SintegraGeradorTest, ItemsWithoutCfopOrNumber) {
+    // The row of CFOP "1" gives no register 50, 51 or 53 (its IPI and ST go with it), while
+    // its item still gives its 54; the item without number gives no 54, but its document's
+    // row of CFOP 5102 gives its 50.
+    venda(4, u"55"_s, u"1"_s, 200, dia(7), QDateTime(dia(7), QTime(8, 0)), 100, 1);
+    itemVenda({.id = 5,
+               .doc = 4,
+               .ident = 20,
+               .num = 1,
+               .cfop = u"1"_s,
+               .total = 10,
+               .ipi = 1,
+               .baseSt = 5});
+    itemVenda({.id = 6, .doc = 4, .ident = 30, .num = {}, .cfop = u"5102"_s, .total = 10});
+
+    const Gerado g = gerar(TSintegraOpcoes());
+    QStringList numeros50;
+    for (const QString& l :
+         comChave(g.linhas, u"50"_s) + comChave(g.linhas, u"51"_s) + comChave(g.linhas, u"53"_s))
+        numeros50 << l.mid(l.startsWith(u"51") ? 43 : 45, 6);
+    EXPECT_EQ(numeros50,
+              (QStringList{u"004567"_s, u"000123"_s, u"000200"_s, u"000123"_s, u"000123"_s}));
+    QStringList itens54;
+    for (const QString& l : comChave(g.linhas, u"54"_s))
+        itens54 << l.mid(21, 6) + u'|' + l.mid(27, 4) + u'|' + l.mid(34, 3);
+    EXPECT_EQ(itens54, (QStringList{u"000123|6102|001"_s, u"000123|6102|002"_s,
+                                    u"000200|1   |001"_s, u"004567|2102|001"_s}));
+}
+
+TEST_F(SintegraGeradorTest, AuthorisationDateSelectsAndDatesInvoices) {
+    // Issued on the last day, authorised on the next; issued in the period, never authorised.
+    venda(4, u"55"_s, u"1"_s, 300, dia(31), QDateTime(dia(1, 4), QTime(0, 5)), 100, 1);
+    itemVenda({.id = 5, .doc = 4, .ident = 20, .num = 1, .total = 10});
+    venda(5, u"55"_s, u"1"_s, 301, dia(20), {}, 100, 1);
+    itemVenda({.id = 6, .doc = 5, .ident = 20, .num = 1, .total = 10});
+
+    const auto datas = [&](bool autorizacao, QDate di, QDate df) {
+        TSintegraOpcoes op;
+        op.FiltrarPorAutorizacao = autorizacao;
+        QStringList out;
+        const Gerado g = gerar(op, di, df);
+        for (const QString& l : comChave(g.linhas, u"50"_s))
+            out << l.mid(45, 6) + u'@' + l.mid(30, 8);
+        out << QString::number(comChave(g.linhas, u"54"_s).size());
+        return out;
+    };
+    EXPECT_EQ(datas(true, dia(1), dia(31)), (QStringList{u"004567@20240304"_s, u"000123@20240305"_s,
+                                                         u"000301@20240320"_s, u"4"_s}));
+    EXPECT_EQ(datas(true, dia(1, 4), dia(30, 4)), (QStringList{u"000300@20240401"_s, u"1"_s}));
+    EXPECT_EQ(datas(false, dia(1), dia(31)),
+              (QStringList{u"004567@20240302"_s, u"000123@20240305"_s, u"000301@20240320"_s,
+                           u"000300@20240331"_s, u"5"_s}));
+}
+
+TEST_F(SintegraGeradorTest, PeriodTakesItsFirstAndLastDayWhateverTheTimes) {
+    // The same documents a day before and a day after the period, and on its edges.
+    for (const auto& [id, d] : {std::pair{10, dia(29, 2)}, std::pair{11, dia(1)},
+                                std::pair{12, dia(31)}, std::pair{13, dia(1, 4)}}) {
+        venda(id, u"55"_s, u"1"_s, id, d, QDateTime(d, QTime(23, 59, 59)), 100, 1);
+        itemVenda({.id = id, .doc = id, .ident = 20, .num = 1, .total = 1});
+        venda(id + 10, u"65"_s, u"1"_s, id, d);
+        itemVenda({.id = id + 10, .doc = id + 10, .ident = 20, .num = 1, .total = 1});
+        cupom(id, id, d);
+        itemCupom(id, id, 1, 20, 1, 1);
+        exec(u"insert into tb_cupom_item_dev (id_cupomitem, qtd_item) values (:id, 1)"_s,
+             {{u"id"_s, id}});
+        cte(id, id, d, {}, {}, 1, {});
+        exec(u"insert into tb_ecf_reducaoz (id_reducaoz, fabricacao, dt_movto, coo_inicial) "
+             u"values (:id, 'BE0101', :d, :id)"_s,
+             {{u"id"_s, id}, {u"d"_s, d}});
+    }
+    TSintegraOpcoes op;
+    op.Tipo60M = op.Tipo60D = true;
+    op.Tipo60R = false;
+
+    const auto numeros = [](const Gerado& g) {
+        QStringList out;
+        for (const QString& l : g.linhas) {
+            const QString k = chave(l);
+            if (k == u"50" || k == u"54" || k == u"70")
+                out << k + u':' + l.mid(k == u"54" ? 21 : 45, 6);
+            if (k == u"61") out << k + u':' + l.mid(45, 12);
+            if (k == u"60M") out << k + u':' + l.mid(36, 6);
+            if (k == u"60D" || k == u"88DV") out << k + u':' + l.mid(k == u"60D" ? 3 : 18, 8);
+        }
+        out.sort();
+        return out;
+    };
+    QStringList esperado{
+        u"50:004567"_s,     u"50:000123"_s,       u"50:000011"_s,       u"50:000012"_s,
+        u"54:000123"_s,     u"54:000123"_s,       u"54:004567"_s,       u"54:000011"_s,
+        u"54:000012"_s,     u"61:000011000011"_s, u"61:000012000012"_s, u"61:000900000900"_s,
+        u"60M:000011"_s,    u"60M:000012"_s,      u"60D:20240301"_s,    u"60D:20240312"_s,
+        u"60D:20240331"_s,  u"70:000011"_s,       u"70:000012"_s,       u"70:000077"_s,
+        u"88DV:20240301"_s, u"88DV:20240312"_s,   u"88DV:20240331"_s};
+    esperado.sort();
+    const Gerado semHoras = gerar(op);
+    EXPECT_EQ(numeros(semHoras), esperado);
+    // Times of day on both ends change nothing but the check that the period is in order.
+    const Gerado comHoras =
+        gerar(op, QDateTime(dia(1), QTime(18, 0)), QDateTime(dia(31), QTime(6, 30)));
+    EXPECT_EQ(comHoras.linhas, semHoras.linhas);
+}
+
 } // namespace
