@@ -22,6 +22,21 @@ TApiVaVodove::Json lerJson(const QByteArray& resposta) {
     return TApiVaVodove::Json::parse(resposta.constBegin(), resposta.constEnd(), nullptr, false);
 }
 
+// The first generation nests the content under `membroV1`, after the options; any other shape
+// puts its members beside "number".
+TApiVaVodove::Json corpoPorVersao(TVersionOption versao, const QString& numero,
+                                  const char* membroV1, TApiVaVodove::Json conteudo) {
+    TApiVaVodove::Json corpo = TApiVaVodove::Json::object();
+    corpo["number"] = JsonTexto(numero);
+    if (versao == TVersionOption::V1) {
+        corpo["options"] = opcoesPadrao();
+        corpo[membroV1] = std::move(conteudo);
+    } else {
+        corpo.update(conteudo);
+    }
+    return corpo;
+}
+
 [[noreturn]] void respostaInesperada(const QByteArray& resposta) {
     throw AppError(
         u"Resposta inesperada do servidor do WhatsApp: %1"_s.arg(QString::fromUtf8(resposta)));
@@ -101,14 +116,8 @@ QString TApiVaVodove::EnviarLocalizacao(const QString& NumeroTelefone, const QSt
     local["latitude"] = Latitude;
     local["longitude"] = Longitude;
 
-    Json corpo = Json::object();
-    corpo["number"] = JsonTexto(FormatPhoneNumber(NumeroTelefone));
-    if (VersionAPI == TVersionOption::V1) {
-        corpo["options"] = opcoesPadrao();
-        corpo["locationMessage"] = std::move(local);
-    } else {
-        corpo.update(local);
-    }
+    const Json corpo = corpoPorVersao(VersionAPI, FormatPhoneNumber(NumeroTelefone),
+                                      "locationMessage", std::move(local));
     return LerIdMensagem(
         Requisitar("POST", UrlDaInstancia(u"/message/sendLocation/"_s), &corpo).body);
 }
@@ -168,14 +177,8 @@ bool TApiVaVodove::EnviarLista(const QString& NumeroTelefone, const QString& Tit
     lista["footerText"] = JsonTexto(TextoRodape);
     lista["sections"] = Secoes;
 
-    Json corpo = Json::object();
-    corpo["number"] = JsonTexto(FormatPhoneNumber(NumeroTelefone));
-    if (VersionAPI == TVersionOption::V1) {
-        corpo["options"] = opcoesPadrao();
-        corpo["listMessage"] = std::move(lista);
-    } else {
-        corpo.update(lista);
-    }
+    const Json corpo = corpoPorVersao(VersionAPI, FormatPhoneNumber(NumeroTelefone), "listMessage",
+                                      std::move(lista));
     return Requisitar("POST", UrlDaInstancia(u"/message/sendList/"_s), &corpo).status == 201;
 }
 

@@ -86,10 +86,10 @@ HttpResponse performHttpRequest(const HttpRequest& request) {
     bool hasContentType = false;
     std::unique_ptr<curl_slist, HeaderListDeleter> headers;
     auto addHeader = [&headers](const QByteArray& line) {
-        curl_slist* grown = curl_slist_append(headers.get(), line.constData());
-        if (!grown) throw AppError(u"Memória insuficiente para montar a requisição."_s);
-        (void)headers.release();
-        headers.reset(grown);
+        // Appending keeps the head of a non-empty list; on failure the list stays as it was.
+        curl_slist* head = curl_slist_append(headers.get(), line.constData());
+        if (!head) throw AppError(u"Memória insuficiente para montar a requisição."_s);
+        if (!headers) headers.reset(head);
     };
     for (const auto& [name, value] : request.headers) {
         if (name.isEmpty() || hasLineBreak(name) || hasLineBreak(value) || name.contains(':'))

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -40,6 +41,27 @@ protected:
         const auto lista = servidor.pedidos();
         EXPECT_EQ(lista.size(), 1);
         return lista.isEmpty() ? PedidoGravado{} : lista.first();
+    }
+
+    // One reply after the other for `caminho`; `chamada` must answer `esperado`, or raise
+    // AppError where `falha` is set.
+    struct CasoResposta {
+        QByteArray resposta;
+        QString esperado;
+        bool falha;
+    };
+    void conferirRespostas(const QString& caminho, int status,
+                           std::initializer_list<CasoResposta> casos,
+                           const std::function<QString()>& chamada) {
+        for (const CasoResposta& c : casos) {
+            SCOPED_TRACE(c.resposta.toStdString());
+            servidor.responder(caminho, status, c.resposta);
+            if (c.falha) {
+                EXPECT_THROW(chamada(), AppError);
+            } else {
+                EXPECT_EQ(chamada(), c.esperado);
+            }
+        }
     }
 
     ServidorTeste servidor;
@@ -167,32 +189,21 @@ TEST_F(ApiVaVodoveTest, SemVersaoNaoHaRequisicao) {
 
 // How a send reads the message identifier from the reply.
 TEST_F(ApiVaVodoveTest, IdentificadorDaResposta) {
-    struct Caso {
-        QByteArray resposta;
-        QString id;
-        bool falha;
-    };
-    const Caso casos[] = {
-        {R"({"key":{"remoteJid":"x","id":"ABC123"},"status":"PENDING"})", u"ABC123"_s, false},
-        {"mensagem recebida", QString(), false},
-        {"", QString(), false},
-        {"{}", QString(), false},
-        {R"({"key":"ABC"})", QString(), false},
-        {R"({"key":{"id":42}})", u"42"_s, false},
-        {R"({"key":{}})", QString(), true},
-        {R"([{"key":{"id":"A"}}])", QString(), true},
-        {"\"texto\"", QString(), true},
-    };
     cliente.VersionAPI = TVersionOption::V2;
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.resposta.toStdString());
-        servidor.responder(u"/message/sendText/loja1"_s, 201, c.resposta);
-        if (c.falha) {
-            EXPECT_THROW(cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s), AppError);
-        } else {
-            EXPECT_EQ(cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s), c.id);
-        }
-    }
+    conferirRespostas(
+        u"/message/sendText/loja1"_s, 201,
+        {
+            {R"({"key":{"remoteJid":"x","id":"ABC123"},"status":"PENDING"})", u"ABC123"_s, false},
+            {"mensagem recebida", QString(), false},
+            {"", QString(), false},
+            {"{}", QString(), false},
+            {R"({"key":"ABC"})", QString(), false},
+            {R"({"key":{"id":42}})", u"42"_s, false},
+            {R"({"key":{}})", QString(), true},
+            {R"([{"key":{"id":"A"}}])", QString(), true},
+            {"\"texto\"", QString(), true},
+        },
+        [&] { return cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s); });
 }
 
 TEST_F(ApiVaVodoveTest, ErroHttpLevaStatusETextoDaResposta) {
@@ -345,28 +356,16 @@ TEST_F(ApiVaVodoveTest, LigacaoSoV2) {
 }
 
 TEST_F(ApiVaVodoveTest, StatusDaMensagemDoUltimoElemento) {
-    struct Caso {
-        QByteArray resposta;
-        QString status;
-        bool falha;
-    };
-    const Caso casos[] = {
-        {R"([{"status":"SERVER_ACK"},{"status":"READ"}])", u"READ"_s, false},
-        {"[]", QString(), false},
-        {R"([{"status":"READ"},7])", QString(), false},
-        {R"([{"id":"x"}])", QString(), true},
-        {R"({"status":"READ"})", QString(), true},
-        {"nada", QString(), true},
-    };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.resposta.toStdString());
-        servidor.responder(u"/chat/findStatusMessage/loja1"_s, 200, c.resposta);
-        if (c.falha) {
-            EXPECT_THROW(cliente.StatusDaMensagem(u"MSG1"_s, u"11987654321"_s), AppError);
-        } else {
-            EXPECT_EQ(cliente.StatusDaMensagem(u"MSG1"_s, u"11987654321"_s), c.status);
-        }
-    }
+    conferirRespostas(u"/chat/findStatusMessage/loja1"_s, 200,
+                      {
+                          {R"([{"status":"SERVER_ACK"},{"status":"READ"}])", u"READ"_s, false},
+                          {"[]", QString(), false},
+                          {R"([{"status":"READ"},7])", QString(), false},
+                          {R"([{"id":"x"}])", QString(), true},
+                          {R"({"status":"READ"})", QString(), true},
+                          {"nada", QString(), true},
+                      },
+                      [&] { return cliente.StatusDaMensagem(u"MSG1"_s, u"11987654321"_s); });
     EXPECT_EQ(servidor.pedidos().first().corpo,
               QByteArray(R"({"where":{"remoteJid":"5511987654321@s.whatsapp.net","id":"MSG1"},)"
                          R"("page":1,"offset":10})"));
