@@ -1,0 +1,348 @@
+// The apply of the cloud rows to the ERP products, on a real embedded ERP database and a real
+// MariaDB cloud table.
+#include "Sincronizar.h"
+
+#include "AppError.h"
+#include "TaxsyncTestSupport.h"
+
+#include <QDate>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+using TaxsyncTest::SaidaGravada;
+
+namespace {
+
+// The memo of one run cut into one block per product (its lines joined by " / ", sorted: the
+// ERP statement has no order) and the summary that follows them.
+struct Memoria {
+    QStringList produtos;
+    QStringList resumo;
+};
+
+Memoria separar(const QStringList& linhas) {
+    Memoria m;
+    bool noResumo = false;
+    for (const QString& linha : linhas) {
+        if (linha.isEmpty()) noResumo = true;
+        if (noResumo)
+            m.resumo << linha;
+        else if (linha.startsWith(u"Localizando produto: "_s))
+            m.produtos << linha;
+        else if (!m.produtos.isEmpty())
+            m.produtos.last() += u" / "_s + linha;
+    }
+    std::sort(m.produtos.begin(), m.produtos.end());
+    return m;
+}
+
+QStringList resumoManual(int total, int sincronizados, int dispensados, int localizados) {
+    return {u""_s,
+            QString(49, u'*'),
+            u"Produtos total no estoque.: %1"_s.arg(total),
+            u"Produtos Sincronizados.: %1"_s.arg(sincronizados),
+            u"Produtos Dispensados.: %1"_s.arg(dispensados),
+            QString(48, u'-'),
+            u"Produtos da base local processados.: %1"_s.arg(sincronizados + dispensados),
+            QString(54, u'*'),
+            u"Produtos da base local localizados na núvem.: %1"_s.arg(localizados),
+            u"Produtos da base local não localizados na núvem.: %1"_s.arg(total - localizados)};
+}
+
+class SincronizarTest : public TaxsyncTest::TributosTest {
+protected:
+    void sincronizar(int tp, const PedidoParada& parar = {}) {
+        bool verificado = true;
+        Sincronizar(tp, dados(), verificado, saida, parar);
+    }
+    QString erpLinha(const QString& sql) { return linha(erpDb(), sql); }
+
+    // The IBS/CBS row of a product for NF-e, its class as the code.
+    QString tributosNfe(int id) {
+        return erpLinha(
+            u"select c.cod_class_trib classe, t.diferimento_cbs, t.cod_cred_presu_cbs, "
+            u"t.aliq_cred_presu_cbs, r.cod_class_trib regular, t.deduz_cred_presu_cbs, "
+            u"t.deduz_cred_presu_ibs, t.ind_bem_movel_usado from tb_est_tributos t left "
+            u"join tb_class_trib c on c.id_class_trib = t.id_class_trib left join "
+            u"tb_class_trib r on r.id_class_trib = t.id_class_trib_regular where "
+            u"t.id_estoque = %1"_s.arg(id));
+    }
+    QString tributosNfce(int id) {
+        return erpLinha(
+            u"select c.cod_class_trib classe, t.diferimento_cbs, t.diferimento_ibs_uf "
+            u"from tb_est_tributos_nfce t left join tb_class_trib c on c.id_class_trib = "
+            u"t.id_class_trib where t.id_estoque = %1"_s.arg(id));
+    }
+    void addTributosNfe(int id, const QString& classe, double diferimento) {
+        erpExec(u"insert into tb_est_tributos (id_estoque, id_class_trib, diferimento_cbs) values "
+                u"(:e, (select id_class_trib from tb_class_trib where cod_class_trib = :c), :d)"_s,
+                {{u"e"_s, id}, {u"c"_s, classe}, {u"d"_s, diferimento}});
+    }
+    // A purchase invoice entered `dias` days ago with one item of the product's identifier.
+    void addCompra(int idProduto, int dias, const QString& imendes) {
+        static int nota = 0;
+        ++nota;
+        erpExec(u"insert into tb_nfcompra (id_nfcompra, nf_numero, dt_entrada) values (:n, :n, "
+                u":d)"_s,
+                {{u"n"_s, 1000 + nota}, {u"d"_s, QDate::currentDate().addDays(-dias)}});
+        erpExec(u"insert into tb_nfc_item (id_nfcompra, id_identificador, consultar_imendes) "
+                u"values (:n, :i, :s)"_s,
+                {{u"n"_s, 1000 + nota}, {u"i"_s, idProduto * 10 + 1}, {u"s"_s, imendes}});
+    }
+
+    SaidaGravada saida;
+};
+
+TEST_F(SincronizarTest, ManualRunWritesWhatDiffersAndSkipsTheRest) {
+    const QVariantMap flag{{u"ibs_cbs_sincronizado"_s, 1}};
+    // Equal classic values; IBS/CBS values differ but the row is not flagged.
+    addProduto(1, u"ARROZ"_s, u"7890000000011"_s);
+    addNuvem(u"7890000000011"_s, u"ARROZ"_s, {{u"class_trib_nfe"_s, u"200003"_s}});
+    // Classic values differ.
+    addProduto(2, u"FEIJAO"_s, u"7890000000022"_s);
+    addNuvem(u"7890000000022"_s, u"FEIJAO"_s,
+             {{u"cstnfe"_s, u"060"_s},
+              {u"percpis"_s, u"0,65"_s},
+              {u"cest"_s, u"1709600"_s},
+              {u"ncm"_s, u"07133319"_s}});
+    // Flagged, IBS/CBS values equal to the ERP's (a number of each database, a CHAR default).
+    addProduto(3, u"LEITE"_s, u"7890000000033"_s);
+    addTributosNfe(3, u"000001"_s, 10.5);
+    addNuvem(u"7890000000033"_s, u"LEITE"_s,
+             {{u"ibs_cbs_sincronizado"_s, 1},
+              {u"class_trib_nfe"_s, u"000001"_s},
+              {u"diferimento_cbs_nfe"_s, 10.5},
+              {u"deduz_cred_presu_cbs_nfe"_s, u"N"_s},
+              {u"deduz_cred_presu_ibs_nfe"_s, u"N"_s}});
+    // Flagged, no NF-e class (its row goes), an NFC-e class (its row is written).
+    addProduto(4, u"CAFE"_s, u"7890000000044"_s);
+    addTributosNfe(4, u"000001"_s, 0);
+    addNuvem(u"7890000000044"_s, u"CAFE"_s,
+             {{u"ibs_cbs_sincronizado"_s, 1},
+              {u"class_trib_nfce"_s, u"200003"_s},
+              {u"diferimento_cbs_nfce"_s, 20}});
+    // Flagged, a class code the ERP does not know, a known regular class, no deduction flags.
+    addProduto(5, u"SUCO"_s, u"7890000000055"_s);
+    addNuvem(u"7890000000055"_s, u"SUCO"_s,
+             {{u"ibs_cbs_sincronizado"_s, 1},
+              {u"class_trib_nfe"_s, u"123456"_s},
+              {u"class_trib_regular_nfe"_s, u"200034"_s},
+              {u"cod_cred_presu_cbs_nfe"_s, u"CP01"_s},
+              {u"aliq_cred_presu_cbs_nfe"_s, 1.5}});
+    // No identifier, so no barcode; and a product whose barcode only other resellers and
+    // regimes hold.
+    addProdutoSemIdentificador(6, u"SACOLA"_s);
+    addProduto(7, u"PAO"_s, u"7890000000077"_s);
+    addNuvem(u"7890000000077"_s, u"PAO"_s,
+             {{u"cnpjrevenda"_s, u"99999999000199"_s}, {u"cstnfe"_s, u"060"_s}});
+    addNuvem(u"7890000000077"_s, u"PAO"_s, {{u"simples"_s, u"N"_s}, {u"cstnfe"_s, u"060"_s}});
+    // A classic value that differs by a trailing blank only.
+    addProduto(8, u"OLEO"_s, u"7890000000088"_s);
+    addNuvem(u"7890000000088"_s, u"OLEO"_s, {{u"cfopnf"_s, u"5102 "_s}});
+
+    sincronizar(0);
+
+    const QString ok = u" - OK - Data/Hora <agora>"_s;
+    const Memoria memo = separar(saida.memo(Memo::mTributos));
+    EXPECT_EQ(
+        memo.produtos,
+        (QStringList{
+            u"Localizando produto:  - SACOLA -1"_s,
+            u"Localizando produto: 11 - ARROZ 7890000000011 / ** Sincronização "
+            u"dispensada: ARROZ"_s,
+            u"Localizando produto: 21 - FEIJAO 7890000000022 / Sincronizado produto: "
+            u"FEIJAO"_s +
+                ok,
+            u"Localizando produto: 31 - LEITE 7890000000033 / ** Sincronização "
+            u"dispensada: LEITE"_s,
+            u"Localizando produto: 41 - CAFE 7890000000044 / Sincronizado produto: CAFE"_s + ok,
+            u"Localizando produto: 51 - SUCO 7890000000055 / Sincronizado produto: SUCO"_s + ok,
+            u"Localizando produto: 71 - PAO 7890000000077"_s,
+            u"Localizando produto: 81 - OLEO 7890000000088 / Sincronizado produto: OLEO"_s + ok,
+        }));
+    EXPECT_EQ(memo.resumo, resumoManual(8, 4, 2, 6));
+    EXPECT_EQ(saida.chamadas().first(), u"limpar mTributos"_s);
+    EXPECT_TRUE(saida.memo(Memo::Memo2).isEmpty());
+    EXPECT_EQ(saida.com(u"lbqt: "_s),
+              QStringList(8, u"8 - Localizados com código de barras no estoque || 6 - "
+                             u"Disponíveis na Núvem."_s));
+    QStringList progresso;
+    for (int i = 1; i <= 8; ++i)
+        progresso << u"Registro: %1 de 8."_s.arg(i);
+    EXPECT_EQ(saida.com(u"lbstatus: "_s), progresso);
+
+    const QString classicos =
+        u"select e.id_cti, e.id_cti_cfe, e.pis, e.cofins, e.cst_pis, e.cst_cofins, e.cfop, "
+        u"e.cfop_nf, p.cst, p.csosn, p.cst_cfe, p.csosn_cfe, p.cod_ncm, p.cod_cest from "
+        u"tb_estoque e join tb_est_produto p on p.id_identificador = e.id_estoque * 10 + 1 "
+        u"where e.id_estoque = %1"_s;
+    const QString padrao = u"id_cti=T18|id_cti_cfe=T18|pis=1.65|cofins=7.6|cst_pis=01|"
+                           u"cst_cofins=01|cfop=5102|cfop_nf=5102|cst=000|csosn=102|"
+                           u"cst_cfe=000|csosn_cfe=102|cod_ncm=10063021|cod_cest=NULL"_s;
+    EXPECT_EQ(erpLinha(classicos.arg(1)), padrao);
+    EXPECT_EQ(erpLinha(classicos.arg(2)), QString(padrao)
+                                              .replace(u"pis=1.65"_s, u"pis=0.65"_s)
+                                              .replace(u"cst=000"_s, u"cst=060"_s)
+                                              .replace(u"10063021"_s, u"07133319"_s)
+                                              .replace(u"cod_cest=NULL"_s, u"cod_cest=1709600"_s));
+    EXPECT_EQ(erpLinha(classicos.arg(7)), padrao);
+    EXPECT_EQ(erpLinha(classicos.arg(8)), padrao); // written, and the blank trimmed away
+
+    EXPECT_EQ(tributosNfe(1), u"<nenhuma>"_s); // unflagged: no IBS/CBS row made
+    EXPECT_EQ(tributosNfe(3), u"classe=000001|diferimento_cbs=10.5|cod_cred_presu_cbs=NULL|"
+                              u"aliq_cred_presu_cbs=NULL|regular=NULL|deduz_cred_presu_cbs=N|"
+                              u"deduz_cred_presu_ibs=N|ind_bem_movel_usado=NULL"_s);
+    EXPECT_EQ(tributosNfe(4), u"<nenhuma>"_s);
+    EXPECT_EQ(tributosNfce(4), u"classe=200003|diferimento_cbs=20|diferimento_ibs_uf=NULL"_s);
+    EXPECT_EQ(tributosNfe(5), u"classe=NULL|diferimento_cbs=NULL|cod_cred_presu_cbs=CP01|"
+                              u"aliq_cred_presu_cbs=1.5|regular=200034|deduz_cred_presu_cbs=N|"
+                              u"deduz_cred_presu_ibs=N|ind_bem_movel_usado=NULL"_s);
+    EXPECT_EQ(tributosNfce(5), u"<nenhuma>"_s);
+}
+
+TEST_F(SincronizarTest, RobotTakesTheProductsOfRecentFlaggedPurchaseItems) {
+    const QStringList nomes{u"RECENTE"_s,        u"ANTIGA"_s,        u"SEM_CONSULTA"_s,
+                            u"ULTIMA_RECENTE"_s, u"ULTIMA_ANTIGA"_s, u"DEZ_DIAS"_s,
+                            u"ONZE_DIAS"_s};
+    for (int id = 1; id <= nomes.size(); ++id) {
+        const QString barra = u"789000000%1"_s.arg(id, 4, 10, QChar(u'0'));
+        addProduto(id, nomes[id - 1], barra);
+        addNuvem(barra, nomes[id - 1], {{u"cstnfe"_s, u"060"_s}});
+    }
+    addCompra(1, 2, u"S"_s);
+    addCompra(2, 20, u"S"_s);
+    addCompra(3, 0, u"N"_s);
+    addCompra(4, 30, u"S"_s); // the latest flagged item decides
+    addCompra(4, 1, u"S"_s);
+    addCompra(5, 1, u"S"_s);
+    addCompra(5, 30, u"S"_s);
+    addCompra(6, 10, u"S"_s);
+    addCompra(7, 11, u"S"_s);
+
+    sincronizar(1);
+
+    EXPECT_EQ(saida.chamadas().first(), u"limpar Memo2"_s);
+    EXPECT_TRUE(saida.memo(Memo::mTributos).isEmpty());
+    const Memoria memo = separar(saida.memo(Memo::Memo2));
+    QStringList tomados;
+    for (const QString& bloco : memo.produtos)
+        tomados << bloco.section(u' ', 4, 4);
+    EXPECT_EQ(tomados, (QStringList{u"RECENTE"_s, u"ULTIMA_RECENTE"_s, u"DEZ_DIAS"_s}));
+    EXPECT_EQ(memo.resumo,
+              (QStringList{u""_s, QString(54, u'*'), u"Produtos total no estoque.: 3"_s,
+                           u"Produtos Sincronizados.: 3"_s, u"Produtos Dispensados.: 0"_s,
+                           QString(28, u'-'), u"Produtos da base local processados.: 3"_s,
+                           QString(50, u'*'), u"Produtos da base local localizados na núvem.: 3"_s,
+                           u"Produtos da base local não localizados na núvem.: 0"_s}));
+}
+
+TEST_F(SincronizarTest, RobotWithoutRecentPurchasesWritesOnlyTheSummary) {
+    addProduto(1, u"ARROZ"_s, u"7890000000011"_s);
+    addNuvem(u"7890000000011"_s, u"ARROZ"_s, {{u"cstnfe"_s, u"060"_s}});
+    addCompra(1, 40, u"S"_s);
+    sincronizar(1);
+    const QStringList memo = saida.memo(Memo::Memo2);
+    ASSERT_EQ(memo.size(), 10);
+    EXPECT_EQ(memo[2], u"Produtos total no estoque.: 0"_s);
+    EXPECT_EQ(memo[9], u"Produtos da base local não localizados na núvem.: 0"_s);
+    EXPECT_TRUE(saida.com(u"lbstatus: "_s).isEmpty());
+}
+
+TEST_F(SincronizarTest, NoCloudRowsEndsTheRunBeforeTheErpIsTouched) {
+    addProduto(1, u"ARROZ"_s, u"7890000000011"_s);
+    addNuvem(u"7890000000011"_s, u"ARROZ"_s, {{u"cnpjrevenda"_s, u"99999999000199"_s}});
+    DadosTarefa semErp = dados();
+    semErp.erp.banco = erp.path() + u".nao-existe"_s; // opening it would fail
+    bool verificado = true;
+    Sincronizar(0, semErp, verificado, saida);
+    EXPECT_EQ(saida.chamadas(), QStringList{u"limpar mTributos"_s});
+}
+
+TEST_F(SincronizarTest, FailingProductsAreReportedAndTheRunGoesOn) {
+    // The ERP refuses the rate code: its other data is still written.
+    addProduto(1, u"CODIGO_RECUSADO"_s, u"7890000000011"_s);
+    addNuvem(u"7890000000011"_s, u"X"_s,
+             {{u"taxaicms_iss_contrib"_s, u"X99"_s}, {u"cstnfe"_s, u"060"_s}});
+    // tb_est_produto refuses a CST too long.
+    addProduto(2, u"CST_LONGO"_s, u"7890000000022"_s);
+    addNuvem(u"7890000000022"_s, u"X"_s, {{u"cstnfe"_s, u"0600"_s}});
+    // A rate written with a point: no number with a decimal comma.
+    addProduto(3, u"TAXA_COM_PONTO"_s, u"7890000000033"_s);
+    addNuvem(u"7890000000033"_s, u"X"_s, {{u"percpis"_s, u"1.65"_s}, {u"cstnfe"_s, u"040"_s}});
+    addProduto(4, u"BOM"_s, u"7890000000044"_s);
+    addNuvem(u"7890000000044"_s, u"X"_s, {{u"cstnfe"_s, u"020"_s}});
+
+    sincronizar(0);
+
+    const Memoria memo = separar(saida.memo(Memo::mTributos));
+    ASSERT_EQ(memo.produtos.size(), 4);
+    EXPECT_TRUE(memo.produtos[0].contains(
+        u"/ Erro ao sincronizar produto CODIGO_RECUSADO: Erro ao executar"_s))
+        << memo.produtos[0].toStdString();
+    EXPECT_TRUE(memo.produtos[0].contains(u"FK_TB_ESTOQUE_CTI"_s, Qt::CaseInsensitive));
+    EXPECT_TRUE(memo.produtos[1].contains(u"/ Erro ao sincronizar produto CST_LONGO: "_s))
+        << memo.produtos[1].toStdString();
+    EXPECT_TRUE(memo.produtos[2].contains(
+        u"/ Erro ao sincronizar produto TAXA_COM_PONTO: O valor \"1.65\" de pis"_s))
+        << memo.produtos[2].toStdString();
+    EXPECT_TRUE(memo.produtos[3].contains(u"/ Sincronizado produto: BOM - OK"_s));
+    EXPECT_EQ(memo.resumo, resumoManual(4, 1, 0, 4));
+
+    const auto cst = [this](int id) {
+        return erpLinha(
+            u"select cst from tb_est_produto where id_identificador = %1"_s.arg(id * 10 + 1));
+    };
+    EXPECT_EQ(cst(1), u"cst=060"_s);
+    EXPECT_EQ(erpLinha(u"select id_cti from tb_estoque where id_estoque = 1"_s), u"id_cti=T18"_s);
+    EXPECT_EQ(cst(2), u"cst=000"_s);
+    EXPECT_EQ(cst(3), u"cst=040"_s);
+    EXPECT_EQ(erpLinha(u"select pis from tb_estoque where id_estoque = 3"_s), u"pis=1.65"_s);
+    EXPECT_EQ(cst(4), u"cst=020"_s);
+}
+
+// Stop requests answered at the n-th check point: after the cloud query, after the ERP query,
+// then before each product.
+class ParadaTest : public SincronizarTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ParadaTest, StopsAtItsCheckPointWithoutSummary) {
+    for (int id = 1; id <= 3; ++id) {
+        const QString barra = u"789000000000%1"_s.arg(id);
+        addProduto(id, u"P%1"_s.arg(id), barra);
+        addNuvem(barra, u"P"_s, {{u"cstnfe"_s, u"060"_s}});
+    }
+    const int pararNa = GetParam();
+    int perguntas = 0;
+    sincronizar(0, [&] { return ++perguntas == pararNa; });
+
+    EXPECT_EQ(perguntas, pararNa);
+    const int produtos = std::max(0, pararNa - 3);
+    const QStringList memo = saida.memo(Memo::mTributos);
+    EXPECT_EQ(memo.size(), 2 * produtos);
+    EXPECT_FALSE(memo.contains(QString()));
+    const QStringList progresso = saida.com(u"lbstatus: "_s);
+    EXPECT_EQ(progresso.size(), produtos);
+    if (produtos > 0) {
+        EXPECT_EQ(progresso.last(), u"Registro: %1 de 3."_s.arg(produtos));
+    }
+    int escritos = 0;
+    for (int id = 1; id <= 3; ++id) {
+        escritos += erpLinha(u"select cst from tb_est_produto where id_identificador = %1"_s.arg(
+                        id * 10 + 1)) == u"cst=060"_s;
+    }
+    EXPECT_EQ(escritos, produtos);
+}
+
+INSTANTIATE_TEST_SUITE_P(CheckPoints, ParadaTest, ::testing::Values(1, 2, 3, 4, 5));
+
+TEST_F(SincronizarTest, MissingResellerKeyIsRefusedBeforeAnyConnection) {
+    DadosTarefa semCnpj = dados();
+    semCnpj.cnpjRevenda = u"  "_s;
+    bool verificado = false;
+    EXPECT_THROW(Sincronizar(0, semCnpj, verificado, saida), AppError);
+    DadosTarefa semRegime = dados();
+    semRegime.simples.clear();
+    EXPECT_THROW(Sincronizar(0, semRegime, verificado, saida), AppError);
+    EXPECT_TRUE(saida.chamadas().isEmpty());
+}
+
+} // namespace
