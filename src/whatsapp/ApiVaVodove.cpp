@@ -61,7 +61,7 @@ HttpResponse TApiVaVodove::Requisitar(const QByteArray& metodo, const QString& u
     pedido.extraCaFile = CaCertificados;
     if (corpo) {
         pedido.headers.append(HttpHeader("Content-Type", "application/json"));
-        pedido.body = SerializarJson(*corpo);
+        pedido.body = compactJson(*corpo);
     }
     pedido.headers.append(HttpHeader("apikey", (chaveGlobal ? GlobalAPI : ChaveApi).toUtf8()));
 
@@ -73,7 +73,7 @@ HttpResponse TApiVaVodove::Requisitar(const QByteArray& metodo, const QString& u
 }
 
 QString TApiVaVodove::LerIdMensagem(const QByteArray& resposta) {
-    const Json lido = Json::parse(resposta.constBegin(), resposta.constEnd(), nullptr, false);
+    const Json lido = parseJsonOrDiscard(resposta);
     if (lido.is_discarded()) return {};
     if (!lido.is_object())
         throw AppError(
@@ -84,7 +84,7 @@ QString TApiVaVodove::LerIdMensagem(const QByteArray& resposta) {
     if (id == chave->end())
         throw AppError(u"A resposta do servidor do WhatsApp não traz o identificador (\"id\") "
                        u"da mensagem: %1"_s.arg(QString::fromUtf8(resposta)));
-    return TextoJson(*id);
+    return jsonValueText(*id);
 }
 
 QString CleanInvalidBase64Chars(const QString& Base64Str) {
@@ -97,18 +97,4 @@ QString CleanInvalidBase64Chars(const QString& Base64Str) {
             limpo.append(c);
     }
     return limpo;
-}
-
-QString TextoJson(const nlohmann::ordered_json& valor) {
-    if (valor.is_string()) return QString::fromStdString(valor.get<std::string>());
-    return QString::fromStdString(valor.dump());
-}
-
-nlohmann::ordered_json JsonTexto(const QString& texto) {
-    return texto.toStdString();
-}
-
-QByteArray SerializarJson(const nlohmann::ordered_json& valor) {
-    return QByteArray::fromStdString(
-        valor.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }

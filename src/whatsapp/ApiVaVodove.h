@@ -1,13 +1,13 @@
 #pragma once
 
 #include "ApiVaVodoveTipos.h"
+#include "JsonText.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <utility>
 
 struct HttpResponse;
@@ -34,7 +34,6 @@ struct TButtonTipo {
 class TApiVaVodove : public QObject {
     Q_OBJECT
 public:
-    using Json = nlohmann::ordered_json;
     using TInstances = QList<TInstanceDetail>; // not the creation reply of TWppEvolution
 
     using TOnObterEtiquetas = std::function<void(TApiVaVodove* Sender, const TEtiquetas&)>;
@@ -154,10 +153,3 @@ private:
 
 // Keeps only the characters of the standard Base64 alphabet and "=".
 QString CleanInvalidBase64Chars(const QString& Base64Str);
-
-// The text of a JSON value: a string as it is, anything else as compact JSON.
-QString TextoJson(const nlohmann::ordered_json& valor);
-// A QString as a JSON string value.
-nlohmann::ordered_json JsonTexto(const QString& texto);
-// Compact UTF-8 JSON, characters outside ASCII kept as characters.
-QByteArray SerializarJson(const nlohmann::ordered_json& valor);

@@ -14,20 +14,16 @@ int comoNumero(const QString& texto) {
     return ok ? valor : 0;
 }
 
-TApiVaVodove::Json opcoesPadrao() {
+Json opcoesPadrao() {
     return {{"delay", 1200}, {"presence", "composing"}};
-}
-
-TApiVaVodove::Json lerJson(const QByteArray& resposta) {
-    return TApiVaVodove::Json::parse(resposta.constBegin(), resposta.constEnd(), nullptr, false);
 }
 
 // The first generation nests the content under `membroV1`, after the options; any other shape
 // puts its members beside "number".
-TApiVaVodove::Json corpoPorVersao(TVersionOption versao, const QString& numero,
-                                  const char* membroV1, TApiVaVodove::Json conteudo) {
-    TApiVaVodove::Json corpo = TApiVaVodove::Json::object();
-    corpo["number"] = JsonTexto(numero);
+Json corpoPorVersao(TVersionOption versao, const QString& numero, const char* membroV1,
+                    Json conteudo) {
+    Json corpo = Json::object();
+    corpo["number"] = jsonString(numero);
     if (versao == TVersionOption::V1) {
         corpo["options"] = opcoesPadrao();
         corpo[membroV1] = std::move(conteudo);
@@ -95,12 +91,12 @@ QString TApiVaVodove::EnviarMensagemDeTexto(const QString& NumeroTelefone,
     if (VersionAPI == TVersionOption::Unknown) return {};
     const QString numero = FormatPhoneNumber(NumeroTelefone);
     Json corpo = Json::object();
-    corpo["number"] = JsonTexto(numero);
+    corpo["number"] = jsonString(numero);
     if (VersionAPI == TVersionOption::V1) {
-        corpo["textMessage"] = {{"text", JsonTexto(Mensagem)}};
+        corpo["textMessage"] = {{"text", jsonString(Mensagem)}};
         corpo["options"] = {{"delay", 1200}};
     } else {
-        corpo["text"] = JsonTexto(Mensagem);
+        corpo["text"] = jsonString(Mensagem);
         corpo["delay"] = 1200;
     }
     return LerIdMensagem(Requisitar("POST", UrlDaInstancia(u"/message/sendText/"_s), &corpo).body);
@@ -111,8 +107,8 @@ QString TApiVaVodove::EnviarLocalizacao(const QString& NumeroTelefone, const QSt
                                         double Longitude) {
     if (VersionAPI == TVersionOption::Unknown) return {};
     Json local = Json::object();
-    local["name"] = JsonTexto(Nome);
-    local["address"] = JsonTexto(Endereco);
+    local["name"] = jsonString(Nome);
+    local["address"] = jsonString(Endereco);
     local["latitude"] = Latitude;
     local["longitude"] = Longitude;
 
@@ -126,7 +122,7 @@ QString TApiVaVodove::EnviarContato(const QString& NumeroTelefone, const Json& C
     // Without a body shape there is nothing sensible to send, as with the text send.
     if (VersionAPI == TVersionOption::Unknown) return {};
     Json corpo = Json::object();
-    corpo["number"] = JsonTexto(FormatPhoneNumber(NumeroTelefone));
+    corpo["number"] = jsonString(FormatPhoneNumber(NumeroTelefone));
     if (VersionAPI == TVersionOption::V1) {
         corpo["options"] = opcoesPadrao();
         corpo["contactMessage"] = Contatos;
@@ -143,25 +139,25 @@ void TApiVaVodove::EnviarBotao(const QString& NumeroDestinatario, const QString&
     Json botoes = Json::array();
     for (const TButtonTipo& b : Botoes) {
         Json botao = Json::object();
-        botao["type"] = JsonTexto(b.Tipo);
-        botao["displayText"] = JsonTexto(b.Texto);
+        botao["type"] = jsonString(b.Tipo);
+        botao["displayText"] = jsonString(b.Texto);
         const QString tipo = b.Tipo.toLower();
         if (tipo == u"reply")
-            botao["id"] = JsonTexto(b.Id);
+            botao["id"] = jsonString(b.Id);
         else if (tipo == u"copy")
-            botao["copyCode"] = JsonTexto(b.Codigo);
+            botao["copyCode"] = jsonString(b.Codigo);
         else if (tipo == u"url")
-            botao["url"] = JsonTexto(b.Url);
+            botao["url"] = jsonString(b.Url);
         else if (tipo == u"call")
-            botao["phoneNumber"] = JsonTexto(b.PhoneNumber);
+            botao["phoneNumber"] = jsonString(b.PhoneNumber);
         botoes.push_back(std::move(botao));
     }
     Json corpo = Json::object();
-    corpo["number"] = JsonTexto(FormatPhoneNumber(NumeroDestinatario));
-    corpo["title"] = JsonTexto(TituloBotao);
-    corpo["description"] = JsonTexto(DescricaoBotao);
-    corpo["thumbnailUrl"] = JsonTexto(thumburl);
-    corpo["footer"] = JsonTexto(RodapeBotao);
+    corpo["number"] = jsonString(FormatPhoneNumber(NumeroDestinatario));
+    corpo["title"] = jsonString(TituloBotao);
+    corpo["description"] = jsonString(DescricaoBotao);
+    corpo["thumbnailUrl"] = jsonString(thumburl);
+    corpo["footer"] = jsonString(RodapeBotao);
     corpo["buttons"] = std::move(botoes);
     corpo["options"] = {{"delay", 1200}};
     Requisitar("POST", UrlDaInstancia(u"/message/sendButtons/"_s), &corpo);
@@ -171,10 +167,10 @@ bool TApiVaVodove::EnviarLista(const QString& NumeroTelefone, const QString& Tit
                                const QString& Descricao, const QString& TextoBotao,
                                const QString& TextoRodape, const Json& Secoes) {
     Json lista = Json::object();
-    lista["title"] = JsonTexto(Titulo);
-    lista["description"] = JsonTexto(Descricao);
-    lista["buttonText"] = JsonTexto(TextoBotao);
-    lista["footerText"] = JsonTexto(TextoRodape);
+    lista["title"] = jsonString(Titulo);
+    lista["description"] = jsonString(Descricao);
+    lista["buttonText"] = jsonString(TextoBotao);
+    lista["footerText"] = jsonString(TextoRodape);
     lista["sections"] = Secoes;
 
     const Json corpo = corpoPorVersao(VersionAPI, FormatPhoneNumber(NumeroTelefone), "listMessage",
@@ -188,9 +184,9 @@ bool TApiVaVodove::SendMessageGhostMentionToGroup(const QString& GroupID,
     Json opcoes = opcoesPadrao();
     opcoes["mentions"] = {{"everyOne", true}};
     Json corpo = Json::object();
-    corpo["number"] = JsonTexto(GroupID);
+    corpo["number"] = jsonString(GroupID);
     corpo["options"] = std::move(opcoes);
-    corpo["textMessage"] = {{"text", JsonTexto(MessageText)}};
+    corpo["textMessage"] = {{"text", jsonString(MessageText)}};
     Requisitar("POST", UrlDaInstancia(u"/message/sendText/"_s), &corpo);
     return true;
 }
@@ -201,14 +197,14 @@ QString TApiVaVodove::ChamarFluxoTypebot(const QString& RemoteJid, const QString
     Json variaveis = Json::array();
     for (const auto& [nome, valor] : Variaveis) {
         Json variavel = Json::object();
-        variavel["name"] = JsonTexto(nome);
-        variavel["value"] = JsonTexto(valor);
+        variavel["name"] = jsonString(nome);
+        variavel["value"] = jsonString(valor);
         variaveis.push_back(std::move(variavel));
     }
     Json corpo = Json::object();
-    corpo["url"] = JsonTexto(UrlVisualizadorTypebot);
-    corpo["typebot"] = JsonTexto(TypebotName);
-    corpo["remoteJid"] = JsonTexto(FormatPhoneNumber(RemoteJid) + SufixoContato);
+    corpo["url"] = jsonString(UrlVisualizadorTypebot);
+    corpo["typebot"] = jsonString(TypebotName);
+    corpo["remoteJid"] = jsonString(FormatPhoneNumber(RemoteJid) + SufixoContato);
     corpo["startSession"] = StartSession;
     corpo["variables"] = std::move(variaveis);
     return QString::fromUtf8(Requisitar("POST", UrlDaInstancia(u"/typebot/start/"_s), &corpo).body);
@@ -217,27 +213,27 @@ QString TApiVaVodove::ChamarFluxoTypebot(const QString& RemoteJid, const QString
 QString TApiVaVodove::FazerLigacao(const QString& NumeroTelefone, int Duracao) {
     if (VersionAPI != TVersionOption::V2) return {};
     Json corpo = Json::object();
-    corpo["number"] = JsonTexto(FormatPhoneNumber(NumeroTelefone));
+    corpo["number"] = jsonString(FormatPhoneNumber(NumeroTelefone));
     corpo["callDuration"] = Duracao;
     const QByteArray resposta = Requisitar("POST", UrlDaInstancia(u"/call/offer/"_s), &corpo).body;
-    const Json lido = lerJson(resposta);
+    const Json lido = parseJsonOrDiscard(resposta);
     if (lido.is_discarded()) return {};
     if (!lido.is_object()) respostaInesperada(resposta);
     const auto id = lido.find("id");
-    return id == lido.end() ? QString() : TextoJson(*id);
+    return id == lido.end() ? QString() : jsonValueText(*id);
 }
 
 QString TApiVaVodove::StatusDaMensagem(const QString& idMensagem, const QString& NumeroContato) {
     Json onde = Json::object();
-    onde["remoteJid"] = JsonTexto(FormatPhoneNumber(NumeroContato) + SufixoContato);
-    onde["id"] = JsonTexto(idMensagem);
+    onde["remoteJid"] = jsonString(FormatPhoneNumber(NumeroContato) + SufixoContato);
+    onde["id"] = jsonString(idMensagem);
     Json corpo = Json::object();
     corpo["where"] = std::move(onde);
     corpo["page"] = 1;
     corpo["offset"] = 10;
     const QByteArray resposta =
         Requisitar("POST", UrlDaInstancia(u"/chat/findStatusMessage/"_s), &corpo).body;
-    const Json lido = lerJson(resposta);
+    const Json lido = parseJsonOrDiscard(resposta);
     if (!lido.is_array()) respostaInesperada(resposta);
     if (lido.empty() || !lido.back().is_object()) return {};
     const auto status = lido.back().find("status");
@@ -245,5 +241,5 @@ QString TApiVaVodove::StatusDaMensagem(const QString& idMensagem, const QString&
         throw AppError(
             u"A resposta do servidor do WhatsApp não traz o status da mensagem: %1"_s.arg(
                 QString::fromUtf8(resposta)));
-    return TextoJson(*status);
+    return jsonValueText(*status);
 }

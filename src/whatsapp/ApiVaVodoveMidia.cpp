@@ -85,17 +85,17 @@ QString TApiVaVodove::FileToBase64(const QString& FileName) {
     return QString::fromLatin1(conteudo.toBase64()); // one line, padded
 }
 
-TApiVaVodove::Json TApiVaVodove::corpoMidiaV1(const QString& numero, const QString& mediatype,
-                                              const QString& fileName, const QString& caption,
-                                              const QString& media) const {
+Json TApiVaVodove::corpoMidiaV1(const QString& numero, const QString& mediatype,
+                                const QString& fileName, const QString& caption,
+                                const QString& media) const {
     Json corpo = Json::object();
-    corpo["number"] = JsonTexto(numero);
+    corpo["number"] = jsonString(numero);
     corpo["options"] = {{"delay", 1200}, {"presence", "composing"}};
     Json mensagem = Json::object();
-    mensagem["mediatype"] = JsonTexto(mediatype);
-    mensagem["fileName"] = JsonTexto(fileName);
-    mensagem["caption"] = JsonTexto(caption);
-    mensagem["media"] = JsonTexto(media);
+    mensagem["mediatype"] = jsonString(mediatype);
+    mensagem["fileName"] = jsonString(fileName);
+    mensagem["caption"] = jsonString(caption);
+    mensagem["media"] = jsonString(media);
     corpo["mediaMessage"] = std::move(mensagem);
     return corpo;
 }
@@ -111,12 +111,12 @@ QString TApiVaVodove::EnviarMensagemDeMidia(const QString& NumeroTelefone, const
 
     Json corpo = Json::object();
     if (VersionAPI == TVersionOption::V2) {
-        corpo["number"] = JsonTexto(NumeroTelefone);
-        corpo["mediatype"] = JsonTexto(tipo);
-        corpo["mimetype"] = JsonTexto(GetMimeTypeByExtension(nome));
-        corpo["caption"] = JsonTexto(MediaCaption);
-        corpo["fileName"] = JsonTexto(nome);
-        corpo["media"] = JsonTexto(conteudo);
+        corpo["number"] = jsonString(NumeroTelefone);
+        corpo["mediatype"] = jsonString(tipo);
+        corpo["mimetype"] = jsonString(GetMimeTypeByExtension(nome));
+        corpo["caption"] = jsonString(MediaCaption);
+        corpo["fileName"] = jsonString(nome);
+        corpo["media"] = jsonString(conteudo);
     } else {
         corpo = corpoMidiaV1(NumeroTelefone, tipo, nome, MediaCaption, conteudo);
     }
@@ -133,11 +133,11 @@ QString TApiVaVodove::EnviarMensagemDeBase64(const QString& NumeroTelefone,
 
     Json corpo = Json::object();
     if (VersionAPI == TVersionOption::V2) {
-        corpo["number"] = JsonTexto(numero);
-        corpo["mediatype"] = JsonTexto(tipoArquivo);
-        corpo["fileName"] = JsonTexto(nomeArquivo);
-        corpo["caption"] = JsonTexto(MediaCaption);
-        corpo["media"] = JsonTexto(conteudo);
+        corpo["number"] = jsonString(numero);
+        corpo["mediatype"] = jsonString(tipoArquivo);
+        corpo["fileName"] = jsonString(nomeArquivo);
+        corpo["caption"] = jsonString(MediaCaption);
+        corpo["media"] = jsonString(conteudo);
     } else {
         corpo = corpoMidiaV1(numero, tipoArquivo, nomeArquivo, MediaCaption, conteudo);
     }
@@ -152,8 +152,8 @@ QString TApiVaVodove::EnviarAudioGravado(const QString& NumeroTelefone,
     const QString conteudo = FileToBase64(caminho_arquivo);
 
     Json corpo = Json::object();
-    corpo["number"] = JsonTexto(numero);
-    corpo["audio"] = JsonTexto(conteudo);
+    corpo["number"] = jsonString(numero);
+    corpo["audio"] = jsonString(conteudo);
     if (duracaoGravacao > 0) corpo["delay"] = duracaoGravacao;
     return LerIdMensagem(
         Requisitar("POST", UrlDaInstancia(u"/message/sendWhatsAppAudio/"_s), &corpo).body);

@@ -1,10 +1,9 @@
 #include "InstancesUnit.h"
 
-#include "ApiVaVodove.h"
 #include "AppError.h"
+#include "JsonText.h"
 
 using namespace Qt::StringLiterals;
-using Json = nlohmann::ordered_json;
 
 namespace {
 
@@ -23,7 +22,7 @@ const Json* membro(const Json& objeto, QStringView nome) {
 
 void ler(const Json& objeto, QStringView nome, QString& campo) {
     if (const Json* valor = membro(objeto, nome); valor && !valor->is_null())
-        campo = TextoJson(*valor);
+        campo = jsonValueText(*valor);
 }
 
 void ler(const Json& objeto, QStringView nome, bool& campo) {
@@ -40,7 +39,7 @@ const Json& parte(const Json& objeto, QStringView nome) {
 } // namespace
 
 TInstances TInstances::FromJson(const QByteArray& json) {
-    const Json lido = Json::parse(json.constBegin(), json.constEnd(), nullptr, false);
+    const Json lido = parseJsonOrDiscard(json);
     if (!lido.is_object())
         throw AppError(u"Resposta inválida do servidor ao criar a instância: %1"_s.arg(
             QString::fromUtf8(json)));

@@ -14,7 +14,6 @@
 #include <QUuid>
 
 using namespace Qt::StringLiterals;
-using Json = nlohmann::ordered_json;
 
 namespace {
 
@@ -123,11 +122,11 @@ QImage TWppEvolution::gerarInstancia() {
     QImage qrCode;
     try {
         Json corpo = Json::object();
-        corpo["instanceName"] = JsonTexto(xInstanceName);
+        corpo["instanceName"] = jsonString(xInstanceName);
         corpo["token"] = "";
         corpo["qrcode"] = true;
-        const HttpResponse resposta = requisitarDireto("POST", u"/instance/create"_s,
-                                                       m_chaveAdminDireta, SerializarJson(corpo));
+        const HttpResponse resposta =
+            requisitarDireto("POST", u"/instance/create"_s, m_chaveAdminDireta, compactJson(corpo));
         if (resposta.status == 403) {
             mostrar(u"Já existe uma instancia com mesmo nome."_s);
         } else if (resposta.status == 201) {
@@ -153,8 +152,7 @@ QString TWppEvolution::statusInstance(QImage& Img) {
             {});
         if (resposta.status == 404) return u"Instancia não existe"_s;
         if (resposta.status != 200) return {};
-        const Json lido =
-            Json::parse(resposta.body.constBegin(), resposta.body.constEnd(), nullptr, false);
+        const Json lido = parseJsonOrDiscard(resposta.body);
         if (!lido.is_object())
             throw AppError(
                 u"Resposta inválida do servidor: %1"_s.arg(QString::fromUtf8(resposta.body)));
@@ -165,7 +163,7 @@ QString TWppEvolution::statusInstance(QImage& Img) {
         }
         if (const auto instancia = lido.find("instance");
             instancia != lido.end() && instancia->is_object())
-            return TextoJson(instancia->at("state"));
+            return jsonValueText(instancia->at("state"));
         return {};
     } catch (const std::exception& erro) {
         return erroNaSolicitacao(erro);
@@ -200,9 +198,9 @@ QString TWppEvolution::enviarText(const QString& phone, const QString& msg, cons
     if (phone.isEmpty()) throw AppError(u"Informe o Celular"_s);
     if (msg.isEmpty()) throw AppError(u"Informe a Mensagem"_s);
     Json corpo = Json::object();
-    corpo["number"] = JsonTexto(phone);
-    corpo["textMessage"] = {{"text", JsonTexto(msg)}};
-    return enviarDireto(u"/message/sendText/"_s, SerializarJson(corpo), u"Mensagem enviada."_s,
+    corpo["number"] = jsonString(phone);
+    corpo["textMessage"] = {{"text", jsonString(msg)}};
+    return enviarDireto(u"/message/sendText/"_s, compactJson(corpo), u"Mensagem enviada."_s,
                         u"Mensagem não enviada."_s);
 }
 
@@ -212,13 +210,13 @@ QByteArray corpoMidiaDireta(const QString& phone, const char* mediatype, const Q
                             const QString& titulo, const QString& base64) {
     Json mensagem = Json::object();
     mensagem["mediatype"] = mediatype;
-    mensagem["fileName"] = JsonTexto(fileName);
-    mensagem["caption"] = JsonTexto(titulo);
-    mensagem["media"] = JsonTexto(base64);
+    mensagem["fileName"] = jsonString(fileName);
+    mensagem["caption"] = jsonString(titulo);
+    mensagem["media"] = jsonString(base64);
     Json corpo = Json::object();
-    corpo["number"] = JsonTexto(phone);
+    corpo["number"] = jsonString(phone);
     corpo["mediaMessage"] = std::move(mensagem);
-    return SerializarJson(corpo);
+    return compactJson(corpo);
 }
 
 } // namespace
