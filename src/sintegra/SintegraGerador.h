@@ -59,6 +59,9 @@ private:
     void Gerar60R();
     void Gerar61();
     void Gerar75Consumidor();
+    // Runs a step that must not stop the file: an error it raises goes to the progress
+    // callback after `Prefixo`. Returns whether the step ran to its end.
+    bool Protegido(const QString& Prefixo, const std::function<void()>& Passo);
     void Gerar70();
     void Gerar74();
     void Gerar88DV();

@@ -16,69 +16,62 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Runs `passo`; an error it raises goes to `log` after `prefixo`. Returns whether it ran to
-// its end.
-bool protegido(const QString& prefixo, const std::function<void()>& passo,
-               const std::function<void(const QString&)>& log) {
-    QString erro;
-    try {
-        passo();
-        return true;
-    } catch (const AppError& e) {
-        erro = e.message();
-    } catch (const std::exception& e) {
-        erro = QString::fromLocal8Bit(e.what());
-    }
-    log(prefixo + erro);
-    return false;
-}
-
 QString contagem(int tipo, int linhas) {
     return u"Tipo %1: %2 registro(s)."_s.arg(tipo).arg(linhas);
 }
 
 } // namespace
 
+bool TSintegraGerador::Protegido(const QString& Prefixo, const std::function<void()>& Passo) {
+    QString erro;
+    try {
+        Passo();
+        return true;
+    } catch (const AppError& e) {
+        erro = e.message();
+    } catch (const std::exception& e) {
+        erro = QString::fromLocal8Bit(e.what());
+    }
+    Log(Prefixo + erro);
+    return false;
+}
+
 void TSintegraGerador::Gerar70() {
     if (!FOp.Tipo70) return;
     Log(u"Gerando tipo 70 (CT-e)..."_s);
 
     int linhas = 0;
-    const bool ok = protegido(
-        u"Tipo 70 ignorado (estrutura CT-e incompatível): "_s,
-        [&] {
-            TSintegraConsulta q(
-                FConn,
-                u"select c.ct_modelo, c.ct_serie, c.ct_numero, c.dt_emissao, c.cfop, "
-                u"coalesce(c.vtprest,0) vlr_total, coalesce(c.icms_base,0) vlr_bc, "
-                u"coalesce(c.icms_valor,0) vlr_icms, coalesce(c.status,'E') status, "
-                u"coalesce(c.tomador_servico,0) tomador_servico, coalesce(c.id_tomador_servico, "
-                u"c.id_destinatario, c.id_remetente) id_part, coalesce(pj.cnpj, pf.cpf, '') cnpj, "
-                u"coalesce(pj.insc_estad, pf.identidade, 'ISENTO') ie, coalesce(cid.sigla_uf, '') "
-                u"uf from tb_cte c left join tb_cliente cl on cl.id_cliente = "
-                u"coalesce(c.id_tomador_servico, c.id_destinatario, c.id_remetente) left join "
-                u"tb_cli_pj pj on pj.id_cliente = cl.id_cliente left join tb_cli_pf pf on "
-                u"pf.id_cliente = cl.id_cliente left join tb_cidade_sis cid on cid.id_cidade = "
-                u"cl.id_cidade where c.dt_emissao between :di and :df"_s,
-                Periodo());
-            const int cCnpj = q.coluna(u"CNPJ"), cIe = q.coluna(u"IE"), cUf = q.coluna(u"UF"),
-                      cModelo = q.coluna(u"CT_MODELO"), cSerie = q.coluna(u"CT_SERIE"),
-                      cNumero = q.coluna(u"CT_NUMERO"), cCfop = q.coluna(u"CFOP"),
-                      cStatus = q.coluna(u"STATUS"), cEmissao = q.coluna(u"DT_EMISSAO"),
-                      cTotal = q.coluna(u"VLR_TOTAL"), cBase = q.coluna(u"VLR_BC"),
-                      cIcms = q.coluna(u"VLR_ICMS");
-            while (q.proxima()) {
-                QString ie = q.texto(cIe).trimmed();
-                if (ie.isEmpty()) ie = u"ISENTO"_s;
-                AddLinha(u"70"_s,
-                         FmtReg70(q.texto(cCnpj), ie, q.texto(cUf), q.texto(cModelo),
-                                  q.texto(cSerie), q.texto(cNumero), q.texto(cCfop), u"T",
-                                  SintegraSituacaoNF(q.texto(cStatus)), q.data(cEmissao),
-                                  q.numero(cTotal), q.numero(cBase), q.numero(cIcms), 0, 0));
-                ++linhas;
-            }
-        },
-        [this](const QString& msg) { Log(msg); });
+    const bool ok = Protegido(u"Tipo 70 ignorado (estrutura CT-e incompatível): "_s, [&] {
+        TSintegraConsulta q(
+            FConn,
+            u"select c.ct_modelo, c.ct_serie, c.ct_numero, c.dt_emissao, c.cfop, "
+            u"coalesce(c.vtprest,0) vlr_total, coalesce(c.icms_base,0) vlr_bc, "
+            u"coalesce(c.icms_valor,0) vlr_icms, coalesce(c.status,'E') status, "
+            u"coalesce(c.tomador_servico,0) tomador_servico, coalesce(c.id_tomador_servico, "
+            u"c.id_destinatario, c.id_remetente) id_part, coalesce(pj.cnpj, pf.cpf, '') cnpj, "
+            u"coalesce(pj.insc_estad, pf.identidade, 'ISENTO') ie, coalesce(cid.sigla_uf, '') "
+            u"uf from tb_cte c left join tb_cliente cl on cl.id_cliente = "
+            u"coalesce(c.id_tomador_servico, c.id_destinatario, c.id_remetente) left join "
+            u"tb_cli_pj pj on pj.id_cliente = cl.id_cliente left join tb_cli_pf pf on "
+            u"pf.id_cliente = cl.id_cliente left join tb_cidade_sis cid on cid.id_cidade = "
+            u"cl.id_cidade where c.dt_emissao between :di and :df"_s,
+            Periodo());
+        const int cCnpj = q.coluna(u"CNPJ"), cIe = q.coluna(u"IE"), cUf = q.coluna(u"UF"),
+                  cModelo = q.coluna(u"CT_MODELO"), cSerie = q.coluna(u"CT_SERIE"),
+                  cNumero = q.coluna(u"CT_NUMERO"), cCfop = q.coluna(u"CFOP"),
+                  cStatus = q.coluna(u"STATUS"), cEmissao = q.coluna(u"DT_EMISSAO"),
+                  cTotal = q.coluna(u"VLR_TOTAL"), cBase = q.coluna(u"VLR_BC"),
+                  cIcms = q.coluna(u"VLR_ICMS");
+        while (q.proxima()) {
+            QString ie = q.texto(cIe).trimmed();
+            if (ie.isEmpty()) ie = u"ISENTO"_s;
+            AddLinha(u"70"_s, FmtReg70(q.texto(cCnpj), ie, q.texto(cUf), q.texto(cModelo),
+                                       q.texto(cSerie), q.texto(cNumero), q.texto(cCfop), u"T",
+                                       SintegraSituacaoNF(q.texto(cStatus)), q.data(cEmissao),
+                                       q.numero(cTotal), q.numero(cBase), q.numero(cIcms), 0, 0));
+            ++linhas;
+        }
+    });
     if (ok) Log(contagem(70, linhas));
 }
 
@@ -108,28 +101,25 @@ void TSintegraGerador::Gerar74() {
     }
 
     int linhas = 0;
-    const bool ok = protegido(
-        u"Tipo 74 ignorado: "_s,
-        [&] {
-            QDate dataInventario = FDataFin;
-            if (modo == TSintegraInventarioModo::simPadrao) {
-                TSintegraConsulta ultima(FConn,
-                                         u"select max(data_base) db from tb_inventario where "
-                                         u"data_base <= :df"_s,
-                                         {{u"df"_s, FDataFin}});
-                const int cDb = ultima.coluna(u"DB");
-                if (ultima.proxima() && !ultima.nulo(cDb)) dataInventario = ultima.data(cDb);
-            }
-            TSintegraConsulta q(FConn, sql, params);
-            const int cCodigo = q.coluna(u"CODIGO"), cQtd = q.coluna(u"QTD"),
-                      cValor = q.coluna(u"VALOR");
-            while (q.proxima()) {
-                AddLinha(u"74"_s, FmtReg74(dataInventario, q.texto(cCodigo), q.numero(cQtd),
-                                           q.numero(cValor), u"1", FCNPJ, FIE, FUF));
-                ++linhas;
-            }
-        },
-        [this](const QString& msg) { Log(msg); });
+    const bool ok = Protegido(u"Tipo 74 ignorado: "_s, [&] {
+        QDate dataInventario = FDataFin;
+        if (modo == TSintegraInventarioModo::simPadrao) {
+            TSintegraConsulta ultima(FConn,
+                                     u"select max(data_base) db from tb_inventario where "
+                                     u"data_base <= :df"_s,
+                                     {{u"df"_s, FDataFin}});
+            const int cDb = ultima.coluna(u"DB");
+            if (ultima.proxima() && !ultima.nulo(cDb)) dataInventario = ultima.data(cDb);
+        }
+        TSintegraConsulta q(FConn, sql, params);
+        const int cCodigo = q.coluna(u"CODIGO"), cQtd = q.coluna(u"QTD"),
+                  cValor = q.coluna(u"VALOR");
+        while (q.proxima()) {
+            AddLinha(u"74"_s, FmtReg74(dataInventario, q.texto(cCodigo), q.numero(cQtd),
+                                       q.numero(cValor), u"1", FCNPJ, FIE, FUF));
+            ++linhas;
+        }
+    });
     if (ok) Log(contagem(74, linhas));
 }
 
@@ -137,31 +127,28 @@ void TSintegraGerador::Gerar88DV() {
     if (!FOp.Tipo88DV) return;
     Log(u"Gerando tipo 88DV..."_s);
 
-    protegido(
-        u"Tipo 88DV ignorado: "_s,
-        [&] {
-            TSintegraConsulta q(
-                FConn,
-                u"select CNPJ, FABRICACAO, DT_CUPOM, COO, NUM_ITEM, IDENTIFICADOR, "
-                u"coalesce(QTD_ITEM,0) QTD_ITEM, coalesce(VLR_UNIT,0) VLR_UNIT, "
-                u"coalesce(VLR_BC_ICMS,0) VLR_BC_ICMS, coalesce(VLR_ICMS,0) VLR_ICMS, "
-                u"DT_EMISSAO_COMPRA, SERIE, NUMERO from V_SINTEGRA_88DV where DT_CUPOM between "
-                u":di and :df"_s,
-                Periodo());
-            const int cCnpj = q.coluna(u"CNPJ"), cFabricacao = q.coluna(u"FABRICACAO"),
-                      cCupom = q.coluna(u"DT_CUPOM"), cCoo = q.coluna(u"COO"),
-                      cItem = q.coluna(u"NUM_ITEM"), cCodigo = q.coluna(u"IDENTIFICADOR"),
-                      cQtd = q.coluna(u"QTD_ITEM"), cUnit = q.coluna(u"VLR_UNIT"),
-                      cBase = q.coluna(u"VLR_BC_ICMS"), cIcms = q.coluna(u"VLR_ICMS"),
-                      cCompra = q.coluna(u"DT_EMISSAO_COMPRA"), cSerie = q.coluna(u"SERIE"),
-                      cNumero = q.coluna(u"NUMERO");
-            while (q.proxima()) {
-                AddLinha(u"88DV"_s, FmtReg88DV(q.texto(cCnpj), q.texto(cFabricacao), q.data(cCupom),
-                                               q.inteiro(cCoo), q.inteiro(cItem), q.texto(cCodigo),
-                                               q.numero(cQtd), q.numero(cUnit), q.numero(cBase),
-                                               q.numero(cIcms), q.data(cCompra), q.texto(cSerie),
-                                               q.inteiro(cNumero)));
-            }
-        },
-        [this](const QString& msg) { Log(msg); });
+    Protegido(u"Tipo 88DV ignorado: "_s, [&] {
+        TSintegraConsulta q(
+            FConn,
+            u"select CNPJ, FABRICACAO, DT_CUPOM, COO, NUM_ITEM, IDENTIFICADOR, "
+            u"coalesce(QTD_ITEM,0) QTD_ITEM, coalesce(VLR_UNIT,0) VLR_UNIT, "
+            u"coalesce(VLR_BC_ICMS,0) VLR_BC_ICMS, coalesce(VLR_ICMS,0) VLR_ICMS, "
+            u"DT_EMISSAO_COMPRA, SERIE, NUMERO from V_SINTEGRA_88DV where DT_CUPOM between "
+            u":di and :df"_s,
+            Periodo());
+        const int cCnpj = q.coluna(u"CNPJ"), cFabricacao = q.coluna(u"FABRICACAO"),
+                  cCupom = q.coluna(u"DT_CUPOM"), cCoo = q.coluna(u"COO"),
+                  cItem = q.coluna(u"NUM_ITEM"), cCodigo = q.coluna(u"IDENTIFICADOR"),
+                  cQtd = q.coluna(u"QTD_ITEM"), cUnit = q.coluna(u"VLR_UNIT"),
+                  cBase = q.coluna(u"VLR_BC_ICMS"), cIcms = q.coluna(u"VLR_ICMS"),
+                  cCompra = q.coluna(u"DT_EMISSAO_COMPRA"), cSerie = q.coluna(u"SERIE"),
+                  cNumero = q.coluna(u"NUMERO");
+        while (q.proxima()) {
+            AddLinha(u"88DV"_s,
+                     FmtReg88DV(q.texto(cCnpj), q.texto(cFabricacao), q.data(cCupom),
+                                q.inteiro(cCoo), q.inteiro(cItem), q.texto(cCodigo), q.numero(cQtd),
+                                q.numero(cUnit), q.numero(cBase), q.numero(cIcms), q.data(cCompra),
+                                q.texto(cSerie), q.inteiro(cNumero)));
+        }
+    });
 }

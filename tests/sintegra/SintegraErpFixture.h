@@ -17,17 +17,6 @@ namespace SintegraTeste {
 
 using namespace Qt::StringLiterals;
 
-inline QString brancos(int n) {
-    return QString(n, u' ');
-}
-
-// Replaces the file at `caminho` with `conteudo`.
-inline void escrever(const QString& caminho, const QByteArray& conteudo) {
-    QFile f(caminho);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(conteudo), conteudo.size());
-}
-
 inline QDate dia(int d, int m = 3, int y = 2024) {
     return QDate(y, m, d);
 }

@@ -187,7 +187,10 @@ TEST_F(SintegraPassosTest, StepsThatSurviveTheirOwnErrors) {
 
 TEST_F(SintegraPassosTest, NoFileWhenTheRunFails) {
     const QString caminho = m_pasta.filePath(u"SINTEGRA_202403.txt"_s);
-    escrever(caminho, "anterior");
+    {
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("anterior") == 8);
+    }
     const auto falha = [&](const QDateTime& di, const QDateTime& df, const QString& mensagem) {
         TSintegraGerador gerador(db());
         QStringList log;
@@ -241,8 +244,8 @@ TEST_F(SintegraPassosTest, EmitterFallbacksAndAPathWithoutFolder) {
     exec(u"delete from tb_emitente"_s);
     emitente(u"   "_s, u"  "_s);
     const Gerado g = gerar(apenas([](TSintegraOpcoes&) {}));
-    EXPECT_EQ(g.linhas[0].mid(16, 49), brancos(14) + u"MERCADO X"_s + brancos(26));
-    EXPECT_EQ(g.linhas.last().mid(16, 14), brancos(14)); // ISENTO in register 90 too
+    EXPECT_EQ(g.linhas[0].mid(16, 49), QString(14, u' ') + u"MERCADO X"_s + QString(26, u' '));
+    EXPECT_EQ(g.linhas.last().mid(16, 14), QString(14, u' ')); // ISENTO in register 90 too
 
     TSintegraGerador gerador(db());
     for (const QString& caminho : {u"SINTEGRA.txt"_s, QString(), m_pasta.path() + u"/"_s}) {
