@@ -71,8 +71,11 @@ void InserirTributos(const DadosTarefa& dados, bool& FSchemaIBSCBSVerificado, Sa
                                              produto.text(u"codbarra"_s));
 
         QVariantMap q{{u"simples"_s, dados.simples}, {u"cnpjrevenda"_s, dados.cnpjRevenda}};
-        for (const QString& campo : camposTexto)
-            q.insert(campo, produto.text(campo));
+        for (const QString& campo : camposTexto) {
+            // A null QString would go as SQL NULL: the cloud gets the empty text instead.
+            const QString& texto = produto.text(campo);
+            q.insert(campo, texto.isNull() ? u""_s : texto);
+        }
         for (const QString& campo : TabelaTributos::Campos())
             ParamCampoOuNull(q, campo, produto.value(campo));
         try {
