@@ -206,7 +206,8 @@ create table tb_cupom_item_dev (
 );
 
 -- Invoices per document, CFOP and ICMS rate: the shop's own sales (IMPRESSO 'P') and the
--- purchases it received (IMPRESSO 'T'). A received invoice is dated by its entry in the
+-- purchases it received (IMPRESSO 'T'). Consumer documents (NFC-e) have views of their own:
+-- leaving them out here spares the grouping of every coupon item. A received invoice is dated by its entry in the
 -- shop, which stands for the authorisation of the shop's own. STATUS is the Sintegra
 -- situation: 'N' normal, 'S' cancelled, 'X' voided number.
 create view V_SINTEGRA_50_53 (
@@ -233,6 +234,7 @@ left join tb_cliente cl on cl.id_cliente = nf.id_cliente
 left join tb_cli_pj pj on pj.id_cliente = cl.id_cliente
 left join tb_cli_pf pf on pf.id_cliente = cl.id_cliente
 left join tb_cidade_sis cid on cid.id_cidade = cl.id_cidade
+where nf.nf_modelo <> '65'
 group by 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 16, 18, 19
 union all
 select f.cnpj, f.insc_estad, cid.sigla_uf, nf.dt_emissao, nf.dt_entrada, nf.nf_modelo,
@@ -252,7 +254,7 @@ left join tb_fornecedor f on f.id_fornec = nf.id_fornec
 left join tb_cidade_sis cid on cid.id_cidade = f.id_cidade
 group by 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 16, 18, 19;
 
--- Invoice items with their product. IDENTIFICADOR is the product code the file uses
+-- Invoice items with their product (NFC-e left out, as above). IDENTIFICADOR is the product code the file uses
 -- everywhere: the identifier's number.
 create view V_SINTEGRA_54_75 (
     CNPJ, NF_MODELO, NF_SERIE, NF_NUMERO, CFOP, CST, CSOSN, NUM_ITEM, IDENTIFICADOR,
@@ -278,6 +280,7 @@ left join tb_nfv_item_st st on st.id_nfvitem = vi.id_nfvitem
 left join tb_cliente cl on cl.id_cliente = nf.id_cliente
 left join tb_cli_pj pj on pj.id_cliente = cl.id_cliente
 left join tb_cli_pf pf on pf.id_cliente = cl.id_cliente
+where nf.nf_modelo <> '65'
 union all
 select f.cnpj, nf.nf_modelo, nf.nf_serie, nf.nf_numero, vi.cfop, icms.cst_icms,
        icms.csosn_icms, vi.num_item, cast(vi.id_identificador as varchar(14)),
