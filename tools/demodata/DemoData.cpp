@@ -304,7 +304,8 @@ void addPurchases(const QSqlDatabase& db, const Options& options, const QDate& t
     Database::Statement item(
         db, u"insert into tb_nfc_item (id_nfcitem, id_nfcompra, id_identificador, qtd_item, "
             u"vlr_unit, vlr_total, vlr_frete, vlr_seguro, vlr_despesa, vlr_desc, vlr_icm_deso, "
-            u"cfop, consultar_imendes) values (?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, ?, ?)"_s);
+            u"cfop, consultar_imendes, num_item) values (?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, ?, ?, "
+            u"?)"_s);
     Database::Statement total(db, u"update tb_nfcompra set vlr_total = ? where id_nfcompra = ?"_s);
 
     for (int n = 0; n < options.purchases; ++n) {
@@ -338,7 +339,7 @@ void addPurchases(const QSqlDatabase& db, const Options& options, const QDate& t
             item.run({itemId, invoice, product.identifier, quantity, product.cost, lineTotal,
                       freight, discount, QVariant(),
                       interstate ? (st ? u"2403"_s : u"2102"_s) : (st ? u"1403"_s : u"1102"_s),
-                      rng.chance(60) ? u"S"_s : u"N"_s});
+                      rng.chance(60) ? u"S"_s : u"N"_s, l + 1});
             sum += lineTotal + freight - discount;
             ++summary.purchaseItems;
         }
@@ -356,12 +357,13 @@ void addSales(const QSqlDatabase& db, const Options& options, const QDate& today
         scalar(db, u"select coalesce(max(nf_numero), 0) from tb_nfvenda where nf_modelo = '65'"_s);
     Database::Statement header(
         db, u"insert into tb_nfvenda (id_nfvenda, nf_numero, nf_serie, nf_modelo, dt_emissao, "
-            u"id_natope, vlr_total, id_nfe, protocolo, status) "
-            u"values (?, ?, '1', '65', ?, 1, 0, ?, ?, ?)"_s);
+            u"id_natope, vlr_total, id_nfe, protocolo, status, dt_autorizacao) "
+            u"values (?, ?, '1', '65', ?, 1, 0, ?, ?, ?, ?)"_s);
     Database::Statement item(
         db, u"insert into tb_nfv_item (id_nfvitem, id_nfvenda, id_identificador, qtd_item, "
             u"vlr_unit, vlr_total, vlr_custo, vlr_medio, vlr_frete, vlr_seguro, vlr_despesa, "
-            u"vlr_desc, cfop, csosn) values (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, ?, ?, ?)"_s);
+            u"vlr_desc, cfop, csosn, num_item) values (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, ?, ?, ?, "
+            u"?)"_s);
     Database::Statement total(db, u"update tb_nfvenda set vlr_total = ? where id_nfvenda = ?"_s);
 
     for (int n = 0; n < options.sales; ++n) {
@@ -374,7 +376,11 @@ void addSales(const QSqlDatabase& db, const Options& options, const QDate& today
         const QVariant protocol =
             status == 102 ? QVariant()
                           : QVariant(u"135%1%2"_s.arg(issued.toString(u"yy"_s), digits(rng, 10)));
-        header.run({sale, number, issued, key, protocol, status});
+        // A voided number was never authorised.
+        const QVariant authorised =
+            status == 102 ? QVariant()
+                          : QVariant(QDateTime(issued, QTime(8, 0).addSecs(rng.below(12 * 3600))));
+        header.run({sale, number, issued, key, protocol, status, authorised});
         ++summary.sales;
 
         double sum = 0;
@@ -386,7 +392,7 @@ void addSales(const QSqlDatabase& db, const Options& options, const QDate& today
             const double discount = rng.chance(10) ? round2(lineTotal * 0.1) : 0.0;
             ++itemId;
             item.run({itemId, sale, product.identifier, quantity, product.price, lineTotal,
-                      product.cost, product.cost, discount, product.cfop, product.csosn});
+                      product.cost, product.cost, discount, product.cfop, product.csosn, l + 1});
             sum += lineTotal - discount;
             ++summary.saleItems;
         }
