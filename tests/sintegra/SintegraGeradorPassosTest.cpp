@@ -222,6 +222,22 @@ TEST_F(SintegraPassosTest, NoFileWhenTheRunFails) {
     falha(di, df, u"Emitente não encontrado em TB_EMITENTE."_s);
 }
 
+TEST_F(SintegraPassosTest, ErrorOfTheProgressCallbackEndsTheRun) {
+    // Also from a step that survives its own errors: the caller's error is not the step's.
+    const QString caminho = m_pasta.filePath(u"SINTEGRA.txt"_s);
+    TSintegraGerador gerador(db());
+    gerador.setOnProgresso([](const QString& m) {
+        if (m.startsWith(u"Tipo 70:"_s)) throw AppError(u"Cancelado."_s);
+    });
+    try {
+        gerador.Gerar(TSintegraOpcoes(), inicio(dia(1)), inicio(dia(31)), caminho);
+        ADD_FAILURE() << "no error";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.message(), u"Cancelado."_s);
+    }
+    EXPECT_FALSE(QFile::exists(caminho));
+}
+
 TEST_F(SintegraPassosTest, RowThatCannotBeReadIsAnErrorNotTheEndOfTheRows) {
     // The second day's printer number is no number: Firebird finds out while fetching.
     exec(u"drop view V_SINTEGRA_60M"_s);
