@@ -1,0 +1,324 @@
+// The report layer on its own: templates and their faults, expressions and formats, datasets,
+// and the PDF and XLSX files written for a small grouped report.
+#include "Report.h"
+
+#include "AppError.h"
+#include "ReportDataset.h"
+#include "ReportExpression.h"
+#include "ReportFiles.h"
+#include "ReportTemplate.h"
+#include "TestDatabases.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Sales of three products in two groups; one row without a date.
+ReportDataset vendas() {
+    ReportDataset ds(u"vendas"_s, {{u"GRUPO"_s, FieldType::Text, 1},
+                                   {u"NOME"_s, FieldType::Text, 0},
+                                   {u"VALOR"_s, FieldType::Decimal, 0},
+                                   {u"QTD"_s, FieldType::Integer, 0},
+                                   {u"DIA"_s, FieldType::Date, 0}});
+    ds.appendRow({u"A"_s, u"arroz"_s, 10.5, qlonglong(1), QDate(2026, 3, 1)});
+    ds.appendRow({u"A"_s, u"feijão"_s, 2.25, qlonglong(2), QDate(2026, 3, 2)});
+    ds.appendRow({u"B"_s, u"café"_s, 1234.5, qlonglong(3), QVariant()});
+    return ds;
+}
+
+ReportDataset emitente() {
+    ReportDataset ds(u"emitente"_s,
+                     {{u"NOME"_s, FieldType::Text, 0}, {u"LOGO"_s, FieldType::Bytes, 0}});
+    ds.appendRow({u"LOJA EXEMPLO"_s, QByteArray()});
+    return ds;
+}
+
+// A grouped list with column captions, group totals and a grand total.
+const char* const modelo = R"json({
+  "title": "Vendas do mês",
+  "variables": {"empresa": "'ninguém'"},
+  "sheetHeader": ["[emitente.NOME]", "[periodo]"],
+  "pageHeader": {"height": 12, "items": [
+    {"image": "emitente.LOGO", "x": 0, "y": 0, "width": 20, "height": 10},
+    {"text": "[emitente.NOME] - [periodo]", "x": 22, "y": 0, "width": 150, "height": 5, "bold": true}]},
+  "pageFooter": {"height": 6, "items": [
+    {"line": true, "x": 0, "y": 0, "width": 190},
+    {"text": "[empresa]", "x": 0, "y": 1, "width": 100, "height": 4},
+    {"text": "Página [PAGE] de [PAGES]", "x": 150, "y": 1, "width": 40, "height": 4, "align": "right"}]},
+  "sections": [{
+    "dataset": "vendas",
+    "groupBy": "GRUPO",
+    "header": {"height": 5, "items": [
+      {"text": "Produto", "x": 0, "y": 0, "width": 60, "height": 5, "bold": true},
+      {"text": "Dia", "x": 60, "y": 0, "width": 30, "height": 5, "bold": true},
+      {"text": "Qtd", "x": 90, "y": 0, "width": 20, "height": 5, "bold": true},
+      {"text": "Valor", "x": 110, "y": 0, "width": 30, "height": 5, "bold": true, "align": "right"}]},
+    "groupHeader": {"height": 5, "items": [{"text": "Grupo [GRUPO]", "x": 0, "y": 0, "width": 100, "height": 5}]},
+    "detail": {"height": 4, "items": [
+      {"text": "[NOME]", "x": 0, "y": 0, "width": 60, "height": 4},
+      {"text": "[DIA]", "x": 60, "y": 0, "width": 30, "height": 4, "format": "dd/mm/yyyy"},
+      {"text": "[QTD]", "x": 90, "y": 0, "width": 20, "height": 4},
+      {"text": "[VALOR]", "x": 110, "y": 0, "width": 30, "height": 4, "format": "#,##0.00", "align": "right"}]},
+    "groupFooter": {"height": 5, "items": [
+      {"text": "Total [GRUPO]: [COUNT] item(ns)", "x": 0, "y": 0, "width": 90, "height": 5},
+      {"text": "[SUM(QTD)]", "x": 90, "y": 0, "width": 20, "height": 5},
+      {"text": "[SUM(VALOR)]", "x": 110, "y": 0, "width": 30, "height": 5, "align": "right"}]},
+    "summary": {"height": 5, "items": [
+      {"text": "Total geral", "x": 0, "y": 0, "width": 90, "height": 5},
+      {"text": "[SUM(VALOR)]", "x": 110, "y": 0, "width": 30, "height": 5, "align": "right"}]}
+  }]
+})json";
+
+class ReportTest : public ::testing::Test {
+protected:
+    void SetUp() override { TestSupport::ensureApplication(); }
+
+    std::unique_ptr<Report> preparado(const ReportDataset& dados = vendas()) {
+        auto report = std::make_unique<Report>(ReportTemplate::parse(modelo, u"teste"_s));
+        report->setVariable(u"periodo"_s, Report::quoted(u"março de 2026"_s));
+        report->addDataset(dados);
+        report->addDataset(emitente());
+        report->prepare();
+        return report;
+    }
+
+    QString arquivo(const QString& nome) const { return dir.filePath(nome); }
+    QTemporaryDir dir;
+};
+
+TEST_F(ReportTest, TemplateFaultsNameWhatIsWrong) {
+    struct Case {
+        const char* json;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"{", "Modelo de relatório inválido (teste)"},
+        {"[]", "esperado um objeto"},
+        {R"({"sections": [], "colour": 1})", "chave desconhecida \"colour\""},
+        {R"({"title": "x"})", "\"sections\" deve ser uma lista"},
+        {R"({"sections": [{}]})", "a seção precisa de \"dataset\""},
+        {R"({"sections": [{"dataset": "d", "detail": {"height": 4, "items": [{"x": 1}]}}]})",
+         "exatamente um de"},
+        {R"({"sections": [{"dataset": "d", "detail": {"height": 4, "items": [{"text": "a", "align": "middle"}]}}]})",
+         "\"align\" deve ser left, center ou right"},
+        {R"({"sections": [{"dataset": "d", "groupFooter": {"height": 4}}]})",
+         "faixas de grupo exigem \"groupBy\""},
+        {R"({"orientation": "sideways", "sections": []})", "portrait ou landscape"},
+        {R"({"sections": [{"dataset": "d", "detail": {"height": "4"}}]})",
+         "\"height\" deve ser um número"},
+    };
+    for (const Case& c : cases) {
+        try {
+            ReportTemplate::parse(c.json, u"teste"_s);
+            ADD_FAILURE() << "accepted: " << c.json;
+        } catch (const AppError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message))) << e.message();
+        }
+    }
+}
+
+TEST_F(ReportTest, MissingTemplateFileIsAnError) {
+    const QString path = arquivo(u"relNada.fr3"_s);
+    try {
+        ReportTemplate::load(path);
+        FAIL() << "no error";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.message(), u"Modelo de relatório não encontrado: "_s + path);
+    }
+}
+
+TEST_F(ReportTest, PrepareRefusesUnknownNames) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"[PRECO]", "o campo PRECO não existe em vendas"},
+        {"[estoque.NOME]", "o conjunto de dados estoque não existe"},
+        {"[emitente.CNPJ]", "o campo CNPJ não existe em emitente"},
+        {"[SUM(NOME)]", "SUM só soma campos numéricos"},
+        {"[NOME", "falta \"]\""},
+    };
+    for (const Case& c : cases) {
+        QByteArray json = QByteArray(modelo).replace("[NOME]", c.text);
+        Report report(ReportTemplate::parse(json, u"teste"_s));
+        report.setVariable(u"periodo"_s, u"'março'"_s);
+        report.addDataset(vendas());
+        report.addDataset(emitente());
+        try {
+            report.prepare();
+            ADD_FAILURE() << "accepted " << c.text;
+        } catch (const AppError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message))) << e.message();
+        }
+    }
+
+    Report semDados(ReportTemplate::parse(modelo, u"teste"_s));
+    semDados.addDataset(emitente());
+    EXPECT_THROW(semDados.prepare(), AppError);
+}
+
+TEST_F(ReportTest, VariablesTakeQuotedTextsOrNumbers) {
+    Report report(ReportTemplate::parse(modelo, u"teste"_s));
+    EXPECT_EQ(report.variable(u"empresa"_s), u"ninguém"_s); // the template's own value
+
+    const QString nome = u"Soluções: D'Ávila ''Ltda'"_s;
+    report.setVariable(u"empresa"_s, Report::quoted(nome));
+    EXPECT_EQ(Report::quoted(nome), u"'Soluções: D''Ávila ''''Ltda'''"_s);
+    EXPECT_EQ(report.variable(u"EMPRESA"_s), nome);
+    report.setVariable(u"nova"_s, u"12,5"_s);
+    EXPECT_EQ(report.variable(u"nova"_s), u"12,5"_s);
+
+    for (const QString& bad : {u"texto"_s, u"'a'b'"_s, u"'aberto"_s, u"1 + 1"_s}) {
+        EXPECT_THROW(report.setVariable(u"periodo"_s, bad), AppError) << bad;
+    }
+}
+
+TEST_F(ReportTest, ValuesAreFormattedTheBrazilianWay) {
+    struct Case {
+        QVariant value;
+        const char* format;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {1234.5, "", "1.234,50"},
+        {1234.5, "#,##0.000", "1.234,500"},
+        {1234.5, "0.0", "1234,5"},
+        {-0.001, "#,##0.00", "0,00"},
+        {-12.345, "#,##0.00", "-12,35"},
+        {qlonglong(123456), "", "123456"},
+        {qlonglong(123456), "#,##0", "123.456"},
+        {QDate(2026, 3, 9), "", "09/03/2026"},
+        {QDate(2026, 3, 9), "mm/yyyy", "03/2026"},
+        {u"texto"_s, "#,##0.00", "texto"},
+        {QVariant(), "#,##0.00", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(formatReportValue(c.value, QString::fromUtf8(c.format)),
+                  QString::fromUtf8(c.expected))
+            << c.value.toString() << " " << c.format;
+    }
+}
+
+TEST_F(ReportTest, SortedAndRenamedCopiesShareRows) {
+    ReportDataset ds = vendas();
+    const ReportDataset porDia = ds.sortedBy(u"dia"_s).renamed(u"porDia"_s);
+    EXPECT_EQ(porDia.name(), u"porDia"_s);
+    // The empty date first, then ascending; equal keys keep their order.
+    EXPECT_EQ(porDia.value(0, 1).toString(), u"café"_s);
+    EXPECT_EQ(porDia.value(1, 1).toString(), u"arroz"_s);
+    EXPECT_EQ(porDia.value(2, 1).toString(), u"feijão"_s);
+    const ReportDataset porGrupo = ds.sortedBy(u"GRUPO"_s);
+    EXPECT_EQ(porGrupo.value(0, 1).toString(), u"arroz"_s);
+    EXPECT_EQ(porGrupo.value(1, 1).toString(), u"feijão"_s);
+    EXPECT_EQ(ds.value(2, 1).toString(), u"café"_s); // the source keeps its order
+
+    const ReportDataset semValor = ds.without({u"VALOR"_s});
+    EXPECT_EQ(semValor.fieldIndex(u"VALOR"_s), -1);
+    EXPECT_EQ(semValor.fieldIndex(u"nome"_s), 1);
+}
+
+TEST_F(ReportTest, SpreadsheetHasTypedCellsGroupTotalsAndGrandTotal) {
+    const QString path = arquivo(u"vendas.xlsx"_s);
+    preparado()->exportXlsx(path);
+    const auto cells = ReportFiles::sheetCells(path);
+
+    EXPECT_EQ(cells.value(u"A1"_s).value, u"LOJA EXEMPLO"_s);
+    EXPECT_EQ(cells.value(u"A2"_s).value, u"março de 2026"_s);
+    // Row 4: the column captions.
+    EXPECT_EQ(cells.value(u"A4"_s).value, u"Produto"_s);
+    EXPECT_EQ(cells.value(u"D4"_s).value, u"Valor"_s);
+    EXPECT_EQ(cells.value(u"A5"_s).value, u"Grupo A"_s);
+    // Detail rows: text, date, integer and decimal cells.
+    EXPECT_EQ(cells.value(u"A6"_s).value, u"arroz"_s);
+    const auto dia = cells.value(u"B6"_s);
+    EXPECT_TRUE(dia.number);
+    EXPECT_EQ(dia.value, u"46082"_s); // 1 March 2026 as a spreadsheet date
+    EXPECT_EQ(ReportFiles::styleFormat(path, dia.style), u"dd/mm/yyyy"_s);
+    EXPECT_TRUE(cells.value(u"C6"_s).number);
+    EXPECT_EQ(cells.value(u"C6"_s).value, u"1"_s);
+    const auto valor = cells.value(u"D7"_s);
+    EXPECT_TRUE(valor.number);
+    EXPECT_EQ(valor.value, u"2.25"_s);
+    EXPECT_EQ(ReportFiles::styleFormat(path, valor.style), u"#,##0.00"_s);
+    // Group footer of A, then group B, its footer, and the grand total.
+    EXPECT_EQ(cells.value(u"A8"_s).value, u"Total A: 2 item(ns)"_s);
+    EXPECT_EQ(cells.value(u"C8"_s).value, u"3"_s);
+    EXPECT_EQ(cells.value(u"D8"_s).value, u"12.75"_s);
+    EXPECT_EQ(cells.value(u"A9"_s).value, u"Grupo B"_s);
+    EXPECT_FALSE(cells.contains(u"B10"_s)); // no date, no cell
+    EXPECT_EQ(cells.value(u"D11"_s).value, u"1234.5"_s);
+    EXPECT_EQ(cells.value(u"A12"_s).value, u"Total geral"_s);
+    EXPECT_EQ(cells.value(u"D12"_s).value, u"1247.25"_s);
+}
+
+TEST_F(ReportTest, PdfIsValidAndPagesFollowTheRows) {
+    const QString curto = arquivo(u"curto.pdf"_s);
+    auto report = preparado();
+    report->exportPdf(curto);
+    const QByteArray pdf = ReportFiles::fileBytes(curto);
+    EXPECT_TRUE(ReportFiles::looksLikePdf(pdf));
+    EXPECT_EQ(ReportFiles::pdfPages(pdf), 1);
+    EXPECT_EQ(report->pageCount(), 1);
+
+    // 300 rows of 4 mm do not fit on one A4 page: the rows flow over several pages.
+    ReportDataset muitas = vendas();
+    for (int i = 0; i < 300; ++i)
+        muitas.appendRow(
+            {i < 150 ? u"A"_s : u"B"_s, u"item %1"_s.arg(i), 1.0, qlonglong(1), QDate(2026, 3, 1)});
+    auto longo = preparado(muitas.sortedBy(u"GRUPO"_s));
+    const QString path = arquivo(u"longo.pdf"_s);
+    longo->exportPdf(path);
+    const QByteArray longPdf = ReportFiles::fileBytes(path);
+    EXPECT_TRUE(ReportFiles::looksLikePdf(longPdf));
+    EXPECT_GE(longo->pageCount(), 5);
+    EXPECT_EQ(ReportFiles::pdfPages(longPdf), longo->pageCount());
+}
+
+TEST_F(ReportTest, EmptyDatasetStillGivesOnePageAndZeroTotals) {
+    auto report = preparado(ReportDataset(u"vendas"_s, vendas().fields()));
+    EXPECT_EQ(report->pageCount(), 1);
+    const QString path = arquivo(u"vazio.xlsx"_s);
+    report->exportXlsx(path);
+    const auto cells = ReportFiles::sheetCells(path);
+    EXPECT_EQ(cells.value(u"A5"_s).value, u"Total geral"_s);
+    EXPECT_EQ(cells.value(u"D5"_s).value, u"0"_s);
+}
+
+TEST_F(ReportTest, ExportsRunOnAWorkerThread) {
+    auto report = preparado();
+    const QString pdf = arquivo(u"thread.pdf"_s);
+    const QString xlsx = arquivo(u"thread.xlsx"_s);
+    std::thread worker([&] {
+        report->exportPdf(pdf);
+        report->exportXlsx(xlsx);
+    });
+    worker.join();
+    EXPECT_TRUE(ReportFiles::looksLikePdf(ReportFiles::fileBytes(pdf)));
+    EXPECT_EQ(ReportFiles::sheetCells(xlsx).value(u"A6"_s).value, u"arroz"_s);
+}
+
+TEST_F(ReportTest, UnwritableTargetIsAnErrorAndLeavesNothing) {
+    auto report = preparado();
+    const QString missing = arquivo(u"nao/existe/relatorio"_s);
+    EXPECT_THROW(report->exportPdf(missing + u".pdf"_s), AppError);
+    EXPECT_THROW(report->exportXlsx(missing + u".xlsx"_s), AppError);
+
+    // A failed spreadsheet over an existing one keeps the old file whole: here the place of
+    // the partial file is taken by a folder, so the workbook cannot be written.
+    const QString existing = arquivo(u"antigo.xlsx"_s);
+    report->exportXlsx(existing);
+    const QByteArray before = ReportFiles::fileBytes(existing);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u".antigo.xlsx.parcial"_s));
+    EXPECT_THROW(report->exportXlsx(existing), AppError);
+    EXPECT_EQ(ReportFiles::fileBytes(existing), before);
+}
+
+} // namespace
