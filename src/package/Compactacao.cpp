@@ -1,0 +1,103 @@
+#include "Compactacao.h"
+
+#include "AppError.h"
+#include "PastaPacote.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <memory>
+#include <zip.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString erroZip(zip_t* arquivo) {
+    return QString::fromLocal8Bit(zip_error_strerror(zip_get_error(arquivo)));
+}
+
+struct Compactador {
+    zip_t* zip;
+    QDir base;
+    int entradas = 0;
+
+    void addPasta(const QString& pasta) {
+        const QFileInfoList itens = QDir(pasta).entryInfoList(
+            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+        for (const QFileInfo& item : itens) {
+            if (item.isSymLink()) continue;
+            if (item.isDir())
+                addPasta(item.filePath());
+            else
+                addArquivo(item);
+        }
+    }
+
+    // A file that cannot be opened now is left out, and the archive goes on.
+    void addArquivo(const QFileInfo& item) {
+        if (QFile leitura(item.filePath()); !leitura.open(QIODevice::ReadOnly)) return;
+        const QByteArray nome =
+            base.relativeFilePath(item.filePath()).replace(u'/', u'\\').toUtf8();
+        zip_source_t* fonte =
+            zip_source_file_create(QFile::encodeName(item.filePath()).constData(), 0, -1, nullptr);
+        if (!fonte) return;
+        const zip_int64_t indice =
+            zip_file_add(zip, nome.constData(), fonte, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (indice < 0) {
+            zip_source_free(fonte);
+            return;
+        }
+        zip_set_file_compression(zip, static_cast<zip_uint64_t>(indice), ZIP_CM_DEFLATE, 9);
+        zip_file_set_mtime(zip, static_cast<zip_uint64_t>(indice),
+                           item.lastModified().toSecsSinceEpoch(), 0);
+        ++entradas;
+    }
+};
+
+// libzip writes no file for an archive without entries; the package still needs one.
+void gravarArquivoVazio(const QString& arquivo) {
+    static const char fimDoDiretorio[22] = {'P', 'K', 5, 6};
+    QSaveFile vazio(arquivo);
+    if (!vazio.open(QIODevice::WriteOnly) ||
+        vazio.write(fimDoDiretorio, sizeof fimDoDiretorio) != sizeof fimDoDiretorio ||
+        !vazio.commit())
+        throw AppError(u"Não foi possível gravar o arquivo compactado \"%1\": %2"_s.arg(
+            arquivo, vazio.errorString()));
+}
+
+} // namespace
+
+void CompactarPasta(const QString& pasta, const QString& arquivo) {
+    int codigo = 0;
+    zip_t* zip =
+        zip_open(QFile::encodeName(arquivo).constData(), ZIP_CREATE | ZIP_TRUNCATE, &codigo);
+    if (!zip) {
+        zip_error_t erro;
+        zip_error_init_with_code(&erro, codigo);
+        const QString texto = QString::fromLocal8Bit(zip_error_strerror(&erro));
+        zip_error_fini(&erro);
+        throw AppError(
+            u"Não foi possível criar o arquivo compactado \"%1\": %2"_s.arg(arquivo, texto));
+    }
+    Compactador compactador{zip, QDir(pasta)};
+    try {
+        compactador.addPasta(pasta);
+    } catch (...) {
+        zip_discard(zip);
+        throw;
+    }
+    if (zip_close(zip) != 0) {
+        const QString texto = erroZip(zip);
+        zip_discard(zip);
+        throw AppError(
+            u"Não foi possível gravar o arquivo compactado \"%1\": %2"_s.arg(arquivo, texto));
+    }
+    if (compactador.entradas == 0) gravarArquivoVazio(arquivo);
+}
+
+void CompactarArquivos(const QString& pasta, const StatusPacote& status) {
+    status(u"Compactando arquivos, aguarde..."_s);
+    CompactarPasta(pasta, CaminhoArquivoPacote(pasta));
+}
