@@ -1,0 +1,166 @@
+#include "SintegraUI.h"
+
+#include "Database.h"
+#include "IniFile.h"
+#include "MensagensGravadas.h"
+#include "SintegraFmt.h"
+#include "TestDatabases.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class SintegraUITest : public TestSupport::ErpTest {
+protected:
+    TSintegraUI& painel(QDate hoje = QDate(2026, 5, 10)) {
+        m_painel = std::make_unique<TSintegraUI>(nullptr, &m_host, db(), &m_ini, m_mensagens, hoje);
+        m_painel->setPastaPrograma(m_pasta.path());
+        return *m_painel;
+    }
+    void gravarIni(const QByteArray& conteudo) {
+        QFile f(m_ini.path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(conteudo);
+    }
+    QString escrever(const QString& nome, const QStringList& linhas) {
+        const QString caminho = QDir(m_pasta.path()).filePath(nome);
+        QFile f(caminho);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(linhas.join(u"\r\n"_s).toLatin1() + "\r\n");
+        return caminho;
+    }
+
+    QTemporaryDir m_pasta;
+    IniFile m_ini{QDir(m_pasta.path()).filePath(u"quarvel.ini"_s)};
+    QWidget m_host;
+    MensagensGravadas m_mensagens;
+    std::unique_ptr<TSintegraUI> m_painel;
+};
+
+TEST_F(SintegraUITest, ProposesThePreviousMonthAndLoadsTheOptions) {
+    gravarIni("[sintegra]\nFinalidade=4\nConvenio=1\nTipo60M=1\nTipo50=0\nFiltrarPorAutorizacao=0\n"
+              "InventarioModo=2\nDiaMes=12\n");
+    TSintegraUI& p = painel(QDate(2027, 1, 15));
+    EXPECT_EQ(p.FDtIni->date(), QDate(2026, 12, 1));
+    EXPECT_EQ(p.FDtFin->date(), QDate(2026, 12, 31));
+    EXPECT_EQ(p.FcmbFinalidade->currentIndex(), 0); // "4" is no choice: "1 - Normal"
+    EXPECT_EQ(p.FchkRegs->item(TSintegraUI::IndiceReg(u"60M"_s))->checkState(), Qt::Checked);
+    EXPECT_EQ(p.FchkRegs->item(TSintegraUI::IndiceReg(u"50"_s))->checkState(), Qt::Unchecked);
+    EXPECT_EQ(TSintegraUI::IndiceReg(u"60m"_s), -1);
+    EXPECT_EQ(p.FcmbInventario->currentIndex(), 2);
+
+    p.FchkRegs->item(TSintegraUI::IndiceReg(u"88EAN"_s))->setCheckState(Qt::Checked);
+    p.btnSalvarClick();
+    EXPECT_EQ(m_mensagens.lista,
+              QStringList{u"informacao|Sintegra|Configurações do Sintegra salvas."_s});
+    EXPECT_EQ(m_ini.readString(u"sintegra"_s, u"Finalidade"_s), u"1"_s);
+    EXPECT_EQ(m_ini.readString(u"sintegra"_s, u"Convenio"_s), u"3"_s);
+    EXPECT_EQ(m_ini.readString(u"sintegra"_s, u"FiltrarPorAutorizacao"_s), u"0"_s);
+    EXPECT_EQ(m_ini.readString(u"sintegra"_s, u"Tipo88EAN"_s), u"1"_s);
+    EXPECT_EQ(m_ini.readString(u"sintegra"_s, u"DiaMes"_s), u"12"_s);
+
+    p.FedtDia->setText(u"dia"_s);
+    p.Salvar();
+    EXPECT_EQ(m_ini.readString(u"sintegra"_s, u"DiaMes"_s), u"5"_s);
+}
+
+TEST_F(SintegraUITest, HostStatesAreMirroredWithoutCallingTheHostBack) {
+    TSintegraUI& p = painel();
+    QList<bool> inicio, bandeja;
+    p.OnAlterarInicioWindows = [&](bool v) { inicio << v; };
+    p.OnAlterarBandeja = [&](bool v) { bandeja << v; };
+    p.SincronizarOpcoesWindows(true, true);
+    EXPECT_TRUE(p.FchkIniciarWindows->isChecked());
+    EXPECT_TRUE(p.FchkBandeja->isChecked());
+    EXPECT_TRUE(inicio.isEmpty() && bandeja.isEmpty());
+    p.FchkBandeja->click();
+    EXPECT_EQ(bandeja, QList<bool>{false});
+    EXPECT_TRUE(inicio.isEmpty());
+}
+
+TEST_F(SintegraUITest, RefusedGenerationSavesAndClearsNothing) {
+    TSintegraUI& p = painel();
+    p.MemoLog()->setPlainText(u"linha antiga"_s);
+    p.PodeGerar = [] { return false; };
+    p.btnGerarClick();
+    EXPECT_EQ(p.MemoLog()->toPlainText(), u"linha antiga"_s);
+    EXPECT_FALSE(m_ini.sectionExists(u"sintegra"_s));
+    EXPECT_TRUE(m_mensagens.lista.isEmpty());
+}
+
+TEST_F(SintegraUITest, GeneratesIntoTheSintegraFolderBesideTheProgram) {
+    Database::run(db(),
+                  u"insert into tb_emitente (id_emitente, nome, nome_fanta, cnpj, insc_estad, "
+                  u"id_cidade, simples) values (1, 'Loja Teste Ltda', 'Loja Teste', "
+                  u"'11.444.777/0001-61', '123456789', 1, 'S')"_s);
+    TSintegraUI& p = painel();
+    p.FDtIni->setDate(QDate(2026, 3, 15));
+    p.FDtFin->setDate(QDate(2026, 4, 20));
+    QString depois;
+    p.OnAposGerar = [&](const QString& c) { depois = c; };
+    p.btnGerarClick();
+
+    const QString esperado = QDir(m_pasta.path()).filePath(u"Sintegra/SINTEGRA_202603.txt"_s);
+    ASSERT_EQ(m_mensagens.lista.size(), 1) << m_mensagens.lista.join(u'\n').toStdString();
+    EXPECT_EQ(m_mensagens.lista[0],
+              u"informacao|Sintegra|Sintegra gerado com sucesso:\r\n"_s + esperado);
+    EXPECT_EQ(depois, esperado);
+    EXPECT_TRUE(QFile::exists(esperado));
+    EXPECT_TRUE(m_ini.sectionExists(u"sintegra"_s)); // saved before generating
+    EXPECT_FALSE(p.MemoLog()->toPlainText().isEmpty());
+}
+
+TEST_F(SintegraUITest, GenerationErrorGoesToTheLogAndAnErrorBox) {
+    TSintegraUI& p = painel(); // no emitter in the database
+    bool chamado = false;
+    p.OnAposGerar = [&](const QString&) { chamado = true; };
+    p.btnGerarClick();
+    ASSERT_EQ(m_mensagens.lista.size(), 1);
+    EXPECT_TRUE(m_mensagens.lista[0].startsWith(u"falha|Erro Sintegra|"_s));
+    EXPECT_TRUE(p.MemoLog()->toPlainText().contains(u"ERRO: "_s));
+    EXPECT_FALSE(chamado);
+}
+
+TEST_F(SintegraUITest, ValidationShowsTheSummaryAndTheErrors) {
+    const QString reg10 =
+        FmtReg10(u"11444777000161", u"ISENTO", u"Loja", u"Cidade", u"SP", u"1133334444", u"3", u"3",
+                 u"1", QDate(2026, 4, 1), QDate(2026, 4, 30));
+    const QString reg11 =
+        FmtReg11(u"Rua A", u"10", QStringView(), u"Centro", u"01000000", u"Ana", u"1133334444");
+    const QString reg90 = FmtReg90Linha(u"11444777000161", u"ISENTO", u"99000000003", 1);
+    TSintegraUI& p = painel();
+
+    m_mensagens.arquivoEscolhido = escrever(u"bom.txt"_s, {reg10, reg11, reg90});
+    p.btnValidarClick();
+    ASSERT_EQ(m_mensagens.lista.size(), 2);
+    EXPECT_TRUE(m_mensagens.lista[1].startsWith(
+        u"informacao|Validar Sintegra|Validação OK.\r\nLinhas: 3"_s));
+    EXPECT_TRUE(p.MemoLog()->toPlainText().startsWith(u"Linhas: 3 | Tipos: "_s));
+
+    m_mensagens.lista.clear();
+    m_mensagens.arquivoEscolhido = escrever(u"ruim.txt"_s, {reg11, u"curta"_s});
+    p.btnValidarClick();
+    EXPECT_EQ(m_mensagens.lista.last(),
+              u"aviso|Validar Sintegra|Validação com pendências. Veja o log."_s);
+    EXPECT_TRUE(
+        p.MemoLog()->toPlainText().contains(u"\nERRO: Linha 2 com tamanho 5 (esperado 126)."_s));
+
+    const QString antes = p.MemoLog()->toPlainText();
+    m_mensagens.arquivoEscolhido.clear(); // cancelled
+    p.btnValidarClick();
+    EXPECT_EQ(p.MemoLog()->toPlainText(), antes);
+}
+
+} // namespace
