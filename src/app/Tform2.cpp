@@ -5,6 +5,7 @@
 #include "CadeiaConfiguracao.h"
 #include "Database.h"
 #include "MensagensJanela.h"
+#include "SintegraUI.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -196,8 +197,10 @@ void Tform2::csegundoplanoClick() {
     SincronizarOpcoesWindows();
 }
 
-// The Sintegra options panel would mirror these two boxes; this window hosts none.
-void Tform2::SincronizarOpcoesWindows() {}
+void Tform2::SincronizarOpcoesWindows() {
+    if (SintegraUI)
+        SintegraUI->SincronizarOpcoesWindows(inWindows->isChecked(), csegundoplano->isChecked());
+}
 
 void Tform2::AdicionarInicializacaoWindows() {
     Autostart::adicionar(m_ambiente.executavel);

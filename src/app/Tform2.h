@@ -24,6 +24,7 @@ class QSystemTrayIcon;
 class QTabWidget;
 class QTimer;
 class QWidget;
+class TSintegraUI;
 
 // The PDF/Excel choice pair of one report; the boxes belong to the window.
 struct TFmtRel {
@@ -208,6 +209,9 @@ public:
     QLineEdit* edttempo = nullptr;
     QCheckBox *inWindows = nullptr, *csegundoplano = nullptr;
     QTimer* tQuarvel = nullptr;
+
+    // Slot for the Sintegra panel; this window places none on its tab.
+    TSintegraUI* SintegraUI = nullptr;
 
     QMenu* PopupMenu1 = nullptr;
     QMenu* PopupMenu2 = nullptr;

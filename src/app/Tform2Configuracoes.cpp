@@ -4,6 +4,7 @@
 #include "CnpjRevenda.h"
 #include "Embaralhamento.h"
 #include "Mensagens.h"
+#include "SintegraUI.h"
 #include "Tform2.h"
 
 #include <QCheckBox>
@@ -143,6 +144,7 @@ void Tform2::salvarini() {
     gravar(u"xmlnfe"_s, xmlnfe->text());
     gravar(u"xmlnfce"_s, xmlnfce->text());
     gravar(u"arqsintegra"_s, arqsintegra->text());
+    if (SintegraUI) SintegraUI->Salvar();
 
     gravar(u"arqsped"_s, edtsped->text());
     gravar(u"arqspedefd"_s, edtefd->text());

@@ -1,5 +1,6 @@
 #include "Autostart.h"
 #include "MensagensGravadas.h"
+#include "SintegraUI.h"
 #include "Tform2.h"
 
 #include <QCheckBox>
@@ -219,6 +220,20 @@ TEST_F(ConfiguracoesTest, StartWithTheSessionAlsoTicksBackgroundMode) {
     EXPECT_FALSE(QFile::exists(Autostart::caminhoEntrada()));
     EXPECT_TRUE(f.csegundoplano->isChecked());
     EXPECT_EQ(lerChave(u"inWindows"_s), u"0"_s);
+}
+
+// The window hosts no Sintegra panel, but one placed in its slot is saved and mirrored.
+TEST_F(ConfiguracoesTest, APanelInTheSlotIsSavedAndMirrored) {
+    Tform2& f = abrir();
+    TSintegraUI painel(nullptr, f.tabSintegra, QSqlDatabase(), f.settings(), m_mensagens);
+    f.SintegraUI = &painel;
+    f.inWindows->setChecked(true);
+    EXPECT_TRUE(painel.FchkIniciarWindows->isChecked());
+    EXPECT_TRUE(painel.FchkBandeja->isChecked());
+    f.edtCnpj->setText(u"1"_s);
+    f.salvarini();
+    EXPECT_EQ(IniFile(iniPath()).readString(u"sintegra"_s, u"Finalidade"_s), u"1"_s);
+    f.SintegraUI = nullptr;
 }
 
 TEST(Autostart, ExecLineQuoting) {
