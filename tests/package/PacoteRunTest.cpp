@@ -1,0 +1,235 @@
+#include "PacoteRun.h"
+
+#include "AppError.h"
+#include "Database.h"
+#include "PastaPacote.h"
+#include "SinkGravado.h"
+#include "TestDatabases.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A whole run on its worker thread against a real ERP database, with a stand-in reports step
+// that writes one file, and a recording sink.
+class PacoteRunTest : public TestSupport::ErpTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(programa.isValid());
+        entrada.pastaPrograma = programa.path();
+        entrada.erpBanco = erp.path();
+        entrada.erpUsuario = TestSupport::ErpDatabase::user();
+        entrada.erpSenha = TestSupport::ErpDatabase::password();
+        entrada.nomeEmpresa = u"LOJA EXEMPLO"_s;
+        entrada.cgc = u"CNPJ: 11222333000181 - Insc. Estadual:  123"_s;
+        entrada.datain = QDate(2026, 3, 1);
+        entrada.datafin = QDate(2026, 3, 31);
+        entrada.edtCnpj = u"11222333000181"_s;
+        entrada.arquivos.arqsintegra = programa.filePath(u"SINTEGRA_202603.txt"_s);
+        QFile sintegra(entrada.arquivos.arqsintegra);
+        ASSERT_TRUE(sintegra.open(QIODevice::WriteOnly));
+        sintegra.write("10|sintegra\r\n");
+        pasta = CaminhoPasta(programa.path(), entrada.datain, entrada.nomeEmpresa);
+    }
+
+    // Starts the run and turns the event loop until its end handler has run.
+    bool rodar(GerarRelatorios relatorios = {}) {
+        if (!relatorios) relatorios = relatoriosQueEscrevem();
+        PacoteRun run(sink, relatorios, [this](auto&&...) {
+            ++enviosWhatsapp;
+            return u"Mensagem Enviada"_s;
+        });
+        if (!run.SpeedButton3Click(entrada)) return false;
+        QDeadlineTimer prazo(60000);
+        while (!sink.terminou && !prazo.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        EXPECT_TRUE(sink.terminou);
+        EXPECT_FALSE(run.executando());
+        return true;
+    }
+
+    GerarRelatorios relatoriosQueEscrevem() {
+        return [this](const QSqlDatabase& conexao, const QDate& inicio, const QDate& fim,
+                      const QString& destino, const StatusPacote& status) {
+            EXPECT_TRUE(conexao.isOpen());
+            EXPECT_EQ(inicio, entrada.datain);
+            EXPECT_EQ(fim, entrada.datafin);
+            status(u"Gerando arquivo: relatório. Aguarde..."_s);
+            QFile f(destino + u"/Resumo das Vendas.pdf"_s);
+            f.open(QIODevice::WriteOnly);
+            f.write("%PDF");
+        };
+    }
+
+    bool temVisao() {
+        return Database::run(db(), u"select 1 from rdb$relations where rdb$relation_name = "
+                                   u"'V_NFCE'"_s)
+            .next();
+    }
+
+    QTemporaryDir programa;
+    PacoteEntrada entrada;
+    SinkGravado sink;
+    QString pasta;
+    int enviosWhatsapp = 0;
+};
+
+TEST_F(PacoteRunTest, SuccessfulRunWritesThePackageAndEndsWithTheSuccessBox) {
+    if (!temVisao()) GTEST_SKIP() << "the pending-documents view is not in the schema yet";
+    entrada.arquivos.chdelarq = true;
+    entrada.whatsapp.enviar = true;
+    ASSERT_TRUE(rodar());
+
+    EXPECT_EQ(sink.eventos(),
+              (QStringList{u"cor:preto"_s, u"execucao:1"_s,
+                           u"status:Verificando documentos pendentes, aguarde..."_s,
+                           u"status:Criando pasta, aguarde..."_s,
+                           u"status:Salvando arquivo Sintegra. Aguarde..."_s,
+                           u"status:Gerando arquivo: relatório. Aguarde..."_s,
+                           u"status:Compactando arquivos, aguarde..."_s,
+                           u"status:Enviando whatsapp, aguarde..."_s, u"status:Whatsapp Enviado."_s,
+                           u"execucao:0"_s, u"status:Processo concluído com Sucesso."_s,
+                           u"info:Processo concluído com Sucesso!"_s, u"concluido:1"_s}));
+    EXPECT_EQ(enviosWhatsapp, 1);
+    EXPECT_TRUE(QFileInfo(pasta + u"/sintegra.txt"_s).isFile());
+    EXPECT_TRUE(QFileInfo(pasta + u"/Resumo das Vendas.pdf"_s).isFile());
+    EXPECT_TRUE(QFileInfo(pasta + u".zip"_s).isFile());
+    EXPECT_FALSE(QFileInfo::exists(entrada.arquivos.arqsintegra)) << "taken in and cleaned up";
+}
+
+TEST_F(PacoteRunTest, CloseAtEndEndsTheProgramWithoutABox) {
+    if (!temVisao()) GTEST_SKIP() << "the pending-documents view is not in the schema yet";
+    entrada.fecharAoFinalizar = true;
+    ASSERT_TRUE(rodar());
+    const QStringList eventos = sink.eventos();
+    EXPECT_EQ(eventos.mid(eventos.size() - 3),
+              (QStringList{u"status:Processo concluído com Sucesso."_s, u"encerrar"_s,
+                           u"concluido:1"_s}));
+    EXPECT_FALSE(eventos.join(u'\n').contains(u"info:"_s));
+}
+
+TEST_F(PacoteRunTest, PendingDocumentsStopBeforeTheFolderInRed) {
+    if (!temVisao()) GTEST_SKIP() << "the pending-documents view is not in the schema yet";
+    struct Caso {
+        double valor;
+        QVariant status;
+        bool para;
+    };
+    const Caso casos[] = {
+        {0.0, QVariant(), false},
+        {0.01, 999, true},
+        {5.0, QVariant(), true},
+        {5.0, 100, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.valor);
+        Database::run(db(), u"delete from tb_nfvenda"_s);
+        Database::run(db(),
+                      u"insert into tb_nfvenda (nf_numero, nf_serie, nf_modelo, dt_emissao, "
+                      u"vlr_total, status) values (1, '1', '65', :d, :v, :s)"_s,
+                      {{u"d"_s, entrada.datafin}, {u"v"_s, c.valor}, {u"s"_s, c.status}});
+        QDir(pasta).removeRecursively();
+        sink.limpar();
+        ASSERT_TRUE(rodar());
+        const QStringList linhas = sink.linhas();
+        EXPECT_EQ(linhas.contains(
+                      u"Existe documentos pendentes de transmissão no período selecionado."_s),
+                  c.para);
+        EXPECT_EQ(QFileInfo::exists(pasta), !c.para);
+        if (c.para) {
+            const QStringList eventos = sink.eventos();
+            EXPECT_EQ(eventos.mid(eventos.size() - 4),
+                      (QStringList{u"status:Existe documentos pendentes de transmissão no "
+                                   u"período selecionado."_s,
+                                   u"cor:vermelho"_s, u"execucao:0"_s, u"concluido:0"_s}));
+        }
+    }
+}
+
+// The first step that fails ends the run: nothing after it runs, no archive, no box.
+TEST_F(PacoteRunTest, AFailingStepStopsTheRunAndItsMessageStaysInRed) {
+    if (!temVisao()) GTEST_SKIP() << "the pending-documents view is not in the schema yet";
+    entrada.whatsapp.enviar = true;
+    ASSERT_TRUE(rodar([](auto&&...) { throw AppError(u"Modelo ilegível: relVendasNCM.fr3"_s); }));
+    const QStringList eventos = sink.eventos();
+    EXPECT_EQ(eventos.mid(eventos.size() - 5),
+              (QStringList{u"status:Salvando arquivo Sintegra. Aguarde..."_s, u"execucao:0"_s,
+                           u"cor:vermelho"_s,
+                           u"status:Processo interrompido: Modelo ilegível: relVendasNCM.fr3"_s,
+                           u"concluido:0"_s}));
+    EXPECT_EQ(enviosWhatsapp, 0);
+    EXPECT_FALSE(QFileInfo::exists(pasta + u".zip"_s));
+    EXPECT_TRUE(QFileInfo::exists(entrada.arquivos.arqsintegra));
+}
+
+TEST_F(PacoteRunTest, AMissingOutsideFileShowsItsBoxAndStopsSilently) {
+    if (!temVisao()) GTEST_SKIP() << "the pending-documents view is not in the schema yet";
+    QFile::remove(entrada.arquivos.arqsintegra);
+    // Missing when the run reaches it, after the entry checks passed.
+    entrada.arquivos.arqsintegra = u" "_s;
+    ASSERT_TRUE(rodar());
+    const QStringList eventos = sink.eventos();
+    EXPECT_EQ(
+        eventos.mid(eventos.size() - 5),
+        (QStringList{u"status:Salvando arquivo Sintegra. Aguarde..."_s,
+                     u"erro:|Arquivo Sintegra não existe!"_s,
+                     u"status:Arquivo Sintegra não existe!"_s, u"execucao:0"_s, u"concluido:0"_s}));
+}
+
+TEST_F(PacoteRunTest, EntryChecksShowTheirBoxAndStartNothing) {
+    entrada.edtCnpj = u" . "_s;
+    PacoteRun run(sink, {});
+    EXPECT_FALSE(run.SpeedButton3Click(entrada));
+    EXPECT_EQ(sink.eventos(), QStringList{u"erro:|Informe o CNPJ do Remetente."_s});
+
+    sink.limpar();
+    entrada.edtCnpj = u"11222333000181"_s;
+    entrada.xml.xmlnfe = programa.filePath(u"naoha"_s);
+    EXPECT_FALSE(run.SpeedButton3Click(entrada));
+    const QStringList eventos = sink.eventos();
+    ASSERT_EQ(eventos.size(), 3);
+    EXPECT_EQ(eventos[0], u"cor:vermelho"_s);
+    EXPECT_EQ(eventos[1],
+              u"status:Processo interrompido: caminho(s) inválido(s) na aba Arquivos."_s);
+    EXPECT_TRUE(eventos[2].startsWith(u"erro:Caminhos inválidos|"_s));
+    EXPECT_FALSE(run.executando());
+}
+
+// Closing the window while the worker waits for a box, or is inside a step, neither hangs
+// nor reaches the window afterwards.
+TEST_F(PacoteRunTest, DestroyingTheRunMidwayStopsTheWorker) {
+    entrada.arquivos.arqsintegra = u" "_s; // the worker will wait for the missing-file box
+    for (int caso = 0; caso < 2; ++caso) {
+        sink.limpar();
+        {
+            PacoteRun run(sink, [](auto&&...) { QThread::msleep(300); });
+            ASSERT_TRUE(run.SpeedButton3Click(entrada));
+            QThread::msleep(caso == 0 ? 1500 : 0);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(sink.terminou);
+        EXPECT_EQ(sink.eventos(), (QStringList{u"cor:preto"_s, u"execucao:1"_s}));
+    }
+}
+
+// The database cannot be opened: the run stops at its first step and says why.
+TEST_F(PacoteRunTest, UnreachableDatabaseEndsTheRunWithItsMessage) {
+    entrada.erpBanco = programa.filePath(u"naoha.fdb"_s);
+    ASSERT_TRUE(rodar());
+    const QStringList eventos = sink.eventos();
+    EXPECT_EQ(eventos[2], u"status:Verificando documentos pendentes, aguarde..."_s);
+    EXPECT_TRUE(eventos[eventos.size() - 2].startsWith(u"status:Processo interrompido: "_s));
+    EXPECT_EQ(eventos.last(), u"concluido:0"_s);
+    EXPECT_FALSE(QFileInfo::exists(pasta));
+}
+
+} // namespace

@@ -1,0 +1,108 @@
+#include "PastaPacote.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TEST(PastaPacote, FolderNameIsMonthYearAndTheShopName) {
+    struct Caso {
+        QDate data;
+        QString nome;
+        QString esperado;
+    };
+    const Caso casos[] = {
+        {QDate(2026, 3, 31), u"LOJA EXEMPLO"_s, u"Março2026_LOJA EXEMPLO"_s},
+        {QDate(2025, 12, 1), u"LOJA  "_s, u"Dezembro2025_LOJA  "_s}, // blanks kept
+        {QDate(2026, 1, 15), {}, u"Janeiro2026_"_s},
+        // Characters no file name can hold cannot move the folder out of arquivosContab.
+        {QDate(2026, 2, 1), u"../A/B: C*D?\"E\"<F>|G\\H"_s,
+         u"Fevereiro2026_.._A_B_ C_D__E__F__G_H"_s},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.esperado.toStdString());
+        EXPECT_EQ(CaminhoPasta(u"/opt/quarvel"_s, c.data, c.nome),
+                  u"/opt/quarvel/arquivosContab/"_s + c.esperado);
+    }
+    EXPECT_EQ(CaminhoArquivoPacote(u"/opt/quarvel/arquivosContab/Março2026_LOJA"_s),
+              u"/opt/quarvel/arquivosContab/Março2026_LOJA.zip"_s);
+}
+
+TEST(PastaPacote, DefaultPeriodIsThePreviousMonth) {
+    struct Caso {
+        QDate hoje, inicio, fim;
+    };
+    const Caso casos[] = {
+        {QDate(2026, 3, 15), QDate(2026, 2, 1), QDate(2026, 2, 28)},
+        {QDate(2024, 3, 31), QDate(2024, 2, 1), QDate(2024, 2, 29)},
+        {QDate(2026, 1, 10), QDate(2025, 12, 1), QDate(2025, 12, 31)},
+    };
+    for (const Caso& c : casos) {
+        const auto [inicio, fim] = PeriodoPadrao(c.hoje);
+        EXPECT_EQ(inicio, c.inicio);
+        EXPECT_EQ(fim, c.fim);
+    }
+}
+
+TEST(PastaPacote, ElapsedTimeAndButtonCaption) {
+    EXPECT_EQ(TextoTempo(0), u"Tempo: 00:00:00"_s);
+    EXPECT_EQ(TextoTempo((3 * 60 + 27) * 1000 + 999), u"Tempo: 00:03:27"_s);
+    EXPECT_EQ(TextoTempo(qint64(25) * 3600 * 1000), u"Tempo: 01:00:00"_s);
+    EXPECT_EQ(LegendaBotaoGerar(true), u"Gerar -> Enviar        "_s);
+    EXPECT_EQ(LegendaBotaoGerar(false), u"Gerar"_s);
+}
+
+class VerificarEntradaTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(pasta.isValid());
+        entrada.edtCnpj = u"11.222.333/0001-81"_s;
+        QDir(pasta.path()).mkdir(u"xml"_s);
+        QFile f(pasta.filePath(u"sintegra.txt"_s));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QTemporaryDir pasta;
+    PacoteEntrada entrada;
+};
+
+TEST_F(VerificarEntradaTest, EmptyOrExistingPathsPass) {
+    EXPECT_FALSE(VerificarEntrada(entrada));
+    entrada.xml.xmlnfce = u"  "_s + pasta.filePath(u"xml"_s) + u" "_s;
+    entrada.xml.xmlnfe = pasta.filePath(u"xml"_s);
+    entrada.arquivos.arqsintegra = pasta.filePath(u"sintegra.txt"_s);
+    entrada.arquivos.edtsped = u"   "_s;
+    EXPECT_FALSE(VerificarEntrada(entrada));
+}
+
+TEST_F(VerificarEntradaTest, CnpjWithoutDigitsOrLettersStops) {
+    entrada.edtCnpj = u" ./-R$ "_s;
+    const auto aviso = VerificarEntrada(entrada);
+    ASSERT_TRUE(aviso);
+    EXPECT_EQ(aviso->titulo, QString());
+    EXPECT_EQ(aviso->texto, u"Informe o CNPJ do Remetente."_s);
+    EXPECT_TRUE(aviso->status.isEmpty());
+}
+
+TEST_F(VerificarEntradaTest, MissingPathsAreListedInOrderTrimmed) {
+    const QString faltaPasta = pasta.filePath(u"naoha"_s);
+    const QString faltaSped = pasta.filePath(u"sped.txt"_s);
+    entrada.xml.xmlnfe = u" "_s + faltaPasta + u"  "_s;
+    entrada.arquivos.edtsped = faltaSped;
+    entrada.arquivos.edtefd = pasta.filePath(u"xml"_s); // a folder is no file
+    const auto aviso = VerificarEntrada(entrada);
+    ASSERT_TRUE(aviso);
+    EXPECT_EQ(aviso->titulo, u"Caminhos inválidos"_s);
+    EXPECT_EQ(aviso->status, u"Processo interrompido: caminho(s) inválido(s) na aba Arquivos."_s);
+    EXPECT_EQ(aviso->texto,
+              u"Os caminhos abaixo estão preenchidos, mas não foram encontrados:\r\n\r\n"_s
+              u"- Pasta dos arquivos XML NF-e: "_s +
+                  faltaPasta + u"\r\n- Arquivo Sped: "_s + faltaSped +
+                  u"\r\n- Arquivo EFD PIS/COFINS: "_s + pasta.filePath(u"xml"_s) +
+                  u"\r\n\r\nCorrija na aba Arquivos antes de gerar."_s);
+}
+
+} // namespace

@@ -1,0 +1,222 @@
+// The reports step of the package run on a real embedded ERP database with the project's own
+// templates (rels/): which files it writes for the ticked reports and their format pairs, its
+// status lines, and how it stops.
+#include "RelatoriosPeriodo.h"
+
+#include "AppError.h"
+#include "LojaRelatorios.h"
+#include "ReportFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+EstadoFormatoRel formato(bool pdf, bool xls) {
+    return {true, pdf, true, xls};
+}
+
+class RelatoriosPeriodoTest : public LojaRelatoriosTest {
+protected:
+    void SetUp() override {
+        montarLoja();
+        entrada.datain = QDate(2026, 3, 1);
+        entrada.datafin = QDate(2026, 3, 31);
+        entrada.pasta = pasta.path();
+        entrada.pastaRels = QString::fromUtf8(QUARVEL_RELS_DIR);
+        entrada.edtempresa = u"Revenda D'Ávila"_s;
+        entrada.emitente.aberto = true;
+        entrada.emitente.nome = u"LOJA EXEMPLO"_s;
+        entrada.emitente.cgc = u"CNPJ: 12.345.678/0001-90 - Insc. Estadual:  123456"_s;
+    }
+
+    void marcar(Relatorio r, EstadoFormatoRel f = formato(true, false)) {
+        entrada[r].marcado = true;
+        entrada[r].formato = f;
+    }
+
+    void gerar() {
+        gerarPdf(db(), entrada, [this](const QString& linha) { status.append(linha); });
+    }
+
+    QStringList arquivos() const { return QDir(pasta.path()).entryList(QDir::Files, QDir::Name); }
+    QString caminho(const QString& nome) const { return pasta.path() + u'/' + nome; }
+
+    QTemporaryDir pasta;
+    EntradaRelatorios entrada;
+    QStringList status;
+};
+
+TEST_F(RelatoriosPeriodoTest, FormatPairChoosesTheFiles) {
+    struct Case {
+        EstadoFormatoRel formato;
+        QStringList arquivos;
+        QStringList status;
+    };
+    const QString base = u"%1/Vendas por NFC-e (Chave)"_s;
+    const Case cases[] = {
+        {formato(true, false),
+         {u"Vendas por NFC-e (Chave).pdf"_s},
+         {u"Gerando PDF: %1.pdf. Aguarde..."_s}},
+        {formato(false, true),
+         {u"Vendas por NFC-e (Chave).xlsx"_s},
+         {u"Gerando Excel: %1.xlsx. Aguarde..."_s}},
+        {formato(true, true),
+         {u"Vendas por NFC-e (Chave).pdf"_s, u"Vendas por NFC-e (Chave).xlsx"_s},
+         {u"Gerando PDF: %1.pdf. Aguarde..."_s, u"Gerando Excel: %1.xlsx. Aguarde..."_s}},
+        // Neither box ticked: PDF.
+        {formato(false, false),
+         {u"Vendas por NFC-e (Chave).pdf"_s},
+         {u"Gerando PDF: %1.pdf. Aguarde..."_s}},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        entrada.pasta = dir.path();
+        status.clear();
+        marcar(Relatorio::NfceChave, c.formato);
+        gerar();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name), c.arquivos);
+        QStringList esperado{u"Filtrando Vendas por NFC-e (Chave), aguarde..."_s,
+                             u"Gerando arquivo: %1.pdf. Aguarde..."_s.arg(base.arg(dir.path()))};
+        for (const QString& linha : c.status)
+            esperado.append(linha.arg(base.arg(dir.path())));
+        EXPECT_EQ(status, esperado);
+    }
+}
+
+TEST_F(RelatoriosPeriodoTest, EveryReportWithDataIsWrittenFromItsTemplate) {
+    for (int r = 0; r < quantidadeRelatorios; ++r)
+        marcar(Relatorio(r), formato(true, true));
+    gerar();
+    // Report 4 reuses report 3's result; 8 and 9 share one filter line.
+    EXPECT_EQ(status.count(u"Filtrando Vendas por Tributação, aguarde..."_s), 2);
+    EXPECT_EQ(status.count(u"Filtrando Vendas por NCM, aguarde..."_s), 1);
+    EXPECT_EQ(status.count(u"Filtrando Resumo das Vendas, aguarde..."_s), 1);
+    for (int r = 0; r < quantidadeRelatorios; ++r) {
+        QString nome = QString::fromUtf16(definicao(Relatorio(r)).saida);
+        nome.chop(4);
+        const QByteArray pdf = ReportFiles::fileBytes(caminho(nome + u".pdf"_s));
+        EXPECT_TRUE(ReportFiles::looksLikePdf(pdf)) << nome;
+        EXPECT_GE(ReportFiles::pdfPages(pdf), 1) << nome;
+        EXPECT_FALSE(ReportFiles::sheetCells(caminho(nome + u".xlsx"_s)).isEmpty()) << nome;
+    }
+    EXPECT_EQ(arquivos().size(), 2 * quantidadeRelatorios);
+    QDir().mkpath("/tmp/relout");
+    for (const QString& f : arquivos()) { QFile::remove("/tmp/relout/" + f); QFile::copy(caminho(f), "/tmp/relout/" + f); }
+}
+
+TEST_F(RelatoriosPeriodoTest, SpreadsheetOfTheNfceListHoldsTheDocuments) {
+    marcar(Relatorio::NfceChave, formato(false, true));
+    gerar();
+    const auto cells = ReportFiles::sheetCells(caminho(u"Vendas por NFC-e (Chave).xlsx"_s));
+    EXPECT_EQ(cells.value(u"A1"_s).value, u"LOJA EXEMPLO"_s);
+    EXPECT_EQ(cells.value(u"A3"_s).value, u"Período analisado, de 01/03/2026 até 31/03/2026"_s);
+    EXPECT_EQ(cells.value(u"A5"_s).value, u"Data"_s);
+    EXPECT_EQ(cells.value(u"G5"_s).value, u"Valor"_s);
+    EXPECT_TRUE(cells.value(u"A6"_s).number); // 05/03/2026 as a date
+    EXPECT_EQ(cells.value(u"A6"_s).value, u"46086"_s);
+    EXPECT_EQ(cells.value(u"B6"_s).value, u"101"_s);
+    EXPECT_EQ(cells.value(u"G6"_s).value, u"25"_s);
+    EXPECT_EQ(cells.value(u"A7"_s).value, u"Total do dia 05/03/2026: 1 documento(s)"_s);
+    EXPECT_EQ(cells.value(u"A10"_s).value, u"Total do período: 2 documento(s)"_s);
+    EXPECT_EQ(cells.value(u"G10"_s).value, u"35"_s);
+}
+
+TEST_F(RelatoriosPeriodoTest, ReportsWithoutDataWriteNothingButSalesByTaxation) {
+    entrada.datain = QDate(2025, 1, 1);
+    entrada.datafin = QDate(2025, 1, 31);
+    for (int r = 0; r < quantidadeRelatorios; ++r)
+        marcar(Relatorio(r));
+    gerar();
+    EXPECT_EQ(arquivos(), QStringList{u"Vendas por Tributação.pdf"_s});
+    EXPECT_TRUE(
+        ReportFiles::looksLikePdf(ReportFiles::fileBytes(caminho(u"Vendas por Tributação.pdf"_s))));
+}
+
+TEST_F(RelatoriosPeriodoTest, NothingTickedWritesNothing) {
+    gerar();
+    EXPECT_TRUE(status.isEmpty());
+    EXPECT_TRUE(arquivos().isEmpty());
+}
+
+TEST_F(RelatoriosPeriodoTest, ResumeReadsTheNcmQueryItselfWhenNcmIsNotTicked) {
+    marcar(Relatorio::ResumoVenda, formato(false, true));
+    gerar();
+    EXPECT_EQ(arquivos(), QStringList{u"Resumo das Vendas.xlsx"_s});
+    EXPECT_EQ(status.first(), u"Filtrando Resumo das Vendas, aguarde..."_s);
+    EXPECT_EQ(status.last(),
+              u"Gerando Excel: %1/Resumo das Vendas.xlsx. Aguarde..."_s.arg(pasta.path()));
+}
+
+TEST_F(RelatoriosPeriodoTest, PisCofinsReportsShareOneFilterLineAndLoadTheirTemplateFirst) {
+    marcar(Relatorio::PisCofins);
+    marcar(Relatorio::TribMono);
+    entrada.cbcstpis = u"04,06"_s;
+    gerar();
+    const QString p = pasta.path();
+    EXPECT_EQ(status,
+              (QStringList{
+                  u"Filtrando Vendas por Tributação, aguarde..."_s,
+                  u"Gerando arquivo: %1/Resumo das Vendas por PIS Cofins.pdf. Aguarde..."_s.arg(p),
+                  u"Gerando PDF: %1/Resumo das Vendas por PIS Cofins.pdf. Aguarde..."_s.arg(p),
+                  u"Gerando arquivo: %1/Tributação Monofásica.pdf. Aguarde..."_s.arg(p),
+                  u"Gerando PDF: %1/Tributação Monofásica.pdf. Aguarde..."_s.arg(p)}));
+    // Only CST 07 items left: the monophasic report has no rows and is not written.
+    status.clear();
+    QTemporaryDir outra;
+    entrada.pasta = outra.path();
+    entrada[Relatorio::PisCofins].marcado = false;
+    entrada.cbcstpis = u"07"_s;
+    gerar();
+    EXPECT_TRUE(QDir(outra.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(RelatoriosPeriodoTest, InvalidCstListStopsBeforeAnyReport) {
+    marcar(Relatorio::NfceChave);
+    marcar(Relatorio::TribMono);
+    entrada.cbcstpisignorar = u"49) or (1=1"_s;
+    EXPECT_THROW(gerar(), AppError);
+    EXPECT_TRUE(arquivos().isEmpty());
+    ASSERT_EQ(status.size(), 1);
+    EXPECT_TRUE(status.last().startsWith(u"CST Pis/Cofins inválido"_s)) << status.last();
+}
+
+TEST_F(RelatoriosPeriodoTest, MissingTemplateStopsTheRunAndSaysWhich) {
+    QTemporaryDir rels;
+    QFile::copy(entrada.pastaRels + u"/relNfceChave.fr3"_s, rels.filePath(u"relNfceChave.fr3"_s));
+    entrada.pastaRels = rels.path();
+    marcar(Relatorio::NfceChave);
+    marcar(Relatorio::NfceCancInut);
+    marcar(Relatorio::VendasNfe);
+    try {
+        gerar();
+        FAIL() << "no error";
+    } catch (const AppError& e) {
+        const QString mensagem =
+            u"Modelo de relatório não encontrado: %1/relNfceCanceladas.fr3"_s.arg(rels.path());
+        EXPECT_EQ(e.message(), mensagem);
+        EXPECT_EQ(status.last(), mensagem);
+    }
+    // The report before it stays written; nothing after it runs.
+    EXPECT_EQ(arquivos(), QStringList{u"Vendas por NFC-e (Chave).pdf"_s});
+    EXPECT_FALSE(status.contains(u"Filtrando Vendas por NF-e, aguarde..."_s));
+}
+
+TEST_F(RelatoriosPeriodoTest, PackageFolderMissingIsAnExportError) {
+    entrada.pasta = pasta.filePath(u"nao-criada"_s);
+    marcar(Relatorio::NfceChave);
+    EXPECT_THROW(gerar(), AppError);
+    EXPECT_EQ(status.last(),
+              u"Gerando PDF: %1/Vendas por NFC-e (Chave).pdf. Aguarde..."_s.arg(entrada.pasta));
+}
+
+TEST_F(RelatoriosPeriodoTest, PeriodText) {
+    EXPECT_EQ(textoPeriodo(QDate(2026, 3, 1), QDate(2026, 3, 31)),
+              u"Período analisado, de 01/03/2026 até 31/03/2026"_s);
+}
+
+} // namespace

@@ -1,0 +1,116 @@
+#!/usr/bin/python3
+"""SMTP server for the e-mail tests, on a loopback address, for as long as it runs.
+
+Makes a self-signed certificate for its address with the openssl command line, listens with
+STARTTLS (--modo starttls), TLS from the first byte (--modo implicito) or without TLS
+(--modo semtls), requires a login, and writes each message it accepts to <pasta>/mensagem-N.json
+with its envelope, its headers and its parts. Every login attempt is appended to
+<pasta>/logins.txt. Prints its port on the first line of its output once it listens.
+"""
+import argparse
+import asyncio
+import base64
+import email
+import email.policy
+import json
+import os
+import ssl
+import subprocess
+
+from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
+
+
+def certificado(pasta, endereco):
+    chave = os.path.join(pasta, "chave.pem")
+    cert = os.path.join(pasta, "certificado.pem")
+    subprocess.run(
+        ["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+         "-nodes", "-days", "2", "-subj", f"/CN={endereco}",
+         "-addext", f"subjectAltName=IP:{endereco}", "-keyout", chave, "-out", cert],
+        check=True, capture_output=True)
+    contexto = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+    contexto.load_cert_chain(cert, chave)
+    return contexto
+
+
+class Gravador:
+    def __init__(self, pasta):
+        self.pasta = pasta
+        self.numero = 0
+
+    async def handle_DATA(self, server, session, envelope):
+        mensagem = email.message_from_bytes(envelope.content, policy=email.policy.default)
+        partes = []
+        for parte in mensagem.walk():
+            if parte.is_multipart():
+                continue
+            corpo = parte.get_payload(decode=True) or b""
+            partes.append({
+                "tipo": parte.get_content_type(),
+                "charset": parte.get_content_charset() or "",
+                "disposicao": parte.get_content_disposition() or "",
+                "arquivo": parte.get_filename() or "",
+                "id": parte.get("Content-ID", ""),
+                "conteudo": base64.b64encode(corpo).decode(),
+            })
+        self.numero += 1
+        registro = {
+            "de": envelope.mail_from,
+            "para": envelope.rcpt_tos,
+            "login": session.auth_data.login.decode() if session.auth_data else "",
+            "starttls": server._tls_protocol is not None,
+            "tls": server._tls_protocol is not None
+                   or server.transport.get_extra_info("ssl_object") is not None,
+            "cabecalho_de": str(mensagem["From"]),
+            "cabecalho_para": str(mensagem["To"]),
+            "assunto": str(mensagem["Subject"]),
+            "partes": partes,
+        }
+        caminho = os.path.join(self.pasta, f"mensagem-{self.numero}.json")
+        with open(caminho + ".tmp", "w", encoding="utf-8") as f:
+            json.dump(registro, f, ensure_ascii=False)
+        os.replace(caminho + ".tmp", caminho)
+        return "250 OK"
+
+
+def autenticador(pasta, usuario, senha):
+    def verificar(server, session, envelope, mecanismo, dados):
+        if not isinstance(dados, LoginPassword):
+            return AuthResult(success=False, handled=False)
+        with open(os.path.join(pasta, "logins.txt"), "a", encoding="utf-8") as f:
+            f.write(dados.login.decode(errors="replace") + "\n")
+        ok = dados.login.decode() == usuario and dados.password.decode() == senha
+        return AuthResult(success=ok, handled=False, auth_data=dados if ok else None)
+    return verificar
+
+
+async def principal(args):
+    contexto = certificado(args.pasta, args.endereco)
+    gravador = Gravador(args.pasta)
+    verificar = autenticador(args.pasta, args.usuario, args.senha)
+
+    def fabrica():
+        return SMTP(gravador,
+                    tls_context=contexto if args.modo == "starttls" else None,
+                    require_starttls=args.modo == "starttls",
+                    auth_required=True,
+                    auth_require_tls=args.modo == "starttls",
+                    authenticator=verificar)
+
+    servidor = await asyncio.get_running_loop().create_server(
+        fabrica, args.endereco, args.porta,
+        ssl=contexto if args.modo == "implicito" else None)
+    print(servidor.sockets[0].getsockname()[1], flush=True)
+    async with servidor:
+        await servidor.serve_forever()
+
+
+if __name__ == "__main__":
+    p = argparse.ArgumentParser()
+    p.add_argument("--pasta", required=True)
+    p.add_argument("--modo", choices=["starttls", "implicito", "semtls"], default="starttls")
+    p.add_argument("--endereco", default="127.0.0.1")
+    p.add_argument("--porta", type=int, default=0)
+    p.add_argument("--usuario", default="contador@loja.test")
+    p.add_argument("--senha", default="s3nh@")
+    asyncio.run(principal(p.parse_args()))
