@@ -49,27 +49,44 @@ const QStringList linhasRobo{
     u"where nf.dt_entrada >= current_date - 10"_s,
 };
 
-// The fourteen classic values, compared in this order: ERP field, cloud field.
+// The fourteen classic values, compared in this order: ERP field, cloud field. The ERP field
+// names the parameter of the update of its table that takes the cloud value.
+enum class Tabela { Estoque, Produto };
 struct ParClassico {
     QString erp;
     QString nuvem;
+    Tabela tabela;
+    bool taxa = false; // a rate: a number written with a decimal comma
 };
 const std::array<ParClassico, 14> classicos{{
-    {u"id_cti"_s, u"taxaicms_iss_contrib"_s},
-    {u"id_cti_cfe"_s, u"taxaicms_iss_fce_nfe"_s},
-    {u"cst"_s, u"cstnfe"_s},
-    {u"csosn"_s, u"csosnnfe"_s},
-    {u"cst_cfe"_s, u"cstcfe"_s},
-    {u"csosn_cfe"_s, u"csosncfe"_s},
-    {u"cod_ncm"_s, u"ncm"_s},
-    {u"cod_cest"_s, u"cest"_s},
-    {u"cofins"_s, u"perccofins"_s},
-    {u"pis"_s, u"percpis"_s},
-    {u"cst_cofins"_s, u"cstcofins"_s},
-    {u"cst_pis"_s, u"cstpis"_s},
-    {u"cfop"_s, u"cfopecf"_s},
-    {u"cfop_nf"_s, u"cfopnf"_s},
+    {u"id_cti"_s, u"taxaicms_iss_contrib"_s, Tabela::Estoque},
+    {u"id_cti_cfe"_s, u"taxaicms_iss_fce_nfe"_s, Tabela::Estoque},
+    {u"cst"_s, u"cstnfe"_s, Tabela::Produto},
+    {u"csosn"_s, u"csosnnfe"_s, Tabela::Produto},
+    {u"cst_cfe"_s, u"cstcfe"_s, Tabela::Produto},
+    {u"csosn_cfe"_s, u"csosncfe"_s, Tabela::Produto},
+    {u"cod_ncm"_s, u"ncm"_s, Tabela::Produto},
+    {u"cod_cest"_s, u"cest"_s, Tabela::Produto},
+    {u"cofins"_s, u"perccofins"_s, Tabela::Estoque, true},
+    {u"pis"_s, u"percpis"_s, Tabela::Estoque, true},
+    {u"cst_cofins"_s, u"cstcofins"_s, Tabela::Estoque},
+    {u"cst_pis"_s, u"cstpis"_s, Tabela::Estoque},
+    {u"cfop"_s, u"cfopecf"_s, Tabela::Estoque},
+    {u"cfop_nf"_s, u"cfopnf"_s, Tabela::Estoque},
 }};
+
+// The parameters of one table's update: its classic values from the cloud row.
+QVariantMap classicosDaNuvem(Tabela tabela, const RowRef& Nuvem) {
+    QVariantMap q;
+    for (const ParClassico& par : classicos) {
+        if (par.tabela != tabela) continue;
+        if (par.taxa)
+            ParamFloatOuNull(q, par.erp, Nuvem.text(par.nuvem));
+        else
+            ParamStrOuNull(q, par.erp, Nuvem.text(par.nuvem));
+    }
+    return q;
+}
 
 const std::array<QString, 6> sqlAtualizacoes{
     u"update tb_estoque set id_cti = :id_cti, id_cti_cfe = :id_cti_cfe, cst_pis = :cst_pis, "
@@ -90,15 +107,21 @@ const std::array<QString, 6> sqlAtualizacoes{
     u"delete from tb_est_tributos_nfce where id_estoque = :id_estoque"_s,
 };
 
-// The IBS/CBS values of NF-e that go as the cloud field's own value (the class codes aside).
-const QStringList valoresNfe{
-    u"diferimento_cbs_nfe"_s,      u"cod_cred_presu_cbs_nfe"_s,  u"aliq_cred_presu_cbs_nfe"_s,
-    u"diferimento_ibs_uf_nfe"_s,   u"diferimento_ibs_mun_nfe"_s, u"cod_cred_presu_ibs_nfe"_s,
-    u"aliq_cred_presu_ibs_nfe"_s,  u"class_trib_regular_nfe"_s,  u"deduz_cred_presu_cbs_nfe"_s,
-    u"deduz_cred_presu_ibs_nfe"_s, u"ind_bem_movel_usado"_s,
+// The IBS/CBS data of one document kind: its class code (looked up in tb_class_trib by the
+// statement) and the values that go as the cloud field's own value.
+struct DocumentoIBSCBS {
+    QString classe;
+    QStringList valores;
 };
-const QStringList valoresNfce{u"diferimento_cbs_nfce"_s, u"diferimento_ibs_uf_nfce"_s,
-                              u"diferimento_ibs_mun_nfce"_s};
+const DocumentoIBSCBS nfe{
+    u"class_trib_nfe"_s,
+    {u"diferimento_cbs_nfe"_s, u"cod_cred_presu_cbs_nfe"_s, u"aliq_cred_presu_cbs_nfe"_s,
+     u"diferimento_ibs_uf_nfe"_s, u"diferimento_ibs_mun_nfe"_s, u"cod_cred_presu_ibs_nfe"_s,
+     u"aliq_cred_presu_ibs_nfe"_s, u"class_trib_regular_nfe"_s, u"deduz_cred_presu_cbs_nfe"_s,
+     u"deduz_cred_presu_ibs_nfe"_s, u"ind_bem_movel_usado"_s}};
+const DocumentoIBSCBS nfce{
+    u"class_trib_nfce"_s,
+    {u"diferimento_cbs_nfce"_s, u"diferimento_ibs_uf_nfce"_s, u"diferimento_ibs_mun_nfce"_s}};
 
 QVariantMap chaveEstoque(const RowRef& Local) {
     return {{u"id_estoque"_s, Local.text(u"id_estoque"_s).toInt()}};
@@ -182,52 +205,35 @@ void AtualizacaoEstoque::executar(Instrucao instrucao, const QVariantMap& parame
 }
 
 void AtualizacaoEstoque::AtualizarEstoque(const RowRef& Local, const RowRef& Nuvem) {
-    QVariantMap q;
-    ParamStrOuNull(q, u"id_cti"_s, Nuvem.text(u"taxaicms_iss_contrib"_s));
-    ParamStrOuNull(q, u"id_cti_cfe"_s, Nuvem.text(u"taxaicms_iss_fce_nfe"_s));
-    ParamStrOuNull(q, u"cst_pis"_s, Nuvem.text(u"cstpis"_s));
-    ParamStrOuNull(q, u"cst_cofins"_s, Nuvem.text(u"cstcofins"_s));
-    ParamFloatOuNull(q, u"pis"_s, Nuvem.text(u"percpis"_s));
-    ParamFloatOuNull(q, u"cofins"_s, Nuvem.text(u"perccofins"_s));
-    ParamStrOuNull(q, u"cfop"_s, Nuvem.text(u"cfopecf"_s));
-    ParamStrOuNull(q, u"cfop_nf"_s, Nuvem.text(u"cfopnf"_s));
+    QVariantMap q = classicosDaNuvem(Tabela::Estoque, Nuvem);
     q.insert(chaveEstoque(Local));
     executar(Estoque, q);
 }
 
 void AtualizacaoEstoque::AtualizarProduto(const RowRef& Local, const RowRef& Nuvem) {
-    QVariantMap q;
-    ParamStrOuNull(q, u"cst"_s, Nuvem.text(u"cstnfe"_s));
-    ParamStrOuNull(q, u"csosn"_s, Nuvem.text(u"csosnnfe"_s));
-    ParamStrOuNull(q, u"cst_cfe"_s, Nuvem.text(u"cstcfe"_s));
-    ParamStrOuNull(q, u"csosn_cfe"_s, Nuvem.text(u"csosncfe"_s));
-    ParamStrOuNull(q, u"cod_ncm"_s, Nuvem.text(u"ncm"_s));
-    ParamStrOuNull(q, u"cod_cest"_s, Nuvem.text(u"cest"_s));
+    QVariantMap q = classicosDaNuvem(Tabela::Produto, Nuvem);
     q.insert(u"id_identificador"_s, Local.text(u"id_identificador"_s).toInt());
     executar(Produto, q);
 }
 
 void AtualizacaoEstoque::AplicarIBSCBSNoEstoque(const RowRef& Local, const RowRef& Nuvem) {
     if (!IBSCBSSincronizado(Nuvem)) return;
-
-    if (Nuvem.text(u"class_trib_nfe"_s).trimmed().isEmpty()) {
-        executar(ApagaNfe, chaveEstoque(Local));
-    } else {
+    const struct {
+        const DocumentoIBSCBS& documento;
+        Instrucao grava;
+        Instrucao apaga;
+    } documentos[] = {{nfe, GravaNfe, ApagaNfe}, {nfce, GravaNfce, ApagaNfce}};
+    for (const auto& [documento, grava, apaga] : documentos) {
+        // Without a class code the product has no IBS/CBS row of this kind.
+        if (Nuvem.text(documento.classe).trimmed().isEmpty()) {
+            executar(apaga, chaveEstoque(Local));
+            continue;
+        }
         QVariantMap q = chaveEstoque(Local);
-        ParamStrOuNull(q, u"class_trib_nfe"_s, Nuvem.text(u"class_trib_nfe"_s));
-        for (const QString& campo : valoresNfe)
+        ParamStrOuNull(q, documento.classe, Nuvem.text(documento.classe));
+        for (const QString& campo : documento.valores)
             ParamCampoOuNull(q, campo, Nuvem.value(campo));
-        executar(GravaNfe, q);
-    }
-
-    if (Nuvem.text(u"class_trib_nfce"_s).trimmed().isEmpty()) {
-        executar(ApagaNfce, chaveEstoque(Local));
-    } else {
-        QVariantMap q = chaveEstoque(Local);
-        ParamStrOuNull(q, u"class_trib_nfce"_s, Nuvem.text(u"class_trib_nfce"_s));
-        for (const QString& campo : valoresNfce)
-            ParamCampoOuNull(q, campo, Nuvem.value(campo));
-        executar(GravaNfce, q);
+        executar(grava, q);
     }
 }
 

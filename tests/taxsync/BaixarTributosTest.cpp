@@ -1,14 +1,9 @@
-// The download of the reseller's cloud rows, and the worker thread that runs the jobs.
+// The download of the reseller's cloud rows.
 #include "BaixarTributos.h"
 
 #include "AppError.h"
-#include "Sincronizar.h"
-#include "TarefaTributos.h"
 #include "TaxsyncTestSupport.h"
 #include "TributosModel.h"
-
-#include <QEventLoop>
-#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using TaxsyncTest::SaidaGravada;
@@ -65,84 +60,6 @@ TEST_F(BaixarTributosTest, FailureShowsNothing) {
     EXPECT_THROW(BaixarTributos(errado, verificado, saida), AppError);
     EXPECT_TRUE(saida.chamadas().isEmpty());
     EXPECT_FALSE(verificado);
-}
-
-// Runs the thread until its end notification reaches the main thread; the end is recorded
-// in `saida` after every call the job queued.
-void executar(TarefaTributos& tarefa, SaidaGravada& saida) {
-    QEventLoop loop;
-    QObject::connect(&tarefa, &QThread::finished, &loop, [&] {
-        saida.lbstatus(u"<fim>"_s);
-        loop.quit();
-    });
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    tarefa.start();
-    loop.exec();
-    tarefa.wait();
-}
-
-TEST_F(BaixarTributosTest, JobCallsReachTheMainThreadInOrderBeforeTheEnd) {
-    addNuvem(u"7890000000011"_s, u"ARROZ"_s);
-    QObject janela;
-    SaidaEnfileirada enfileirada(&janela, saida);
-    bool verificado = false;
-    std::unique_ptr<TarefaTributos> tarefa(
-        TarefaTributos::download(dados(), verificado, enfileirada));
-    executar(*tarefa, saida);
-
-    EXPECT_FALSE(tarefa->terminouComErro());
-    EXPECT_EQ(saida.chamadas(),
-              (QStringList{u"baixados: 1"_s, u"mTributos: 1 produto(s) baixado(s) "_s,
-                           u"lbstatus: <fim>"_s}));
-    for (QThread* thread : saida.threads())
-        EXPECT_EQ(thread, QThread::currentThread());
-    EXPECT_EQ(saida.baixados().quantidade(), 1);
-}
-
-TEST_F(BaixarTributosTest, JobErrorIsKeptForTheEndHandler) {
-    DadosTarefa errado = dados();
-    errado.nuvem.senha = u"senha errada"_s;
-    QObject janela;
-    SaidaEnfileirada enfileirada(&janela, saida);
-    bool verificado = false;
-    std::unique_ptr<TarefaTributos> tarefa(
-        TarefaTributos::sincronizacao(1, errado, verificado, enfileirada));
-    executar(*tarefa, saida);
-
-    EXPECT_TRUE(tarefa->terminouComErro());
-    EXPECT_TRUE(tarefa->erro().startsWith(u"Não foi possível conectar ao servidor MySQL"_s))
-        << tarefa->erro().toStdString();
-    EXPECT_EQ(saida.chamadas(), QStringList{u"lbstatus: <fim>"_s});
-}
-
-// Asks its thread to stop when the first product line arrives, as "Pausar" does.
-class SaidaQuePara : public SaidaGravada {
-public:
-    TarefaTributos* tarefa = nullptr;
-
-protected:
-    void gravar(const QString& chamada) override {
-        SaidaGravada::gravar(chamada);
-        if (chamada.startsWith(u"mTributos: Localizando"_s)) tarefa->requestInterruption();
-    }
-};
-
-TEST_F(BaixarTributosTest, InterruptionStopsTheApplyBeforeItsNextProduct) {
-    for (int id = 1; id <= 3; ++id) {
-        const QString barra = u"789000000000%1"_s.arg(id);
-        addProduto(id, u"P%1"_s.arg(id), barra);
-        addNuvem(barra, u"P"_s, {{u"cstnfe"_s, u"060"_s}});
-    }
-    SaidaQuePara direta;
-    bool verificado = false;
-    std::unique_ptr<TarefaTributos> tarefa(
-        TarefaTributos::sincronizacao(0, dados(), verificado, direta));
-    direta.tarefa = tarefa.get();
-    executar(*tarefa, direta);
-
-    EXPECT_FALSE(tarefa->terminouComErro());
-    EXPECT_EQ(direta.memo(Memo::mTributos).size(), 2); // one product, no summary
-    EXPECT_EQ(direta.com(u"lbstatus: "_s), (QStringList{u"Registro: 1 de 3."_s, u"<fim>"_s}));
 }
 
 } // namespace

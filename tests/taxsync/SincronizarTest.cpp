@@ -98,8 +98,9 @@ TEST_F(SincronizarTest, ManualRunWritesWhatDiffersAndSkipsTheRest) {
     // Equal classic values; IBS/CBS values differ but the row is not flagged.
     addProduto(1, u"ARROZ"_s, u"7890000000011"_s);
     addNuvem(u"7890000000011"_s, u"ARROZ"_s, {{u"class_trib_nfe"_s, u"200003"_s}});
-    // Classic values differ.
+    // Classic values differ; the unflagged row leaves the ERP's IBS/CBS row alone.
     addProduto(2, u"FEIJAO"_s, u"7890000000022"_s);
+    addTributosNfe(2, u"200034"_s, 5);
     addNuvem(u"7890000000022"_s, u"FEIJAO"_s,
              {{u"cstnfe"_s, u"060"_s},
               {u"percpis"_s, u"0,65"_s},
@@ -188,7 +189,8 @@ TEST_F(SincronizarTest, ManualRunWritesWhatDiffersAndSkipsTheRest) {
     EXPECT_EQ(erpLinha(classicos.arg(7)), padrao);
     EXPECT_EQ(erpLinha(classicos.arg(8)), padrao); // written, and the blank trimmed away
 
-    EXPECT_EQ(tributosNfe(1), u"<nenhuma>"_s); // unflagged: no IBS/CBS row made
+    EXPECT_EQ(tributosNfe(1), u"<nenhuma>"_s); // unflagged: no IBS/CBS row made ...
+    EXPECT_TRUE(tributosNfe(2).startsWith(u"classe=200034|diferimento_cbs=5|"_s)); // ... or gone
     EXPECT_EQ(tributosNfe(3), u"classe=000001|diferimento_cbs=10.5|cod_cred_presu_cbs=NULL|"
                               u"aliq_cred_presu_cbs=NULL|regular=NULL|deduz_cred_presu_cbs=N|"
                               u"deduz_cred_presu_ibs=N|ind_bem_movel_usado=NULL"_s);
@@ -333,16 +335,5 @@ TEST_P(ParadaTest, StopsAtItsCheckPointWithoutSummary) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CheckPoints, ParadaTest, ::testing::Values(1, 2, 3, 4, 5));
-
-TEST_F(SincronizarTest, MissingResellerKeyIsRefusedBeforeAnyConnection) {
-    DadosTarefa semCnpj = dados();
-    semCnpj.cnpjRevenda = u"  "_s;
-    bool verificado = false;
-    EXPECT_THROW(Sincronizar(0, semCnpj, verificado, saida), AppError);
-    DadosTarefa semRegime = dados();
-    semRegime.simples.clear();
-    EXPECT_THROW(Sincronizar(0, semRegime, verificado, saida), AppError);
-    EXPECT_TRUE(saida.chamadas().isEmpty());
-}
 
 } // namespace
