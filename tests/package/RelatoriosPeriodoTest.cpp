@@ -105,8 +105,6 @@ TEST_F(RelatoriosPeriodoTest, EveryReportWithDataIsWrittenFromItsTemplate) {
         EXPECT_FALSE(ReportFiles::sheetCells(caminho(nome + u".xlsx"_s)).isEmpty()) << nome;
     }
     EXPECT_EQ(arquivos().size(), 2 * quantidadeRelatorios);
-    QDir().mkpath("/tmp/relout");
-    for (const QString& f : arquivos()) { QFile::remove("/tmp/relout/" + f); QFile::copy(caminho(f), "/tmp/relout/" + f); }
 }
 
 TEST_F(RelatoriosPeriodoTest, SpreadsheetOfTheNfceListHoldsTheDocuments) {

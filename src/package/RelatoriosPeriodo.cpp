@@ -1,0 +1,259 @@
+#include "RelatoriosPeriodo.h"
+
+#include "AppError.h"
+#include "ConsultasRelatorios.h"
+#include "Report.h"
+#include "ReportTemplate.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <initializer_list>
+
+using namespace Qt::StringLiterals;
+namespace Q = ConsultasRelatorios;
+
+namespace {
+
+const std::array<DefinicaoRelatorio, quantidadeRelatorios> definicoes{{
+    {u"chnfcedtaut", u"Vendas por NFC-e (Chave).pdf", u"relNfceChave.fr3"},
+    {u"chnfcecancinut", u"NFC-e Canceladas e Inutilizadas.pdf", u"relNfceCanceladas.fr3"},
+    {u"chvendancm", u"Vendas por NCM.pdf", u"relVendasNCM.fr3"},
+    {u"chresumovenda", u"Resumo das Vendas.pdf", u"relResumoVendas.fr3"},
+    {u"chvendatrib", u"Vendas por Tributação.pdf", u"relVendasTrib.fr3"},
+    {u"chvendasnfe", u"Vendas por NFe.pdf", u"relVendasNfe.fr3"},
+    {u"cbrelvendas", u"Vendas por CFOP.pdf", u"relVendasCFOP.fr3"},
+    {u"cbpiscofins", u"Resumo das Vendas por PIS Cofins.pdf", u"relVendasPisCofins.fr3"},
+    {u"chtribmono", u"Tributação Monofásica.pdf", u"relVendasMono.fr3"},
+    {u"chnfecancinut", u"NF-e Canceladas e Inutilizadas.pdf", u"relVendasCancInut.fr3"},
+    {u"chnfcompras", u"Notas Ficais de Compra.pdf", u"relNfCompras.fr3"},
+}};
+
+// The emitter's record as the templates read it.
+ReportDataset datasetEmitente(const Emitente& e) {
+    auto texto = [](const QString& nome) { return ReportField{nome, FieldType::Text, 0}; };
+    ReportDataset ds(u"fRelDbEmitente"_s, {texto(u"CONTEUDO"_s),
+                                           texto(u"NOME"_s),
+                                           texto(u"ENDERECO"_s),
+                                           texto(u"CGC"_s),
+                                           texto(u"CIDADE"_s),
+                                           {u"LOGO"_s, FieldType::Bytes, 0},
+                                           texto(u"COMERCIAL"_s),
+                                           texto(u"CELULAR"_s),
+                                           texto(u"EMAIL"_s)});
+    ds.appendRow(
+        {e.conteudo, e.nome, e.endereco, e.cgc, e.cidade, e.logo, e.comercial, e.celular, e.email});
+    return ds;
+}
+
+// One run of the reports: the inputs and what every report shares.
+class Geracao {
+public:
+    Geracao(const QSqlDatabase& conexao, const EntradaRelatorios& entrada,
+            const StatusRelatorios& status)
+        : m_conexao(conexao), m_entrada(entrada), m_status(status),
+          m_emitente(datasetEmitente(entrada.emitente)),
+          m_periodo(textoPeriodo(entrada.datain, entrada.datafin)) {}
+
+    bool marcado(Relatorio r) const { return m_entrada[r].marcado; }
+
+    void status(const QString& linha) const {
+        if (m_status) m_status(linha);
+    }
+
+    // Writes the message as the last status line and ends the run with it.
+    [[noreturn]] void falhar(const QString& mensagem) const {
+        status(mensagem);
+        throw AppError(mensagem);
+    }
+
+    ReportDataset abrir(const Q::Consulta& consulta, const QString& nome) const {
+        return Q::abrir(m_conexao, consulta, m_entrada.datain, m_entrada.datafin, nome);
+    }
+
+    struct Opcoes {
+        bool empresa = true;           // sets `empresa` (all reports but "Vendas por Tributação")
+        bool statusAposModelo = false; // the "Gerando arquivo" line after loading the template
+    };
+
+    // Loads the report's template, sets its variables, offers it the datasets, prepares it
+    // and exports it into the package folder.
+    void emitir(Relatorio r, std::initializer_list<ReportDataset> datasets, Opcoes opcoes) const {
+        const DefinicaoRelatorio& def = definicao(r);
+        const QString alvo = m_entrada.pasta + u'/' + QString::fromUtf16(def.saida);
+        const QString linhaGerando = u"Gerando arquivo: %1. Aguarde..."_s.arg(alvo);
+        if (!opcoes.statusAposModelo) status(linhaGerando);
+        Report relatorio(carregarModelo(QString::fromUtf16(def.modelo)));
+        if (opcoes.statusAposModelo) status(linhaGerando);
+        relatorio.setVariable(u"periodo"_s, Report::quoted(m_periodo));
+        if (opcoes.empresa) {
+            relatorio.setVariable(u"empresa"_s,
+                                  Report::quoted(u"Soluções: "_s + m_entrada.edtempresa));
+        }
+        relatorio.addDataset(m_emitente);
+        for (const ReportDataset& ds : datasets)
+            relatorio.addDataset(ds);
+        relatorio.prepare();
+        ExportarRelatorio(relatorio, alvo, m_entrada[r].formato, m_status);
+    }
+
+private:
+    ReportTemplate carregarModelo(const QString& nome) const {
+        const QString caminho = m_entrada.pastaRels + u'/' + nome;
+        // A report without its template would come out empty and the run would still end
+        // as a success: the accountant would get a blank file. It stops the run instead.
+        if (!QFileInfo(caminho).isFile())
+            falhar(u"Modelo de relatório não encontrado: %1"_s.arg(caminho));
+        return ReportTemplate::load(caminho);
+    }
+
+    const QSqlDatabase& m_conexao;
+    const EntradaRelatorios& m_entrada;
+    const StatusRelatorios& m_status;
+    ReportDataset m_emitente;
+    QString m_periodo;
+};
+
+} // namespace
+
+const DefinicaoRelatorio& definicao(Relatorio relatorio) {
+    return definicoes[size_t(relatorio)];
+}
+
+QString textoPeriodo(const QDate& inicio, const QDate& fim) {
+    const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+    return u"Período analisado, de %1 até %2"_s.arg(brasil.toString(inicio, QLocale::ShortFormat),
+                                                    brasil.toString(fim, QLocale::ShortFormat));
+}
+
+QString pastaRelsPadrao() {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(u"rels"_s);
+}
+
+void ExportarRelatorio(const Report& relatorio, const QString& alvo,
+                       const EstadoFormatoRel& formato, const StatusRelatorios& status) {
+    QString base = alvo;
+    const QString sufixo = QFileInfo(alvo).suffix();
+    if (sufixo.compare(u"pdf"_s, Qt::CaseInsensitive) == 0 ||
+        sufixo.compare(u"xlsx"_s, Qt::CaseInsensitive) == 0) {
+        base.chop(sufixo.size() + 1);
+    }
+    if (UsaPDF(formato)) {
+        if (status) status(u"Gerando PDF: %1.pdf. Aguarde..."_s.arg(base));
+        relatorio.exportPdf(base + u".pdf"_s);
+    }
+    if (UsaExcel(formato)) {
+        if (status) status(u"Gerando Excel: %1.xlsx. Aguarde..."_s.arg(base));
+        relatorio.exportXlsx(base + u".xlsx"_s);
+    }
+}
+
+void gerarPdf(const QSqlDatabase& conexao, const EntradaRelatorios& entrada,
+              const StatusRelatorios& status) {
+    Geracao g(conexao, entrada, status);
+
+    // The CST lists of "Tributação Monofásica" go into its SQL: a bad setting stops the run
+    // before any report is written.
+    QString filtroCst, filtroCstIgnorar;
+    if (g.marcado(Relatorio::TribMono)) {
+        try {
+            filtroCst = Q::filtroCstPis(entrada.cbcstpis, false);
+            filtroCstIgnorar = Q::filtroCstPis(entrada.cbcstpisignorar, true);
+        } catch (const AppError& e) {
+            g.falhar(e.message());
+        }
+    }
+
+    if (g.marcado(Relatorio::NfceChave)) {
+        g.status(u"Filtrando Vendas por NFC-e (Chave), aguarde..."_s);
+        const ReportDataset chave = g.abrir(Q::NFCeChave(), u"frxDbNFCeChave"_s);
+        if (chave.rowCount() > 0) g.emitir(Relatorio::NfceChave, {chave}, {});
+    }
+
+    if (g.marcado(Relatorio::NfceCancInut)) {
+        g.status(u"Filtrando NFC-e Canceladas e Inutilizadas, aguarde..."_s);
+        const ReportDataset canceladas = g.abrir(Q::NFCeCanceladas(), u"frxDbNFCeCanceladas"_s);
+        const ReportDataset inutilizadas = g.abrir(Q::NFCeInutiilzada(), u"frxNFCeInutiilzada"_s);
+        if (inutilizadas.rowCount() > 0 || canceladas.rowCount() > 0)
+            g.emitir(Relatorio::NfceCancInut, {canceladas, inutilizadas}, {});
+    }
+
+    // "Resumo de Vendas" reads the same result as "Vendas por NCM" when both run.
+    ReportDataset vendasNcm;
+    if (g.marcado(Relatorio::VendasNcm)) {
+        g.status(u"Filtrando Vendas por NCM, aguarde..."_s);
+        vendasNcm = g.abrir(Q::VendasNcm(), u"frxDbVendasNCM"_s);
+        const ReportDataset grupo = g.abrir(Q::vendasNCMGrupo(), u"frxDbVendasNCMGrupo"_s);
+        if (vendasNcm.rowCount() > 0) g.emitir(Relatorio::VendasNcm, {vendasNcm, grupo}, {});
+    }
+
+    if (g.marcado(Relatorio::ResumoVenda)) {
+        g.status(u"Filtrando Resumo das Vendas, aguarde..."_s);
+        if (!g.marcado(Relatorio::VendasNcm))
+            vendasNcm = g.abrir(Q::VendasNcm(), u"frxDbVendasNCM"_s);
+        if (vendasNcm.rowCount() > 0) g.emitir(Relatorio::ResumoVenda, {vendasNcm}, {});
+    }
+
+    if (g.marcado(Relatorio::VendasTrib)) {
+        g.status(u"Filtrando Vendas por Tributação, aguarde..."_s);
+        const ReportDataset trib = g.abrir(Q::vendasTributacao(), u"frxdbvendastrib"_s);
+        // Written even for a period without sales; its template keeps its own `empresa`.
+        g.emitir(Relatorio::VendasTrib,
+                 {trib, trib.sortedBy(u"CFOP"_s).renamed(u"frxdbvendastribcfop"_s),
+                  trib.sortedBy(u"CSOSN"_s).renamed(u"frxdbvendastribcsosn"_s)},
+                 {.empresa = false});
+    }
+
+    if (g.marcado(Relatorio::VendasNfe)) {
+        g.status(u"Filtrando Vendas por NF-e, aguarde..."_s);
+        const ReportDataset nfe = g.abrir(Q::vendasNfe(), u"frxDbVendasNFe"_s);
+        if (nfe.rowCount() > 0) g.emitir(Relatorio::VendasNfe, {nfe}, {});
+    }
+
+    if (g.marcado(Relatorio::VendasCfop)) {
+        g.status(u"Filtrando Vendas por CFOP, aguarde..."_s);
+        const ReportDataset cfop = g.abrir(Q::VendasCFOP(), u"frxdbVendasCfop"_s);
+        if (cfop.rowCount() > 0) {
+            g.emitir(Relatorio::VendasCfop,
+                     {cfop, cfop.sortedBy(u"ID_NATOPE"_s).renamed(u"frxdbVendasCfopnat"_s),
+                      cfop.sortedBy(u"CFOP"_s).renamed(u"frxdbVendasCfopitem"_s)},
+                     {});
+        }
+    }
+
+    if (g.marcado(Relatorio::PisCofins) || g.marcado(Relatorio::TribMono))
+        g.status(u"Filtrando Vendas por Tributação, aguarde..."_s);
+    if (g.marcado(Relatorio::PisCofins)) {
+        const ReportDataset mono =
+            g.abrir(Q::VendasMono(false, u"1=1"_s, u"1=1"_s), u"frxdbVendasMono"_s);
+        if (mono.rowCount() > 0) g.emitir(Relatorio::PisCofins, {mono}, {.statusAposModelo = true});
+    }
+    if (g.marcado(Relatorio::TribMono)) {
+        const ReportDataset mono =
+            g.abrir(Q::VendasMono(true, filtroCst, filtroCstIgnorar), u"frxdbVendasMono"_s);
+        if (mono.rowCount() > 0) g.emitir(Relatorio::TribMono, {mono}, {.statusAposModelo = true});
+    }
+
+    if (g.marcado(Relatorio::NfeCancInut)) {
+        g.status(u"Filtrando Notas Fiscais Canceladas, aguarde..."_s);
+        const ReportDataset canceladas = g.abrir(Q::NfeCanceladas(), u"frxdbNFeCanceladas"_s);
+        g.status(u"Filtrando NFE Inutilizadas, aguarde..."_s);
+        const ReportDataset inutilizadas = g.abrir(Q::NfeInutilizadas(), u"frxDBNfeInutilizadas"_s);
+        if (inutilizadas.rowCount() > 0 || canceladas.rowCount() > 0) {
+            g.emitir(Relatorio::NfeCancInut,
+                     {canceladas.without({u"CHAVE"_s}), inutilizadas.without({u"CHAVE"_s})}, {});
+        }
+    }
+
+    if (g.marcado(Relatorio::NfCompras)) {
+        g.status(u"Filtrando NF de Compras, aguarde..."_s);
+        const ReportDataset compras = g.abrir(Q::NfCompras(), u"frxdbNfCompras"_s);
+        if (compras.rowCount() > 0) {
+            g.emitir(Relatorio::NfCompras,
+                     {compras, compras.sortedBy(u"CFOP_1"_s).renamed(u"frxDbComprasCfop"_s),
+                      compras.sortedBy(u"DESCRICAO"_s).renamed(u"frxDbComprasNat"_s)},
+                     {});
+        }
+    }
+}
