@@ -22,7 +22,7 @@ public:
     };
 
     RowSet() = default;
-    RowSet(QList<Column> columns, QChar decimalPoint = u'.');
+    explicit RowSet(QList<Column> columns, QChar decimalPoint = u'.');
 
     // Runs `sql` with the named parameters on `db` (forward only, so the rows are held once)
     // and reads every row. Throws AppError with the driver's text.

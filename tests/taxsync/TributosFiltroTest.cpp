@@ -138,6 +138,19 @@ INSTANTIATE_TEST_SUITE_P(
                       Pesquisa{"NothingMatches", u"FEIJÃO"_s, {}}),
     [](const auto& caso) { return std::string(caso.param.nome); });
 
+TEST(TributosFiltroRecargaTest, SearchStaysSetForTheNextDownload) {
+    TributosModel model;
+    TributosFiltro filtro;
+    filtro.setSourceModel(&model);
+    filtro.setPesquisa(u"LEITE"_s);
+    model.setTributos(TributosNuvem(tributos({{u"ARROZ"_s, u"1"_s}, {u"LEITE"_s, u"2"_s}})));
+    ASSERT_EQ(filtro.rowCount(), 1);
+    EXPECT_EQ(filtro.data(filtro.index(0, 1)), u"LEITE"_s);
+    model.setTributos(TributosNuvem(tributos({{u"LEITE EM PO"_s, u"3"_s}, {u"SAL"_s, u"4"_s}})));
+    ASSERT_EQ(filtro.rowCount(), 1);
+    EXPECT_EQ(filtro.data(filtro.index(0, 1)), u"LEITE EM PO"_s);
+}
+
 TEST(SqlLikeTest, Patterns) {
     EXPECT_TRUE(sqlLike(u"", u"%%"));
     EXPECT_TRUE(sqlLike(u"abc", u"%%"));
