@@ -131,7 +131,7 @@ QString CriarPastaData(const QString& pastaPrograma, const QDate& datain, const 
 }
 
 void ExecutarPacote(const PacoteEntrada& entrada, PacoteSink& sink,
-                    const GerarRelatorios& relatorios, const EnviarDocumento& whatsapp) {
+                    const EnviarDocumento& whatsapp) {
     ConexaoPacote erp(entrada);
     const StatusPacote status = [&sink](const QString& linha) { sink.status(linha); };
 
@@ -146,7 +146,8 @@ void ExecutarPacote(const PacoteEntrada& entrada, PacoteSink& sink,
     capturados.sped1 = CapturarSped(entrada.arquivos.edtsped, pasta, sink);
     capturados.sped2 = CapturarSpedefd(entrada.arquivos.edtefd, pasta, sink);
 
-    if (relatorios) relatorios(erp.db(), entrada.datain, entrada.datafin, pasta, status);
+    if (entrada.relatorios)
+        entrada.relatorios(erp.db(), entrada.datain, entrada.datafin, pasta, status);
     gerarXML(erp.db(), entrada.datain, entrada.datafin, entrada.xml, pasta, status);
     BaixarXMLPorChave(erp.db(), entrada.datain, entrada.datafin, entrada.xml.chxmlcompras, pasta,
                       status);
@@ -161,10 +162,8 @@ void ExecutarPacote(const PacoteEntrada& entrada, PacoteSink& sink,
                 sink);
 }
 
-PacoteRun::PacoteRun(PacoteSink& sink, GerarRelatorios relatorios, EnviarDocumento whatsapp,
-                     QObject* parent)
-    : QObject(parent), m_sink(sink), m_relatorios(std::move(relatorios)),
-      m_whatsapp(std::move(whatsapp)) {
+PacoteRun::PacoteRun(PacoteSink& sink, EnviarDocumento whatsapp, QObject* parent)
+    : QObject(parent), m_sink(sink), m_whatsapp(std::move(whatsapp)) {
     Timer1.setInterval(1000);
     connect(&Timer1, &QTimer::timeout, this, &PacoteRun::Timer1Timer);
 }
@@ -201,7 +200,7 @@ bool PacoteRun::SpeedButton3Click(const PacoteEntrada& entrada) {
     m_thread.reset(QThread::create([this, entrada, parar = m_parar] {
         SinkDoTrabalhador sink(this, m_sink, parar);
         try {
-            ExecutarPacote(entrada, sink, m_relatorios, m_whatsapp);
+            ExecutarPacote(entrada, sink, m_whatsapp);
             m_sucesso = true;
         } catch (const InterrupcaoSilenciosa&) {
         } catch (const AppError& erro) {

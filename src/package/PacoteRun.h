@@ -29,7 +29,7 @@ QString CriarPastaData(const QString& pastaPrograma, const QDate& datain, const 
 // clean-up, WhatsApp and e-mail. The first step that raises ends the run: the exception goes
 // on to the caller. The send steps never raise.
 void ExecutarPacote(const PacoteEntrada& entrada, PacoteSink& sink,
-                    const GerarRelatorios& relatorios, const EnviarDocumento& whatsapp);
+                    const EnviarDocumento& whatsapp);
 
 // The run as the tab "Envio" drives it, living on the main thread: the entry checks of
 // "Gerar -> Enviar", the worker thread, the elapsed-time timer and the end handler. Every call
@@ -37,10 +37,8 @@ void ExecutarPacote(const PacoteEntrada& entrada, PacoteSink& sink,
 // sink returns.
 class PacoteRun : public QObject {
 public:
-    // `relatorios`: the reports step (none: skipped). `whatsapp`: the WhatsApp send (none:
-    // TWppEvolution through the gateway).
-    PacoteRun(PacoteSink& sink, GerarRelatorios relatorios, EnviarDocumento whatsapp = {},
-              QObject* parent = nullptr);
+    // `whatsapp`: the WhatsApp send (none: TWppEvolution through the gateway).
+    explicit PacoteRun(PacoteSink& sink, EnviarDocumento whatsapp = {}, QObject* parent = nullptr);
     // A run still going is asked to stop at its next status line and waited for.
     ~PacoteRun() override;
 
@@ -54,7 +52,6 @@ private:
     void thterminate();
 
     PacoteSink& m_sink;
-    GerarRelatorios m_relatorios;
     EnviarDocumento m_whatsapp;
     QTimer Timer1;
     QDateTime TempoInicio;

@@ -59,6 +59,13 @@ struct DadosWhatsapp {
     QString corpo;       // text sent with the document
 };
 
+// The reports step, built elsewhere: writes the reports of the period into `pasta` through
+// the worker's ERP connection, reporting each phase by `status`. Raises to stop the run.
+using StatusPacote = std::function<void(const QString& linha)>;
+using GerarRelatorios =
+    std::function<void(const QSqlDatabase& conexao, const QDate& inicio, const QDate& fim,
+                       const QString& pasta, const StatusPacote& status)>;
+
 // Everything one run reads, copied from the controls on the main thread.
 struct PacoteEntrada {
     QString pastaPrograma; // the executable's folder: "arquivosContab" and the outside programs
@@ -82,6 +89,9 @@ struct PacoteEntrada {
     OpcoesXml xml;
     DadosEmail email;
     DadosWhatsapp whatsapp;
+
+    // The reports step with the report choices of this run (none: no reports).
+    GerarRelatorios relatorios;
 };
 
 // Everything the window shows of a run. PacoteRun calls it on the main thread only; the
@@ -122,10 +132,3 @@ class InterrupcaoSilenciosa : public std::exception {
 public:
     const char* what() const noexcept override { return "processo interrompido"; }
 };
-
-// The reports step, built elsewhere: writes the reports of the period into `pasta` through
-// the worker's ERP connection, reporting each phase by `status`. Raises to stop the run.
-using StatusPacote = std::function<void(const QString& linha)>;
-using GerarRelatorios =
-    std::function<void(const QSqlDatabase& conexao, const QDate& inicio, const QDate& fim,
-                       const QString& pasta, const StatusPacote& status)>;

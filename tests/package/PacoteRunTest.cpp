@@ -43,8 +43,8 @@ protected:
 
     // Starts the run and turns the event loop until its end handler has run.
     bool rodar(GerarRelatorios relatorios = {}) {
-        if (!relatorios) relatorios = relatoriosQueEscrevem();
-        PacoteRun run(sink, relatorios, [this](auto&&...) {
+        entrada.relatorios = relatorios ? relatorios : relatoriosQueEscrevem();
+        PacoteRun run(sink, [this](auto&&...) {
             ++enviosWhatsapp;
             return u"Mensagem Enviada"_s;
         });
@@ -187,7 +187,7 @@ TEST_F(PacoteRunTest, AMissingOutsideFileShowsItsBoxAndStopsSilently) {
 
 TEST_F(PacoteRunTest, EntryChecksShowTheirBoxAndStartNothing) {
     entrada.edtCnpj = u" . "_s;
-    PacoteRun run(sink, {});
+    PacoteRun run(sink);
     EXPECT_FALSE(run.SpeedButton3Click(entrada));
     EXPECT_EQ(sink.eventos(), QStringList{u"erro:|Informe o CNPJ do Remetente."_s});
 
@@ -211,7 +211,8 @@ TEST_F(PacoteRunTest, DestroyingTheRunMidwayStopsTheWorker) {
     for (int caso = 0; caso < 2; ++caso) {
         sink.limpar();
         {
-            PacoteRun run(sink, [](auto&&...) { QThread::msleep(300); });
+            entrada.relatorios = [](auto&&...) { QThread::msleep(300); };
+            PacoteRun run(sink);
             ASSERT_TRUE(run.SpeedButton3Click(entrada));
             QThread::msleep(caso == 0 ? 1500 : 0);
         }
