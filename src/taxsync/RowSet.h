@@ -10,9 +10,9 @@
 
 class QSqlQuery;
 
-// The rows of a result held in memory: every value as the text Database::text() gives it
-// (CHAR padding undone, numbers rounded to their scale), with numbers written with a chosen
-// decimal separator, plus which values are SQL NULL. Copies are cheap (shared until changed).
+// The rows of a result held in memory: every value as the text Database::text() gives it (a
+// CHAR at its own width, numbers rounded to their scale), numbers written with a chosen decimal
+// separator, plus which values are SQL NULL. Copies are cheap (shared until changed).
 class RowSet {
 public:
     enum class Kind { Text, Number, Integer };
@@ -31,8 +31,8 @@ public:
     // Reads the remaining rows of an active query.
     static RowSet read(QSqlQuery& q, QChar decimalPoint = u'.');
 
-    // Adds a row of texts in column order; `nulls` marks SQL NULLs (missing entries: not
-    // null). A number is written with this set's decimal separator.
+    // Adds a row of texts in column order, numbers written with a point; `nulls` marks SQL
+    // NULLs (missing entries: not null).
     void appendRow(const QStringList& texts, const QList<bool>& nulls = {});
 
     int rowCount() const {
