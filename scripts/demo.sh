@@ -18,6 +18,8 @@ if [ "${QUARVEL_SKIP_INSTALL:-0}" != 1 ]; then bash "$root/scripts/install-packa
 
 mkdir -p "$demo"
 install -m 755 "$build/src/app/quarvel" "$demo/quarvel"
+mkdir -p "$demo/rels"
+cp "$root"/rels/*.fr3 "$demo/rels/"
 
 export QUARVEL_CLOUD_PASSWORD="${QUARVEL_CLOUD_PASSWORD:-quarvel}"
 bash "$root/scripts/mariadb.sh" start "$demo/mariadb" "$port"
