@@ -3,8 +3,13 @@
 #include "AppError.h"
 #include "HttpClient.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QMetaObject>
+#include <QPointer>
 #include <QUrl>
+#include <system_error>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -53,8 +58,14 @@ QString TApiVaVodove::UrlDaInstancia(const QString& caminho) const {
     return EvolutionApiURL + caminho + QString::fromLatin1(QUrl::toPercentEncoding(NomeInstancia));
 }
 
-HttpResponse TApiVaVodove::Requisitar(const QByteArray& metodo, const QString& url,
-                                      const Json* corpo, bool chaveGlobal) const {
+ErroHttpGateway::ErroHttpGateway(int status, const QByteArray& corpo)
+    : AppError(u"O servidor do WhatsApp respondeu com o erro HTTP %1: %2"_s.arg(
+          QString::number(status), QString::fromUtf8(corpo))),
+      m_status(status), m_corpo(corpo) {}
+
+HttpRequest TApiVaVodove::MontarPedido(const QByteArray& metodo, const QString& url,
+                                       const Json* corpo, bool chaveGlobal,
+                                       const QList<HttpHeader>& extras) const {
     HttpRequest pedido;
     pedido.method = metodo;
     pedido.url = url;
@@ -63,13 +74,57 @@ HttpResponse TApiVaVodove::Requisitar(const QByteArray& metodo, const QString& u
         pedido.headers.append(HttpHeader("Content-Type", "application/json"));
         pedido.body = compactJson(*corpo);
     }
+    pedido.headers.append(extras);
     pedido.headers.append(HttpHeader("apikey", (chaveGlobal ? GlobalAPI : ChaveApi).toUtf8()));
+    return pedido;
+}
 
+HttpResponse TApiVaVodove::Executar(const HttpRequest& pedido) {
     HttpResponse resposta = performHttpRequest(pedido);
     if (resposta.status < 200 || resposta.status > 299)
-        throw AppError(u"O servidor do WhatsApp respondeu com o erro HTTP %1: %2"_s.arg(
-            QString::number(resposta.status), QString::fromUtf8(resposta.body)));
+        throw ErroHttpGateway(resposta.status, resposta.body);
     return resposta;
+}
+
+HttpResponse TApiVaVodove::Requisitar(const QByteArray& metodo, const QString& url,
+                                      const Json* corpo, bool chaveGlobal) const {
+    return Executar(MontarPedido(metodo, url, corpo, chaveGlobal));
+}
+
+void TApiVaVodove::RodarEmTrabalhador(std::function<Entrega()> consulta) {
+    // The worker never touches the component: it answers to a receiver of its own on the
+    // component's thread, and the receiver hands the result over only while the component
+    // still exists. The receiver goes away with the worker's last message.
+    auto* receptor = new QObject;
+    receptor->moveToThread(thread());
+    QPointer<TApiVaVodove> componente(this);
+    try {
+        std::thread([consulta = std::move(consulta), receptor, componente] {
+            Entrega entrega;
+            try {
+                entrega = consulta();
+            } catch (...) {
+                // The worker's queries report a failure by the event that does not come.
+            }
+            QMetaObject::invokeMethod(
+                receptor,
+                [receptor, componente, entrega = std::move(entrega)] {
+                    if (entrega && componente) entrega(*componente);
+                    receptor->deleteLater();
+                },
+                Qt::QueuedConnection);
+        }).detach();
+    } catch (const std::system_error& erro) {
+        delete receptor;
+        throw AppError(u"Não foi possível iniciar a consulta ao WhatsApp: %1"_s.arg(
+            QString::fromLocal8Bit(erro.what())));
+    }
+}
+
+QString TApiVaVodove::PastaFotoPerfil() const {
+    const QString base =
+        PastaPrograma.isEmpty() ? QCoreApplication::applicationDirPath() : PastaPrograma;
+    return QDir(base).filePath(u"foto_perfil"_s);
 }
 
 QString TApiVaVodove::LerIdMensagem(const QByteArray& resposta) {
@@ -85,6 +140,11 @@ QString TApiVaVodove::LerIdMensagem(const QByteArray& resposta) {
         throw AppError(u"A resposta do servidor do WhatsApp não traz o identificador (\"id\") "
                        u"da mensagem: %1"_s.arg(QString::fromUtf8(resposta)));
     return jsonValueText(*id);
+}
+
+QString MensagemDoErro(const std::exception& erro) {
+    if (const auto* app = dynamic_cast<const AppError*>(&erro)) return app->message();
+    return QString::fromUtf8(erro.what());
 }
 
 QString CleanInvalidBase64Chars(const QString& Base64Str) {

@@ -1,16 +1,31 @@
 #pragma once
 
 #include "ApiVaVodoveTipos.h"
+#include "AppError.h"
+#include "HttpClient.h"
 #include "JsonText.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <utility>
 
-struct HttpResponse;
+// The gateway answered with a status outside 200-299. The message names the status and the
+// reply; the operations that report the reply body on its own read it here.
+class ErroHttpGateway : public AppError {
+public:
+    ErroHttpGateway(int status, const QByteArray& corpo);
+    int status() const { return m_status; }
+    const QByteArray& corpo() const { return m_corpo; }
+
+private:
+    int m_status;
+    QByteArray m_corpo;
+};
 
 // Shape of the bodies of the versioned sends: the nested bodies of the gateway's first API
 // generation, the flat bodies of the second, or none (such a send makes no request).
@@ -81,9 +96,11 @@ public:
     QString EvolutionApiURL; // base URL, without a trailing slash
 
     // Deployment settings of this program: a PEM file of CA certificates trusted besides the
-    // system's (empty: the system's only) and the Typebot viewer URL sent by ChamarFluxoTypebot.
+    // system's (empty: the system's only), the Typebot viewer URL sent by ChamarFluxoTypebot and
+    // the folder that holds "foto_perfil" (empty: the executable's folder).
     QString CaCertificados;
     QString UrlVisualizadorTypebot;
+    QString PastaPrograma;
 
     // Media (the file send is the one the package delivery uses).
     QString EnviarMensagemDeMidia(const QString& NumeroTelefone, const QString& Mensagem,
@@ -119,6 +136,51 @@ public:
     QString FormatPhoneNumber(const QString& numero) const;
     static QString SoNumeros(const QString& ATexto);
 
+    // Instance administration. The create, settings, delete, logout, restart and list calls
+    // send GlobalAPI as the key, the state and QR code calls ChaveApi. Each reports failures in
+    // its own way: the Boolean result (with ErrorMsg where there is one), the State text of the
+    // record, no event (QR code), or an AppError to the caller (the two list queries).
+    // On success stores the new instance's key in ChaveApi and fires OnCriarInstancia; on
+    // failure ErrorMsg tells why.
+    bool CriarInstancia(QString& ErrorMsg);
+    bool AlterarPropriedadesInstancia(bool rejeitarLigacao, bool ignorarGrupos, bool sempreOnline,
+                                      bool lerMensagens, bool lerStatus,
+                                      const QString& mensagemRejeitaLigacao, QString& ErrorMsg);
+    bool DeletarInstancia(const QString& nomeInstancia);
+    bool DeslogarInstancia();
+    bool ReiniciarInstancia(); // PUT for V1, POST otherwise
+    // Fires OnStatusInstancia in every case, also with the text of a failure in State.
+    TInstanceStatus StatusInstancia();
+    // Returns at once; OnObterQrCode follows on the component's thread unless the query fails
+    // (taking the settings at the call, like the worker queries below).
+    void ObterQrCode();
+    void obterInstancias();
+    void obterDadosInstancia();
+
+    // Contacts, groups, labels and pictures; every gateway request sends ChaveApi.
+    void ObterContatos(); // raises AppError; fires OnObterContatos on the calling thread
+    TGrupoMembros ObterMembrosGrupo(const QString& GroupJid, QString& ErroMsg);
+    // These three return at once; their event follows on the component's thread unless the
+    // query fails. The settings are taken when the call is made, so the component may change
+    // or go away meanwhile (an event for a component that is gone is dropped).
+    void ObterGrupos();
+    void ObterEtiquetas();
+    // With SalvarNoDisco the picture goes to "foto_perfil" as <number>.jpg.
+    void ObterFotoPerfil(const QString& Numero, bool SalvarNoDisco);
+    bool AdicionarEtiquetaAoContato(const QString& NumeroContato, const QString& LabelID);
+    bool RemoverEtiquetaAoContato(const QString& NumeroContato, const QString& LabelID);
+    TContato ObterDadosContato(const QString& ContactID, QString& ErroMsg);
+    // The server's answer per number, a JSON array; nothing when no array came.
+    std::optional<Json> ExistWhats(const QString& Numeros, QString& ErroMsg);
+    // Sets VersionAPI from the version the server reports; returns it or a failure text.
+    QString ObterVersaoServidor();
+    // Raise AppError; the image keeps its old picture then.
+    void CarregarImagemDaUrl(const QString& AURL, QImage& AImage) const;
+    static void LoadBase64ToImage(const QString& Base64, QImage& Image);
+
+    // The folder where ObterFotoPerfil saves pictures.
+    QString PastaFotoPerfil() const;
+
 protected:
     // Dispatchers: each calls its event with this component as Sender when it is assigned.
     // The four events of the worker thread queries are always delivered as queued calls on
@@ -132,12 +194,23 @@ protected:
     void DoObterQrCode(const QString& Base64QRCode);
 
     // The request pattern: one request to `url` with header "apikey" (ChaveApi, or GlobalAPI
-    // for the administration calls) and, when `corpo` is given, that JSON body. Raises AppError
-    // for a status outside 200-299 and for every transport failure.
+    // for the administration calls) and, when `corpo` is given, that JSON body. Raises
+    // ErroHttpGateway for a status outside 200-299 and AppError for every transport failure.
     HttpResponse Requisitar(const QByteArray& metodo, const QString& url, const Json* corpo,
                             bool chaveGlobal = false) const;
+    // The same request made ready to be sent later (by a worker); `extras` go between the
+    // content type and "apikey".
+    HttpRequest MontarPedido(const QByteArray& metodo, const QString& url, const Json* corpo,
+                             bool chaveGlobal = false, const QList<HttpHeader>& extras = {}) const;
+    static HttpResponse Executar(const HttpRequest& pedido);
     // EvolutionApiURL + `caminho` + the instance name, encoded as one path segment.
     QString UrlDaInstancia(const QString& caminho) const;
+
+    // What a worker hands back: called on the component's thread with the component.
+    using Entrega = std::function<void(TApiVaVodove&)>;
+    // Runs `consulta` on a thread of its own. Its Entrega runs on the component's thread while
+    // the component exists; an error in `consulta` ends the worker without a word.
+    void RodarEmTrabalhador(std::function<Entrega()> consulta);
 
     // The message identifier of a send's reply: "key"."id"; empty when the reply is not JSON
     // or has no object "key".
@@ -147,9 +220,17 @@ private:
     template <class Evento, class Valor>
     void entregarNaFila(Evento TApiVaVodove::*evento, const Valor& valor);
 
+    bool ManipularEtiquetaDoContato(const QString& NumeroContato, const QString& LabelID,
+                                    const QString& acao);
+    bool StatusFinal200(const QByteArray& metodo, const QString& url, const Json* corpo,
+                        bool chaveGlobal);
+
     Json corpoMidiaV1(const QString& numero, const QString& mediatype, const QString& fileName,
                       const QString& caption, const QString& media) const;
 };
+
+// The text of an error for the user: an AppError's own message, otherwise what() as UTF-8.
+QString MensagemDoErro(const std::exception& erro);
 
 // Keeps only the characters of the standard Base64 alphabet and "=".
 QString CleanInvalidBase64Chars(const QString& Base64Str);

@@ -78,6 +78,12 @@ struct TGrupo {
 };
 using TGrupos = QList<TGrupo>;
 
+struct TGrupoMembro {
+    QString ID;
+    bool Admin = false;
+};
+using TGrupoMembros = QList<TGrupoMembro>;
+
 struct TEtiqueta {
     QString ID;
     QString Name;

@@ -17,9 +17,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString mensagemDe(const std::exception& erro) {
-    if (const auto* app = dynamic_cast<const AppError*>(&erro)) return app->message();
-    return QString::fromUtf8(erro.what());
+// A gateway client for one call: the given instance, URL and key, second-generation bodies.
+void prepararCliente(TApiVaVodove& cliente, const QString& instancia, const QString& url,
+                     const QString& chaveApi, const QString& caCertificados) {
+    cliente.NomeInstancia = instancia;
+    cliente.EvolutionApiURL = url;
+    cliente.ChaveApi = chaveApi;
+    cliente.VersionAPI = TVersionOption::V2;
+    cliente.CaCertificados = caCertificados;
 }
 
 // Runs one gateway call on a client made for it; answers "Mensagem Enviada" or `falha`
@@ -28,23 +33,19 @@ template <class Chamada>
 QString chamarGateway(const QString& instancia, const QString& url, const QString& chaveApi,
                       const QString& caCertificados, const QString& falha, Chamada chamada) {
     TApiVaVodove cliente;
-    cliente.NomeInstancia = instancia;
-    cliente.EvolutionApiURL = url;
-    cliente.ChaveApi = chaveApi;
-    cliente.VersionAPI = TVersionOption::V2;
-    cliente.CaCertificados = caCertificados;
+    prepararCliente(cliente, instancia, url, chaveApi, caCertificados);
     try {
         chamada(cliente);
         return QString::fromUtf16(TWppEvolution::MensagemEnviada);
     } catch (const std::exception& erro) {
-        return falha + mensagemDe(erro);
+        return falha + MensagemDoErro(erro);
     } catch (...) {
         return falha + u"erro desconhecido"_s;
     }
 }
 
 QString erroNaSolicitacao(const std::exception& erro) {
-    return u"Erro na solicitação: "_s + mensagemDe(erro);
+    return u"Erro na solicitação: "_s + MensagemDoErro(erro);
 }
 
 } // namespace
@@ -70,6 +71,13 @@ QString TWppEvolution::EnviarTextVaVodove(const QString& instancia, const QStrin
                                           const QString& msg) const {
     return chamarGateway(instancia, url, chaveApi, m_caCertificados, u"Mensagem não Enviada "_s,
                          [&](TApiVaVodove& cliente) { cliente.EnviarMensagemDeTexto(phone, msg); });
+}
+
+QString TWppEvolution::StatusInstanciaVaVodove(const QString& instancia, const QString& url,
+                                               const QString& chaveApi) const {
+    TApiVaVodove cliente;
+    prepararCliente(cliente, instancia, url, chaveApi, m_caCertificados);
+    return cliente.StatusInstancia().State;
 }
 
 void TWppEvolution::mostrar(const QString& texto) const {

@@ -42,6 +42,10 @@ public:
                                const QString& chaveApi, const QString& phone,
                                const QString& msg) const;
 
+    // The instance's connection state as the gateway reports it, or the text of the failure.
+    QString StatusInstanciaVaVodove(const QString& instancia, const QString& url,
+                                    const QString& chaveApi) const;
+
     // Creates an instance under a new name and returns its QR code picture (a null image when
     // there is none); failures are shown through the messages.
     QImage gerarInstancia();

@@ -3,6 +3,7 @@
 #include "ApiVaVodove.h"
 
 #include "AppError.h"
+#include "GatewayTeste.h"
 #include "QtPrinters.h"
 #include "ServidorTeste.h"
 
@@ -20,27 +21,14 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-class ApiVaVodoveTest : public testing::Test {
+class ApiVaVodoveTest : public GatewayTeste {
 protected:
-    ApiVaVodoveTest() {
-        cliente.EvolutionApiURL = servidor.endereco();
-        cliente.NomeInstancia = u"loja1"_s;
-        cliente.ChaveApi = u"CHAVE-123"_s;
-        cliente.CaCertificados = servidor.certificado();
-    }
-
     QString criarArquivo(const QString& nome, const QByteArray& conteudo) {
         const QString caminho = pasta.filePath(nome);
         QFile arquivo(caminho);
         EXPECT_TRUE(arquivo.open(QIODevice::WriteOnly));
         arquivo.write(conteudo);
         return caminho;
-    }
-
-    PedidoGravado unicoPedido() {
-        const auto lista = servidor.pedidos();
-        EXPECT_EQ(lista.size(), 1);
-        return lista.isEmpty() ? PedidoGravado{} : lista.first();
     }
 
     // One reply after the other for `caminho`; `chamada` must answer `esperado`, or raise
@@ -64,9 +52,7 @@ protected:
         }
     }
 
-    ServidorTeste servidor;
     QTemporaryDir pasta;
-    TApiVaVodove cliente;
 };
 
 TEST(ApiVaVodoveNovo, ValoresIniciais) {

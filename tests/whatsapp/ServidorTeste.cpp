@@ -1,6 +1,7 @@
 #include "ServidorTeste.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <netinet/in.h>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -57,12 +58,27 @@ QString ServidorTeste::certificado() const {
     return m_pasta.filePath(u"certificado.pem"_s);
 }
 
-void ServidorTeste::responder(const QString& caminho, int status, const QByteArray& corpo) {
-    m_respostas[caminho.toStdString()] = {{"status", status}, {"body", corpo.toStdString()}};
-    QFile arquivo(m_pasta.filePath(u"respostas.json"_s));
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+void ServidorTeste::responder(const QString& caminho, int status, const QByteArray& corpo,
+                              double atrasoSegundos) {
+    m_respostas[caminho.toStdString()] = {
+        {"status", status}, {"body", corpo.toStdString()}, {"delay", atrasoSegundos}};
+    gravarRespostas();
+}
+
+void ServidorTeste::responderBinario(const QString& caminho, int status, const QByteArray& corpo,
+                                     const QByteArray& tipo) {
+    m_respostas[caminho.toStdString()] = {{"status", status},
+                                          {"bodyBase64", corpo.toBase64().toStdString()},
+                                          {"contentType", tipo.toStdString()}};
+    gravarRespostas();
+}
+
+void ServidorTeste::gravarRespostas() {
+    // Renamed into place: the server never reads a half-written table.
+    QSaveFile arquivo(m_pasta.filePath(u"respostas.json"_s));
+    if (!arquivo.open(QIODevice::WriteOnly) ||
+        arquivo.write(QByteArray::fromStdString(m_respostas.dump())) < 0 || !arquivo.commit())
         throw std::runtime_error("cannot write the answers");
-    arquivo.write(QByteArray::fromStdString(m_respostas.dump()));
 }
 
 QList<PedidoGravado> ServidorTeste::pedidos() const {

@@ -37,11 +37,17 @@ public:
     QString hostPorta() const { return QStringLiteral("127.0.0.1:%1").arg(m_porta); }
     QString certificado() const; // PEM file to trust
 
-    // The answer for a path from now on.
-    void responder(const QString& caminho, int status, const QByteArray& corpo);
+    // The answer for a path (with its query) from now on, given after `atrasoSegundos`.
+    void responder(const QString& caminho, int status, const QByteArray& corpo,
+                   double atrasoSegundos = 0);
+    // A binary answer of the given content type.
+    void responderBinario(const QString& caminho, int status, const QByteArray& corpo,
+                          const QByteArray& tipo);
     QList<PedidoGravado> pedidos() const;
 
 private:
+    void gravarRespostas();
+
     QTemporaryDir m_pasta;
     QProcess m_processo;
     Modo m_modo;

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 using Json = nlohmann::ordered_json;
@@ -103,6 +104,32 @@ TEST_F(EntregaTest, ArquivoAusenteNaoEntrega) {
     EXPECT_EQ(entregar(caminho),
               u"Mensagem não EnviadaO arquivo \"%1\" não foi encontrado."_s.arg(caminho));
     EXPECT_TRUE(servidor.pedidos().isEmpty());
+}
+
+// The state comes back as the gateway client reads it, a failure's text included.
+TEST_F(EntregaTest, EstadoDaInstanciaPeloGateway) {
+    const TWppEvolution wpp(pasta.path(), configuracao);
+    const QString caminho = u"/instance/connectionState/loja1"_s;
+    const std::tuple<int, QByteArray, QString> casos[] = {
+        {200, R"({"instance":{"instanceName":"loja1","state":"open"}})", u"open"_s},
+        {401, "negado", u"Erro HTTP 401: negado"_s},
+        {200, "{}",
+         u"Erro: Resposta inesperada do servidor do WhatsApp: falta o campo "
+         u"\"instance\"."_s},
+    };
+    for (const auto& [status, resposta, estado] : casos) {
+        SCOPED_TRACE(resposta.toStdString());
+        servidor.responder(caminho, status, resposta);
+        EXPECT_EQ(wpp.StatusInstanciaVaVodove(u"loja1"_s, servidor.endereco(), u"CHAVE-123"_s),
+                  estado);
+        const PedidoGravado p = servidor.pedidos().last();
+        EXPECT_EQ(p.metodo, u"GET"_s);
+        EXPECT_EQ(p.caminho, caminho);
+        EXPECT_EQ(p.cabecalho(u"apikey"_s), u"CHAVE-123"_s);
+    }
+    EXPECT_TRUE(wpp.StatusInstanciaVaVodove(
+                       u"loja1"_s, u"https://127.0.0.1:%1"_s.arg(portaLivreSemServidor()), {})
+                    .startsWith(u"Erro: Não foi possível conectar"_s));
 }
 
 TEST_F(EntregaTest, TextoPeloGateway) {

@@ -4,8 +4,10 @@
 Listens on 127.0.0.1 on a free port and prints that port as its first line. Every request is
 appended to FOLDER/pedidos.jsonl (method, path, headers in order, body as Base64) before the
 answer goes out. The answer for a path comes from FOLDER/respostas.json, read at each request:
-{"/message/sendMedia/inst": {"status": 401, "body": "..."}}; a path not listed gets 201 with
-a message key, as the gateway answers a send. Stop it with SIGTERM.
+{"/message/sendMedia/inst": {"status": 401, "body": "..."}}, the path with its query as it came;
+"bodyBase64" gives a binary body instead, "contentType" its type, "delay" seconds to wait after
+recording the request. A path not listed gets 201 with a message key, as the gateway answers a
+send. Stop it with SIGTERM.
 """
 import argparse
 import base64
@@ -16,6 +18,7 @@ import ssl
 import subprocess
 import sys
 import threading
+import time
 
 RESPOSTA_PADRAO = {"status": 201,
                    "body": json.dumps({"key": {"remoteJid": "5511987654321@s.whatsapp.net",
@@ -55,16 +58,22 @@ def main():
             tamanho = int(self.headers.get("Content-Length") or 0)
             corpo = self.rfile.read(tamanho) if tamanho else b""
             with trava:
-                with open(gravados, "a", encoding="utf-8") as f:
-                    f.write(json.dumps({"method": self.command, "path": caminho,
-                                        "headers": list(self.headers.items()),
-                                        "body": base64.b64encode(corpo).decode()}) + "\n")
+                # The table is read before the request shows in the record, so a test that
+                # sees the request may change the answers for the next one.
                 tabela = {}
                 if os.path.exists(respostas):
                     with open(respostas, encoding="utf-8") as f:
                         tabela = json.load(f)
+                with open(gravados, "a", encoding="utf-8") as f:
+                    f.write(json.dumps({"method": self.command, "path": caminho,
+                                        "headers": list(self.headers.items()),
+                                        "body": base64.b64encode(corpo).decode()}) + "\n")
             resposta = tabela.get(caminho, RESPOSTA_PADRAO)
-            dados = resposta.get("body", "").encode("utf-8")
+            if "bodyBase64" in resposta:
+                dados = base64.b64decode(resposta["bodyBase64"])
+            else:
+                dados = resposta.get("body", "").encode("utf-8")
+            time.sleep(resposta.get("delay", 0))
             self.send_response(resposta.get("status", 200))
             self.send_header("Content-Type", resposta.get("contentType", "application/json"))
             self.send_header("Content-Length", str(len(dados)))
