@@ -5,7 +5,9 @@
 #include "CadeiaConfiguracao.h"
 #include "Database.h"
 #include "MensagensJanela.h"
+#include "SaidaJanela.h"
 #include "SintegraUI.h"
+#include "TarefaTributos.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,7 +32,9 @@ Tform2::Tform2(AmbienteJanela ambiente, QWidget* parent)
         m_mensagens = m_mensagensProprias.get();
     }
     m_nomeConexao = u"conexao-%1"_s.arg(quintptr(this), 0, 16);
+    m_nomeNuvem = u"dadosWeb-%1"_s.arg(quintptr(this), 0, 16);
     montarJanela();
+    ligarTributos();
 
     for (QPushButton* salvar : {SpeedButton1, SpeedButton5, SpeedButton8})
         connect(salvar, &QPushButton::clicked, this,
@@ -52,6 +56,8 @@ Tform2::Tform2(AmbienteJanela ambiente, QWidget* parent)
 }
 
 Tform2::~Tform2() {
+    pararTarefas();
+    Database::close(m_nomeNuvem);
     conexao = QSqlDatabase();
     if (QSqlDatabase::contains(m_nomeConexao)) QSqlDatabase::removeDatabase(m_nomeConexao);
 }
@@ -115,6 +121,7 @@ void Tform2::FormShow() {
     SincronizarOpcoesWindows();
     mostrandoErro([this] { CarregarConfiguracoesFinais(); });
     LayoutAbas();
+    mostrandoErro([this] { RestaurarRobo(); });
     setWindowTitle(u"Quarvel - "_s + edtempresa->text());
 }
 
@@ -174,7 +181,10 @@ void Tform2::TrayIcon1Click() {
     TrayIcon1->setVisible(false);
 }
 
+// "Sair" ends at once; a running job is stopped and waited for first, so nothing outlives
+// the window it reports to.
 void Tform2::Sair1Click() {
+    pararTarefas();
     FEncerrarAplicativo = true;
     TrayIcon1->setVisible(false);
     QApplication::quit();
@@ -211,6 +221,8 @@ void Tform2::RemoverInicializacaoWindows() {
 }
 
 bool Tform2::eventFilter(QObject* objeto, QEvent* evento) {
+    if (evento->type() == QEvent::FocusOut && objeto == edttempo)
+        mostrandoErro([this] { salvadadostempo(); });
     if (evento->type() == QEvent::MouseButtonDblClick && (objeto == foto || objeto == Label19)) {
         fotoDblClick();
         return true;

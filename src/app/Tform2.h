@@ -23,8 +23,15 @@ class QRadioButton;
 class QSystemTrayIcon;
 class QTabWidget;
 class QTimer;
+class QTableView;
 class QWidget;
+class SaidaEnfileirada;
+class SaidaJanela;
 class TSintegraUI;
+class TarefaTributos;
+class TributosFiltro;
+class TributosModel;
+struct DadosTarefa;
 
 // The PDF/Excel choice pair of one report; the boxes belong to the window.
 struct TFmtRel {
@@ -78,6 +85,25 @@ public:
     void AdicionarInicializacaoWindows();
     void RemoverInicializacaoWindows();
 
+    // Tax jobs, the robot and the cloud grid.
+    void SpeedButton7Click();
+    void SpeedButton12Click();
+    void SpeedButton10Click();
+    void spstartroboClick();
+    void spstoproboClick();
+    void statusRobo();
+    void iniciaProcessoAgenda();
+    void tQuarvelTimer();
+    void salvadadostempo();
+    void SpeedButton14Click();
+    void Edit1Change();
+    void SpeedButton13Click();
+    // True while one of the three job fields holds a thread whose body has not returned.
+    bool tarefaEmAndamento() const;
+    TributosModel* modeloTributos() const { return m_modeloTributos; }
+    TributosFiltro* filtroTributos() const { return m_filtroTributos; }
+    bool roboLigado() const { return robo; }
+
     // State that later steps and tests read.
     IniFile* settings() const { return ini.get(); }
     const QSqlDatabase& conexaoErp() const { return conexao; }
@@ -117,6 +143,15 @@ private:
     void montarBandeja();
     void montarMenus();
 
+    void montarGrade();
+    void ligarTributos();
+    DadosTarefa dadosTarefa() const;
+    void iniciarTarefa(TarefaTributos*& campo, TarefaTributos* tarefa, bool roboTarefa = false);
+    void thterminateSinc(TarefaTributos* tarefa);
+    void RestaurarRobo();
+    void pararTarefas();
+    QSqlDatabase nuvemJanela();
+
     void FormCreate();
     void FormShow();
     bool FormCloseQuery();
@@ -146,6 +181,17 @@ private:
     QString m_nomeConexao;
     QSqlDatabase conexao;
     Emitente qryEmitente;
+
+    TarefaTributos* thenvia = nullptr;
+    TarefaTributos* thbaixa = nullptr;
+    TarefaTributos* thsincroniza = nullptr;
+    bool robo = false;
+    bool m_tarefaRobo = false; // the running job writes into the robot's memo
+    std::unique_ptr<SaidaJanela> m_saidaJanela;
+    std::unique_ptr<SaidaEnfileirada> m_saida;
+    TributosModel* m_modeloTributos = nullptr;
+    TributosFiltro* m_filtroTributos = nullptr;
+    QString m_nomeNuvem;
 
 public:
     // Controls that other parts of the program and the tests reach by name.
@@ -203,6 +249,9 @@ public:
     QPushButton *SpeedButton7 = nullptr, *SpeedButton12 = nullptr, *SpeedButton10 = nullptr,
                 *SpeedButton14 = nullptr, *spstartrobo = nullptr, *spstoprobo = nullptr;
     QPlainTextEdit *mTributos = nullptr, *Memo2 = nullptr;
+    QTableView* DBGrid1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QPushButton* SpeedButton13 = nullptr;
     QLabel *lbqt = nullptr, *lbstatus = nullptr;
     QGroupBox* RadioGroup1 = nullptr;
     QRadioButton* agendaNfEntrada = nullptr;

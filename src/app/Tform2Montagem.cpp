@@ -302,6 +302,7 @@ void Tform2::montarPaginaQuarvel() {
 
     tQuarvel = nomeado(new QTimer(this), "tQuarvel");
     tQuarvel->setInterval(5000);
+    montarGrade();
 }
 
 void Tform2::montarMenus() {

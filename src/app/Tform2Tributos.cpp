@@ -1,0 +1,319 @@
+// The tax-data tab: the four tax jobs on worker threads, one at a time, the robot with its
+// timer and interval, the cloud grid with its search, and "Copiar".
+#include "AppError.h"
+#include "CnpjRevenda.h"
+#include "Database.h"
+#include "Mensagens.h"
+#include "SaidaJanela.h"
+#include "TarefaTributos.h"
+#include "Tform2.h"
+#include "TributosModel.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kConfig = u"config"_s;
+
+bool emExecucao(const TarefaTributos* t) {
+    return t && !t->isFinished();
+}
+
+} // namespace
+
+void Tform2::montarGrade() {
+    auto* legenda = new QLabel(u"Pesquisar por: código de barras ou descrição."_s, Panel6);
+    legenda->setGeometry(4, 8, 260, 20);
+    Edit1 = new QLineEdit(Panel6);
+    Edit1->setObjectName(u"Edit1"_s);
+    Edit1->setGeometry(268, 5, 290, 26);
+    SpeedButton13 = new QPushButton(u"Editar"_s, Panel6);
+    SpeedButton13->setObjectName(u"SpeedButton13"_s);
+    SpeedButton13->setGeometry(566, 3, 94, 30);
+
+    m_modeloTributos = new TributosModel(this);
+    m_filtroTributos = new TributosFiltro(this);
+    m_filtroTributos->setSourceModel(m_modeloTributos);
+    DBGrid1 = new QTableView(TabSheet9);
+    DBGrid1->setObjectName(u"DBGrid1"_s);
+    DBGrid1->setGeometry(4, 88, 664, 306);
+    DBGrid1->setModel(m_filtroTributos);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setShowGrid(true);
+    DBGrid1->setTabKeyNavigation(true);
+    // Odd rows white, even rows light grey; the selected cell in the highlight colours.
+    DBGrid1->setAlternatingRowColors(true);
+    QPalette cores = DBGrid1->palette();
+    cores.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xFF));
+    cores.setColor(QPalette::AlternateBase, QColor(0xF5, 0xF5, 0xF5));
+    DBGrid1->setPalette(cores);
+    DBGrid1->horizontalHeader()->setFont(QFont(u"Tahoma"_s, 8));
+    DBGrid1->horizontalHeader()->setHighlightSections(true);
+    DBGrid1->horizontalHeader()->setSectionsClickable(true);
+    DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(20);
+}
+
+// Shows the grid's columns in their order with their widths; the key, the reseller and the
+// IBS/CBS fields stay hidden (the editor uses them).
+static void ajustarColunas(QTableView* grade, const TributosModel& modelo) {
+    const int caractere = grade->fontMetrics().averageCharWidth();
+    const QList<TributosNuvem::Campo>& fixos = TributosNuvem::camposFixos();
+    for (int c = 0; c < modelo.columnCount(); ++c) {
+        const bool fixo = c < fixos.size();
+        grade->setColumnHidden(c, !fixo || !fixos[c].visivel);
+        if (fixo && fixos[c].largura > 0)
+            grade->setColumnWidth(c, fixos[c].largura * caractere + 8);
+    }
+}
+
+void Tform2::ligarTributos() {
+    m_saidaJanela = std::make_unique<SaidaJanela>(mTributos, Memo2, lbqt, lbstatus,
+                                                  [this](const TributosNuvem& tributos) {
+                                                      m_modeloTributos->setTributos(tributos);
+                                                      ajustarColunas(DBGrid1, *m_modeloTributos);
+                                                  });
+    m_saida = std::make_unique<SaidaEnfileirada>(this, *m_saidaJanela);
+    ajustarColunas(DBGrid1, *m_modeloTributos);
+
+    connect(SpeedButton7, &QPushButton::clicked, this, &Tform2::SpeedButton7Click);
+    connect(SpeedButton12, &QPushButton::clicked, this, &Tform2::SpeedButton12Click);
+    connect(SpeedButton10, &QPushButton::clicked, this, &Tform2::SpeedButton10Click);
+    connect(spstartrobo, &QPushButton::clicked, this, &Tform2::spstartroboClick);
+    connect(spstoprobo, &QPushButton::clicked, this, &Tform2::spstoproboClick);
+    connect(SpeedButton14, &QPushButton::clicked, this, &Tform2::SpeedButton14Click);
+    connect(SpeedButton13, &QPushButton::clicked, this, &Tform2::SpeedButton13Click);
+    connect(tQuarvel, &QTimer::timeout, this, &Tform2::tQuarvelTimer);
+    connect(Edit1, &QLineEdit::textChanged, this, [this](const QString& texto) {
+        // Every typed letter becomes upper case, as the shop's users know the field.
+        if (texto != texto.toUpper()) {
+            const int cursor = Edit1->cursorPosition();
+            Edit1->setText(texto.toUpper());
+            Edit1->setCursorPosition(cursor);
+            return;
+        }
+        Edit1Change();
+    });
+    edttempo->installEventFilter(this);
+}
+
+DadosTarefa Tform2::dadosTarefa() const {
+    const Configuracao& c = m_ambiente.configuracao;
+    DadosTarefa d;
+    d.erp = {ini ? ini->readString(u"FB"_s, u"Database"_s) : QString(), c.erpUsuario, c.erpSenha};
+    d.nuvem.servidor = c.nuvemServidor;
+    d.nuvem.porta = c.nuvemPorta();
+    d.nuvem.banco = c.nuvemBanco;
+    d.nuvem.usuario = c.nuvemUsuario;
+    d.nuvem.senha = c.nuvemSenha;
+    d.cnpjRevenda = removechr2(edtCnpj->text());
+    d.simples = qryEmitente.simples;
+    return d;
+}
+
+void Tform2::iniciarTarefa(TarefaTributos*& campo, TarefaTributos* tarefa, bool roboTarefa) {
+    m_tarefaRobo = roboTarefa;
+    connect(tarefa, &QThread::finished, this, [this, tarefa] { thterminateSinc(tarefa); });
+    campo = tarefa;
+    tarefa->start();
+}
+
+bool Tform2::tarefaEmAndamento() const {
+    return emExecucao(thsincroniza) || emExecucao(thenvia) || emExecucao(thbaixa);
+}
+
+// The end of every tax job, on the main thread, after every call the job queued.
+void Tform2::thterminateSinc(TarefaTributos* tarefa) {
+    m_saidaJanela->descarregar();
+    DBGrid1->setEnabled(true);
+    paguarde->hide();
+    Panel5->setEnabled(true);
+    Panel6->setEnabled(true);
+    // The job shows no box for its error; its memo says why it stopped.
+    if (tarefa->terminouComErro())
+        m_saidaJanela->linhaMemo(m_tarefaRobo ? Memo::Memo2 : Memo::mTributos,
+                                 u"Tarefa encerrada por erro: "_s + tarefa->erro());
+    m_saidaJanela->descarregar();
+    for (TarefaTributos** campo : {&thsincroniza, &thenvia, &thbaixa})
+        if (*campo == tarefa) *campo = nullptr;
+    tarefa->deleteLater();
+    if (!tarefa->terminouComErro() && robo) tQuarvel->start();
+}
+
+void Tform2::SpeedButton7Click() {
+    if (!m_mensagens->perguntar(QString(), u"Enviar tributação do estoque p/ Núvem?"_s)) return;
+    mostrandoErro([this] {
+        const DadosTarefa dados = dadosTarefa();
+        lbqt->clear();
+        DBGrid1->setEnabled(false);
+        paguarde->show();
+        paguarde->raise();
+        Panel5->setEnabled(false);
+        Panel6->setEnabled(false);
+        iniciarTarefa(thenvia,
+                      TarefaTributos::envio(dados, FSchemaIBSCBSVerificado, *m_saida, this));
+    });
+}
+
+void Tform2::SpeedButton12Click() {
+    mostrandoErro([this] {
+        const DadosTarefa dados = dadosTarefa();
+        DBGrid1->setEnabled(false);
+        Panel5->setEnabled(false);
+        paguarde->show();
+        paguarde->raise();
+        Panel6->setEnabled(false);
+        lbqt->clear();
+        iniciarTarefa(thbaixa,
+                      TarefaTributos::download(dados, FSchemaIBSCBSVerificado, *m_saida, this));
+    });
+}
+
+void Tform2::SpeedButton10Click() {
+    mostrandoErro([this] {
+        const DadosTarefa dados = dadosTarefa();
+        if (!TestarConexaoNuvem(dados.nuvem)) {
+            m_mensagens->perguntar(QString(), u"Sem Conexão com o Servidor?"_s);
+            return;
+        }
+        if (!m_mensagens->perguntar(QString(), u"Baixar e aplicar tributação no estoque?"_s))
+            return;
+        paguarde->show();
+        paguarde->raise();
+        Panel5->setEnabled(false);
+        Panel6->setEnabled(false);
+        lbqt->clear();
+        repaint();
+        iniciarTarefa(thsincroniza, TarefaTributos::sincronizacao(0, dados, FSchemaIBSCBSVerificado,
+                                                                  *m_saida, this));
+    });
+}
+
+// Takes in the robot interval: a whole number of at least 5 seconds.
+void Tform2::salvadadostempo() {
+    int segundos = 0;
+    if (!IniFile::parseInteger(edttempo->text(), segundos) || segundos < 5) {
+        edttempo->setText(u"5"_s);
+        segundos = 5;
+    }
+    tQuarvel->setInterval(segundos * 1000);
+    ini->writeString(kConfig, u"tempsinc"_s, edttempo->text());
+}
+
+void Tform2::statusRobo() {
+    try {
+        ini->writeBool(kConfig, u"roboexe"_s, robo);
+    } catch (const AppError&) {
+        // The value read back decides: the robot behaves as stored.
+    }
+    if (ini->readBool(kConfig, u"roboexe"_s, false)) {
+        spstartrobo->setEnabled(false);
+        spstoprobo->setEnabled(true);
+        if (!tarefaEmAndamento()) {
+            tQuarvel->stop();
+            Panel5->setEnabled(false);
+            Panel6->setEnabled(false);
+            iniciaProcessoAgenda();
+        }
+    } else {
+        spstartrobo->setEnabled(true);
+        spstoprobo->setEnabled(false);
+        paguarde->hide();
+    }
+}
+
+void Tform2::iniciaProcessoAgenda() {
+    mostrandoErro([this] {
+        iniciarTarefa(thsincroniza,
+                      TarefaTributos::sincronizacao(1, dadosTarefa(), FSchemaIBSCBSVerificado,
+                                                    *m_saida, this),
+                      true);
+    });
+}
+
+void Tform2::tQuarvelTimer() {
+    statusRobo();
+}
+
+void Tform2::spstartroboClick() {
+    mostrandoErro([this] {
+        salvadadostempo();
+        if (!m_mensagens->perguntar(QString(), u"Iniciar processo de tributação no estoque?"_s))
+            return;
+        tQuarvel->stop();
+        if (agendaNfEntrada->isChecked()) {
+            paguarde->show();
+            paguarde->raise();
+            Panel5->setEnabled(false);
+            Panel6->setEnabled(false);
+            robo = true;
+            statusRobo();
+        }
+    });
+}
+
+void Tform2::spstoproboClick() {
+    mostrandoErro([this] { salvadadostempo(); });
+    tQuarvel->stop();
+    robo = false;
+    if (emExecucao(thsincroniza)) thsincroniza->requestInterruption();
+    statusRobo();
+}
+
+// The robot part of every show: the stored state, the interval, the timer on.
+void Tform2::RestaurarRobo() {
+    if (ini->readBool(kConfig, u"roboexe"_s, false)) robo = true;
+    const QString texto = edttempo->text();
+    int segundos = 1;
+    if (!texto.isEmpty() && texto != u"0"_s && !IniFile::parseInteger(texto, segundos))
+        throw AppError(
+            u"O tempo para sincronizar (\"%1\") não é um número inteiro de segundos."_s.arg(texto));
+    tQuarvel->setInterval(std::max(segundos, 1) * 1000);
+    tQuarvel->start();
+}
+
+void Tform2::SpeedButton14Click() {
+    mTributos->selectAll();
+    mTributos->copy();
+}
+
+void Tform2::Edit1Change() {
+    m_filtroTributos->setPesquisa(Edit1->text());
+}
+
+// The cloud connection of the main thread, for the editor; opened on first use.
+QSqlDatabase Tform2::nuvemJanela() {
+    if (QSqlDatabase::contains(m_nomeNuvem)) {
+        QSqlDatabase db = QSqlDatabase::database(m_nomeNuvem);
+        if (db.isOpen()) return db;
+        Database::close(m_nomeNuvem);
+    }
+    const ConexaoNuvem n = dadosTarefa().nuvem;
+    return Database::openMySql(m_nomeNuvem, n.servidor, n.porta, n.banco, n.usuario, n.senha);
+}
+
+void Tform2::SpeedButton13Click() {
+    if (m_filtroTributos->rowCount() == 0) return;
+}
+
+// Closing or "Sair" never leaves a job using the window or its connections.
+void Tform2::pararTarefas() {
+    for (TarefaTributos* t : {thsincroniza, thenvia, thbaixa}) {
+        if (!t) continue;
+        t->requestInterruption();
+        t->wait();
+    }
+}

@@ -1,0 +1,177 @@
+#include "Database.h"
+#include "MensagensGravadas.h"
+#include "TestDatabases.h"
+#include "Tform2.h"
+#include "TributosModel.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using TestSupport::CloudDatabase;
+
+namespace {
+
+const QString kRevenda = u"11222333000181"_s;
+
+// The tax tab on a real ERP database and a real cloud table.
+class TributosJanelaTest : public TestSupport::ErpTest {
+protected:
+    void SetUp() override {
+        if (!CloudDatabase::configured()) GTEST_SKIP() << "Sem servidor MariaDB de teste.";
+        m_nuvem = std::make_unique<CloudDatabase>();
+        Database::run(db(), u"insert into tb_emitente (id_emitente, nome, nome_fanta, cnpj, "
+                            u"simples) values (1, 'Loja', 'Loja', '11.444.777/0001-61', 'S')"_s);
+        escrever(u"brelta.ini"_s, "[FB]\nDatabase=" + erp.path().toUtf8() + "\n");
+        escrever(u"quarvel.ini"_s, "[config]\ncnpj=" + kRevenda.toUtf8() + "\ntempsinc=60\n");
+    }
+
+    void escrever(const QString& nome, const QByteArray& conteudo) {
+        QFile f(QDir(m_pasta.path()).filePath(nome));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(conteudo);
+    }
+
+    Tform2& abrir(int porta = 0) {
+        Configuracao c;
+        c.erpUsuario = TestSupport::ErpDatabase::user();
+        c.erpSenha = TestSupport::ErpDatabase::password();
+        c.nuvemServidor = CloudDatabase::host();
+        c.nuvemPortaTexto = QString::number(porta ? porta : CloudDatabase::port());
+        c.nuvemBanco = m_nuvem->name();
+        c.nuvemUsuario = CloudDatabase::user();
+        c.nuvemSenha = CloudDatabase::password();
+        c.cnpjFixo = kRevenda;
+        m_form = std::make_unique<Tform2>(AmbienteJanela{m_pasta.path(), c, &m_mensagens, {}});
+        m_form->show();
+        m_mensagens.lista.clear();
+        return *m_form;
+    }
+
+    void linhaNuvem(const QString& cnpj, const QString& codbarra, const QString& descricao) {
+        Database::run(m_nuvem->db(),
+                      u"insert into tributos (cnpjrevenda, simples, codbarra, descricao) values "
+                      u"(:c, 'S', :b, :d)"_s,
+                      {{u"c"_s, cnpj}, {u"b"_s, codbarra}, {u"d"_s, descricao}});
+    }
+
+    // Runs the event loop until the tab is free again (the end handler has run).
+    void esperarFim(Tform2& f) {
+        const QDeadlineTimer prazo(60000);
+        while (!prazo.hasExpired() &&
+               (f.tarefaEmAndamento() || !f.Panel5->isEnabled() || f.paguarde->isVisible()))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_FALSE(prazo.hasExpired());
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+    }
+
+    QTemporaryDir m_pasta;
+    std::unique_ptr<CloudDatabase> m_nuvem;
+    MensagensGravadas m_mensagens;
+    std::unique_ptr<Tform2> m_form;
+};
+
+TEST_F(TributosJanelaTest, DownloadFillsTheGridAndTheSearchFiltersIt) {
+    linhaNuvem(kRevenda, u"7891000100103"_s, u"Arroz Tipo 1"_s);
+    linhaNuvem(kRevenda, u"7896004000015"_s, u"Feijão Carioca"_s);
+    linhaNuvem(kRevenda, u"1234"_s, u"Sabão 789 g"_s);
+    linhaNuvem(u"99999999000199"_s, u"7891000999999"_s, u"Outra revenda"_s);
+    Tform2& f = abrir();
+
+    f.SpeedButton12->click();
+    esperarFim(f);
+    EXPECT_EQ(f.modeloTributos()->rowCount(), 3);
+    EXPECT_TRUE(f.mTributos->toPlainText().endsWith(u"3 produto(s) baixado(s) "_s))
+        << f.mTributos->toPlainText().toStdString();
+    EXPECT_TRUE(f.DBGrid1->isEnabled());
+    EXPECT_TRUE(m_mensagens.lista.isEmpty());
+
+    f.Edit1->setText(u"789"_s);
+    EXPECT_EQ(f.DBGrid1->model()->rowCount(), 3); // two barcodes and one description
+    f.Edit1->setText(u"sabão"_s);
+    EXPECT_EQ(f.Edit1->text(), u"SABÃO"_s);
+    EXPECT_EQ(f.DBGrid1->model()->rowCount(), 1);
+
+    f.SpeedButton12->click(); // a second download keeps the filter and adds a line
+    esperarFim(f);
+    EXPECT_EQ(f.mTributos->toPlainText().count(u"produto(s) baixado(s)"_s), 2);
+    EXPECT_EQ(f.DBGrid1->model()->rowCount(), 1);
+    // Only the grid's own columns show; the key and the IBS/CBS fields stay hidden.
+    int visiveis = 0;
+    for (int c = 0; c < f.DBGrid1->model()->columnCount(); ++c)
+        visiveis += !f.DBGrid1->isColumnHidden(c);
+    EXPECT_EQ(visiveis, 17);
+}
+
+TEST_F(TributosJanelaTest, QuestionsAnsweredNoChangeNothing) {
+    Tform2& f = abrir();
+    f.lbqt->setText(u"contagem anterior"_s);
+    m_mensagens.resposta = false;
+    f.SpeedButton7->click();
+    EXPECT_EQ(m_mensagens.lista,
+              QStringList{u"perguntar||Enviar tributação do estoque p/ Núvem?"_s});
+    EXPECT_EQ(f.lbqt->text(), u"contagem anterior"_s);
+    EXPECT_FALSE(f.tarefaEmAndamento());
+
+    m_mensagens.lista.clear();
+    f.edttempo->setText(u"abc"_s);
+    f.spstartrobo->setEnabled(true);
+    f.spstartrobo->click();
+    EXPECT_EQ(f.edttempo->text(), u"5"_s);
+    EXPECT_EQ(f.tQuarvel->interval(), 5000);
+    EXPECT_EQ(f.settings()->readString(u"config"_s, u"tempsinc"_s), u"5"_s);
+    EXPECT_FALSE(f.roboLigado());
+}
+
+TEST_F(TributosJanelaTest, ManualApplyWithoutTheServerStartsNothing) {
+    Tform2& f = abrir(1); // nothing listens on port 1
+    f.SpeedButton10->click();
+    EXPECT_EQ(m_mensagens.lista, QStringList{u"perguntar||Sem Conexão com o Servidor?"_s});
+    EXPECT_FALSE(f.tarefaEmAndamento());
+    EXPECT_TRUE(f.Panel5->isEnabled());
+}
+
+TEST_F(TributosJanelaTest, RobotRunsAppliesAndWaitsForTheNextInterval) {
+    linhaNuvem(kRevenda, u"7891000100103"_s, u"Arroz"_s);
+    Tform2& f = abrir();
+    EXPECT_EQ(f.tQuarvel->interval(), 60000);
+    EXPECT_TRUE(f.tQuarvel->isActive());
+
+    f.spstartrobo->setEnabled(true);
+    f.spstartrobo->click();
+    EXPECT_TRUE(f.roboLigado());
+    EXPECT_FALSE(f.spstartrobo->isEnabled());
+    EXPECT_TRUE(f.spstoprobo->isEnabled());
+    esperarFim(f);
+    EXPECT_EQ(f.settings()->readString(u"config"_s, u"roboexe"_s), u"1"_s);
+    EXPECT_TRUE(f.tQuarvel->isActive()); // re-armed by the end of the run
+    EXPECT_TRUE(f.mTributos->toPlainText().isEmpty());
+
+    f.spstoprobo->click();
+    EXPECT_FALSE(f.roboLigado());
+    EXPECT_FALSE(f.tQuarvel->isActive());
+    EXPECT_TRUE(f.spstartrobo->isEnabled());
+    EXPECT_EQ(f.settings()->readString(u"config"_s, u"roboexe"_s), u"0"_s);
+}
+
+TEST_F(TributosJanelaTest, AJobEndingWithAnErrorSaysWhyInItsMemo) {
+    escrever(u"quarvel.ini"_s, "[config]\ncnpj=\n"); // no reseller CNPJ: the job refuses
+    Tform2& f = abrir();
+    f.SpeedButton12->click();
+    esperarFim(f);
+    EXPECT_TRUE(f.mTributos->toPlainText().startsWith(u"Tarefa encerrada por erro: "_s));
+    EXPECT_TRUE(m_mensagens.lista.isEmpty());
+    EXPECT_TRUE(f.Panel6->isEnabled());
+}
+
+} // namespace
