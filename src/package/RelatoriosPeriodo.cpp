@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "ConsultasRelatorios.h"
+#include "LocaleBrasil.h"
 #include "Report.h"
 #include "ReportTemplate.h"
 
@@ -122,7 +123,7 @@ const DefinicaoRelatorio& definicao(Relatorio relatorio) {
 }
 
 QString textoPeriodo(const QDate& inicio, const QDate& fim) {
-    const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+    const QLocale& brasil = localeBrasil();
     return u"Período analisado, de %1 até %2"_s.arg(brasil.toString(inicio, QLocale::ShortFormat),
                                                     brasil.toString(fim, QLocale::ShortFormat));
 }

@@ -1,6 +1,7 @@
 #include "ReportExpression.h"
 
 #include "AppError.h"
+#include "LocaleBrasil.h"
 
 #include <QDate>
 #include <QLocale>
@@ -9,11 +10,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QLocale& brazil() {
-    static const QLocale locale(QLocale::Portuguese, QLocale::Brazil);
-    return locale;
-}
 
 bool isNumeric(FieldType type) {
     return type == FieldType::Integer || type == FieldType::Decimal;
@@ -26,7 +22,7 @@ QString formatNumber(double value, const QString& format, int defaultDecimals, b
         decimals = point < 0 ? 0 : int(format.size() - point - 1);
         grouping = format.contains(u',');
     }
-    QLocale locale = brazil();
+    QLocale locale = localeBrasil();
     locale.setNumberOptions(grouping ? QLocale::DefaultNumberOptions : QLocale::OmitGroupSeparator);
     // -0,00 reads as a fault on a report: a value that rounds to zero shows as zero.
     const double rounded = std::abs(value) < 0.5 * std::pow(10.0, -decimals) ? 0.0 : value;

@@ -1,15 +1,13 @@
 #include "FormatosLoja.h"
 
+#include "LocaleBrasil.h"
+
 using namespace Qt::StringLiterals;
 
 namespace FormatosLoja {
 
-QLocale localidade() {
-    return QLocale(QLocale::Portuguese, QLocale::Brazil);
-}
-
 QString dataHora(const QDateTime& momento) {
-    const QLocale loja = localidade();
+    const QLocale& loja = localeBrasil();
     return loja.toString(momento.date(), QLocale::ShortFormat) + u" - "_s +
            loja.toString(momento.time(), u"HH:mm:ss"_s);
 }
@@ -21,7 +19,7 @@ QString percentual(double valor) {
     if (texto.endsWith(u'.')) texto.chop(1);
     if (texto.startsWith(u"0"_s)) texto.remove(0, 1); // "0.25" → ".25", "0" → ""
     if (texto.startsWith(u"-0"_s)) texto.remove(1, 1);
-    return texto.replace(u'.', localidade().decimalPoint()) + u'%';
+    return texto.replace(u'.', localeBrasil().decimalPoint()) + u'%';
 }
 
 } // namespace FormatosLoja

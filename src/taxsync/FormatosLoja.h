@@ -1,13 +1,10 @@
 #pragma once
 
 #include <QDateTime>
-#include <QLocale>
 #include <QString>
 
 // Texts as the shop reads them: Brazilian Portuguese, whatever the machine's locale.
 namespace FormatosLoja {
-
-QLocale localidade();
 
 // "dd/MM/yyyy - HH:mm:ss", the moment stamp of the memo lines.
 QString dataHora(const QDateTime& momento = QDateTime::currentDateTime());
