@@ -96,6 +96,16 @@ void RowSet::appendRow(const QStringList& texts, const QList<bool>& nulls) {
     }
 }
 
+void RowSet::setRow(int row, const RowRef& source) {
+    const RowSet& from = source.rows();
+    for (int c = 0; c < m_columns.size(); ++c) {
+        const int f = from.indexOf(m_columns[c].name);
+        if (f < 0) continue;
+        m_texts[offset(row, c)] = from.text(source.row(), f);
+        m_nulls[offset(row, c)] = from.isNull(source.row(), f);
+    }
+}
+
 int RowSet::indexOf(const QString& name) const {
     const auto it = m_byLowerName.constFind(name);
     if (it != m_byLowerName.cend()) return it.value();

@@ -9,6 +9,7 @@
 #include <QVariantMap>
 
 class QSqlQuery;
+class RowRef;
 
 // The rows of a result held in memory: every value as the text Database::text() gives it (a
 // CHAR at its own width, numbers rounded to their scale), numbers written with a chosen decimal
@@ -34,6 +35,10 @@ public:
     // Adds a row of texts in column order, numbers written with a point; `nulls` marks SQL
     // NULLs (missing entries: not null).
     void appendRow(const QStringList& texts, const QList<bool>& nulls = {});
+    // Overwrites row `row` with the values of `source` column by column name (without regard
+    // to case); a column that `source` lacks keeps its value. Numbers are taken as `source`
+    // writes them, so both should share the decimal separator.
+    void setRow(int row, const RowRef& source);
 
     int rowCount() const {
         return m_columns.isEmpty() ? 0 : int(m_texts.size() / m_columns.size());

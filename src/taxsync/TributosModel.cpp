@@ -8,6 +8,15 @@ void TributosModel::setTributos(TributosNuvem tributos) {
     endResetModel();
 }
 
+void TributosModel::substituirLinha(int linha, const RowRef& gravada) {
+    // Taking the rows out first leaves them unshared, so the change copies no other row.
+    RowSet linhas = m_tributos.linhas();
+    m_tributos = {};
+    linhas.setRow(linha, gravada);
+    m_tributos = TributosNuvem(std::move(linhas));
+    emit dataChanged(index(linha, 0), index(linha, columnCount() - 1));
+}
+
 int TributosModel::coluna(const QString& campo) const {
     const QStringList& campos = m_tributos.campos();
     for (int i = 0; i < campos.size(); ++i) {

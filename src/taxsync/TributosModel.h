@@ -16,6 +16,9 @@ public:
     // Replaces the rows (a reset of the model).
     void setTributos(TributosNuvem tributos);
     const TributosNuvem& tributos() const { return m_tributos; }
+    // Puts the row as the cloud holds it after a save in place of row `linha` (columns matched
+    // by name); the row keeps its place, views are told that its cells changed.
+    void substituirLinha(int linha, const RowRef& gravada);
     // Column of a field by name (without regard to case), or -1.
     int coluna(const QString& campo) const;
 

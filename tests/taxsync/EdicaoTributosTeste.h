@@ -1,0 +1,56 @@
+#pragma once
+
+#include "BaixarTributos.h"
+#include "GravarTributo.h"
+#include "TaxsyncTestSupport.h"
+#include "TributosModel.h"
+
+#include <QMap>
+
+// What the tests of the row editor and its write-back share: cloud rows downloaded into a
+// model as the grid holds them, and the table row as the server keeps it.
+namespace TaxsyncTest {
+
+class EdicaoTributosTest : public TributosTest {
+protected:
+    // Downloads the reseller's rows into `modelo` (barcode order).
+    void baixar() {
+        SaidaGravada saida;
+        bool verificado = true;
+        BaixarTributos(dados(), verificado, saida);
+        modelo.setTributos(saida.baixados());
+    }
+
+    // The model row of a barcode; -1 when there is none.
+    int linhaDe(const QString& codbarra) const {
+        const RowSet& linhas = modelo.tributos().linhas();
+        const int coluna = linhas.requireColumn(u"codbarra"_s);
+        for (int i = 0; i < linhas.rowCount(); ++i)
+            if (linhas.text(i, coluna) == codbarra) return i;
+        return -1;
+    }
+    RowRef linhaModelo(int linha) const { return RowRef(modelo.tributos().linhas(), linha); }
+
+    // The editor's texts of a model row, as the dialog shows them before any change.
+    QMap<QString, QString> valoresDe(int linha) const {
+        QMap<QString, QString> valores;
+        for (const CampoEditor& campo : CamposEditor())
+            valores.insert(campo.nome, linhaModelo(linha).text(campo.nome));
+        return valores;
+    }
+
+    // The whole table row with this id, as "column=text" pairs.
+    QString linhaNuvem(const QString& id) const {
+        return linha(cloudDb(), u"select * from tributos where id = "_s + id);
+    }
+    QString valorNuvem(const QString& id, const QString& coluna) const {
+        QSqlQuery q = Database::run(
+            cloudDb(), u"select %1 from tributos where id = :id"_s.arg(coluna), {{u"id"_s, id}});
+        if (!q.next()) return u"<nenhuma>"_s;
+        return q.isNull(0) ? u"NULL"_s : Database::text(q, 0);
+    }
+
+    TributosModel modelo;
+};
+
+} // namespace TaxsyncTest

@@ -1,0 +1,187 @@
+// Writing one edited cloud row back, on a real MariaDB cloud table, and the model taking the
+// stored row in place of the downloaded one.
+#include "GravarTributo.h"
+
+#include "AppError.h"
+#include "EdicaoTributosTeste.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class GravarTributoTest : public TaxsyncTest::EdicaoTributosTest {
+protected:
+    void SetUp() override {
+        EdicaoTributosTest::SetUp();
+        if (IsSkipped()) return;
+        addNuvem(u"7890000000011"_s, u"ARROZ"_s,
+                 {{u"cest"_s, u"1234567"_s},
+                  {u"diferimento_cbs_nfe"_s, 7.6},
+                  {u"class_trib_nfe"_s, u"000001"_s}});
+        addNuvem(u"7890000000022"_s, u"FEIJAO"_s);
+        baixar();
+        arroz = linhaDe(u"7890000000011"_s);
+        id = linhaModelo(arroz).text(u"id"_s);
+    }
+
+    // Writes the row of ARROZ with `mudancas` over its downloaded texts.
+    RowSet gravar(const QMap<QString, QString>& mudancas) {
+        QMap<QString, QString> valores = valoresDe(arroz);
+        for (auto it = mudancas.cbegin(); it != mudancas.cend(); ++it)
+            valores.insert(it.key(), it.value());
+        return GravarTributo(cloudDb(), linhaModelo(arroz), valores);
+    }
+
+    int arroz = -1;
+    QString id;
+};
+
+TEST_F(GravarTributoTest, WithoutChangeOnlyTheFlagIsSet) {
+    const QString antes = linhaNuvem(id);
+    const RowSet gravada = gravar({});
+    EXPECT_EQ(linhaNuvem(id),
+              QString(antes).replace(u"ibs_cbs_sincronizado=0"_s, u"ibs_cbs_sincronizado=1"_s));
+    ASSERT_EQ(gravada.rowCount(), 1);
+    EXPECT_EQ(RowRef(gravada, 0).text(u"ibs_cbs_sincronizado"_s), u"1"_s);
+    EXPECT_EQ(RowRef(gravada, 0).text(u"diferimento_cbs_nfe"_s), u"7,6"_s);
+}
+
+TEST_F(GravarTributoTest, OnlyChangedColumnsAreWrittenSoAnotherShopsChangeStays) {
+    // Another shop changes the NCM after this one downloaded the row.
+    cloudExec(u"update tributos set ncm = '22021000' where id = :id"_s, {{u"id"_s, id}});
+    const RowSet gravada = gravar({{u"descricao"_s, u"ARROZ TIPO 1"_s}});
+    EXPECT_EQ(valorNuvem(id, u"descricao"_s), u"ARROZ TIPO 1"_s);
+    EXPECT_EQ(valorNuvem(id, u"ncm"_s), u"22021000"_s);
+    EXPECT_EQ(RowRef(gravada, 0).text(u"ncm"_s), u"22021000"_s);
+    EXPECT_EQ(valorNuvem(id, u"ibs_cbs_sincronizado"_s), u"1"_s);
+}
+
+TEST_F(GravarTributoTest, ValuesAreStoredAsTheirColumnsHoldThem) {
+    struct Caso {
+        QString campo, texto, naTabela, naLinha;
+    };
+    const Caso casos[] = {
+        {u"descricao"_s, u"ÁGUA D'OURO \"1L\""_s, u"ÁGUA D'OURO \"1L\""_s, u"ÁGUA D'OURO \"1L\""_s},
+        {u"diferimento_cbs_nfe"_s, u"2,5"_s, u"2.5"_s, u"2,5"_s},
+        {u"diferimento_cbs_nfe"_s, u" 3 "_s, u"3"_s, u"3"_s},
+        {u"diferimento_cbs_nfe"_s, u""_s, u"NULL"_s, u""_s},
+        {u"aliq_cred_presu_ibs_nfe"_s, u"-0,1234"_s, u"-0.1234"_s, u"-0,1234"_s},
+        {u"perccofins"_s, u" 8,25 "_s, u"8,25"_s, u"8,25"_s},
+        {u"percpis"_s, u""_s, u""_s, u""_s},
+        // A cleared text is stored empty, not NULL.
+        {u"cest"_s, u""_s, u""_s, u""_s},
+        {u"class_trib_nfe"_s, u"200003"_s, u"200003"_s, u"200003"_s},
+        {u"deduz_cred_presu_cbs_nfe"_s, u"S"_s, u"S"_s, u"S"_s},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.campo + u" <- "_s + caso.texto);
+        const RowSet gravada = gravar({{caso.campo, caso.texto}});
+        EXPECT_EQ(valorNuvem(id, caso.campo), caso.naTabela);
+        EXPECT_EQ(RowRef(gravada, 0).text(caso.campo), caso.naLinha);
+    }
+}
+
+TEST_F(GravarTributoTest, InvalidValuesAreRefusedAndNothingIsWritten) {
+    struct Caso {
+        QString campo, texto, mensagem;
+    };
+    const Caso casos[] = {
+        {u"codbarra"_s, u""_s, u"O campo \"Cód. Barra\" é obrigatório"_s},
+        {u"codbarra"_s, u"   "_s, u"O campo \"Cód. Barra\" é obrigatório"_s},
+        {u"perccofins"_s, u"7.6"_s, u"O valor \"7.6\" de Cofins não é um número válido"_s},
+        {u"diferimento_ibs_uf_nfe"_s, u"abc"_s,
+         u"O valor \"abc\" de Diferimento IBS UF (NF-e) não é um número válido"_s},
+        {u"diferimento_cbs_nfce"_s, u"1.000,5"_s,
+         u"O valor \"1.000,5\" de Diferimento CBS (NFC-e) não é um número válido"_s},
+        {u"aliq_cred_presu_cbs_nfe"_s, u"100000000000000"_s,
+         u"O valor \"100000000000000\" de Alíq. créd. CBS é grande demais"_s},
+    };
+    const QString antes = linhaNuvem(id);
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.campo + u" <- "_s + caso.texto);
+        try {
+            gravar({{u"descricao"_s, u"NAO GRAVAR"_s}, {caso.campo, caso.texto}});
+            ADD_FAILURE() << "aceitou o valor";
+        } catch (const AppError& e) {
+            EXPECT_TRUE(e.message().startsWith(caso.mensagem)) << e.message();
+        }
+        EXPECT_EQ(linhaNuvem(id), antes);
+    }
+}
+
+TEST_F(GravarTributoTest, BarcodeOfAnotherRowOfTheResellerIsRefused) {
+    addNuvem(u"7890000000099"_s, u"OUTRO REGIME"_s, {{u"simples"_s, u"N"_s}});
+    const QString antes = linhaNuvem(id);
+    try {
+        gravar({{u"codbarra"_s, u"7890000000022"_s}});
+        ADD_FAILURE() << "aceitou o código de barras repetido";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.message(), u"Já existe outro produto com o código de barras "
+                               u"\"7890000000022\" nesta revenda e regime tributário: use outro "
+                               u"código de barras."_s);
+    }
+    EXPECT_EQ(linhaNuvem(id), antes);
+    // The same barcode under another regime is another row's key: no clash.
+    gravar({{u"codbarra"_s, u"7890000000099"_s}});
+    EXPECT_EQ(valorNuvem(id, u"codbarra"_s), u"7890000000099"_s);
+}
+
+TEST_F(GravarTributoTest, RowDeletedSinceTheDownloadIsReported) {
+    cloudExec(u"delete from tributos where id = :id"_s, {{u"id"_s, id}});
+    EXPECT_THROW(
+        {
+            try {
+                gravar({{u"descricao"_s, u"ARROZ TIPO 1"_s}});
+            } catch (const AppError& e) {
+                EXPECT_TRUE(e.message().startsWith(u"O produto não existe mais na nuvem"_s))
+                    << e.message();
+                throw;
+            }
+        },
+        AppError);
+}
+
+TEST_F(GravarTributoTest, CloudFailureCarriesTheServersText) {
+    cloudExec(u"rename table tributos to tributos_fora"_s);
+    try {
+        gravar({{u"descricao"_s, u"ARROZ TIPO 1"_s}});
+        ADD_FAILURE() << "gravou sem a tabela";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.message().startsWith(u"Não foi possível gravar o produto na nuvem: "_s))
+            << e.message();
+        EXPECT_TRUE(e.message().contains(u"tributos"_s)) << e.message();
+    }
+}
+
+TEST_F(GravarTributoTest, ModelTakesTheStoredRowInPlaceAndTheSearchFollows) {
+    TributosFiltro filtro;
+    filtro.setSourceModel(&modelo);
+    filtro.setPesquisa(u"ARROZ"_s);
+    ASSERT_EQ(filtro.rowCount(), 1);
+    QList<QPair<int, int>> mudancas;
+    QObject::connect(&modelo, &TributosModel::dataChanged,
+                     [&](const QModelIndex& de, const QModelIndex& ate) {
+                         mudancas.append({de.row(), ate.row()});
+                         EXPECT_EQ(de.column(), 0);
+                         EXPECT_EQ(ate.column(), modelo.columnCount() - 1);
+                     });
+    const QString feijao = modelo.tributos().linhas().text(linhaDe(u"7890000000022"_s), 0);
+
+    const RowSet gravada =
+        gravar({{u"descricao"_s, u"MILHO"_s}, {u"diferimento_cbs_nfe"_s, u"1,25"_s}});
+    modelo.substituirLinha(arroz, RowRef(gravada, 0));
+
+    EXPECT_EQ(mudancas, (QList<QPair<int, int>>{{arroz, arroz}}));
+    const auto celula = [&](int linha, const QString& campo) {
+        return modelo.data(modelo.index(linha, modelo.coluna(campo)));
+    };
+    EXPECT_EQ(celula(arroz, u"descricao"_s), u"MILHO"_s);
+    EXPECT_EQ(celula(arroz, u"diferimento_cbs_nfe"_s), u"1,25"_s);
+    EXPECT_EQ(celula(arroz, u"ibs_cbs_sincronizado"_s), u"1"_s);
+    EXPECT_EQ(celula(arroz, u"id"_s), id);
+    EXPECT_EQ(modelo.rowCount(), 2);
+    EXPECT_EQ(modelo.tributos().linhas().text(linhaDe(u"7890000000022"_s), 0), feijao);
+    EXPECT_EQ(filtro.rowCount(), 0); // the new description no longer matches
+}
+
+} // namespace
