@@ -59,12 +59,13 @@ public:
     SinkDoTrabalhador(QObject* contexto, PacoteSink& alvo, std::shared_ptr<std::atomic<bool>> parar)
         : m_contexto(contexto), m_alvo(alvo), m_parar(std::move(parar)) {}
 
+    // The queued calls run after this adapter is gone: they hold the window's sink itself.
     void status(const QString& linha) override {
         if (*m_parar) throw InterrupcaoSilenciosa();
-        fila([=, this] { m_alvo.status(linha); });
+        fila([&alvo = m_alvo, linha] { alvo.status(linha); });
     }
     void corStatus(bool vermelho) override {
-        fila([=, this] { m_alvo.corStatus(vermelho); });
+        fila([&alvo = m_alvo, vermelho] { alvo.corStatus(vermelho); });
     }
     void mensagemErro(const QString& titulo, const QString& texto) override {
         esperar([&] { m_alvo.mensagemErro(titulo, texto); });
@@ -76,16 +77,16 @@ public:
         esperar([&] { m_alvo.dialogo(texto); });
     }
     void tempo(const QString& texto) override {
-        fila([=, this] { m_alvo.tempo(texto); });
+        fila([&alvo = m_alvo, texto] { alvo.tempo(texto); });
     }
     void emExecucao(bool executando) override {
-        fila([=, this] { m_alvo.emExecucao(executando); });
+        fila([&alvo = m_alvo, executando] { alvo.emExecucao(executando); });
     }
     void encerrarPrograma() override {
-        fila([this] { m_alvo.encerrarPrograma(); });
+        fila([&alvo = m_alvo] { alvo.encerrarPrograma(); });
     }
     void concluido(bool sucesso) override {
-        fila([=, this] { m_alvo.concluido(sucesso); });
+        fila([&alvo = m_alvo, sucesso] { alvo.concluido(sucesso); });
     }
     void pausa(int milissegundos) override {
         if (!*m_parar) m_alvo.pausa(milissegundos);

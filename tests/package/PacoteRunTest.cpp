@@ -98,7 +98,8 @@ TEST_F(PacoteRunTest, SuccessfulRunWritesThePackageAndEndsWithTheSuccessBox) {
                            u"status:Compactando arquivos, aguarde..."_s,
                            u"status:Enviando whatsapp, aguarde..."_s, u"status:Whatsapp Enviado."_s,
                            u"execucao:0"_s, u"status:Processo concluído com Sucesso."_s,
-                           u"info:Processo concluído com Sucesso!"_s, u"concluido:1"_s}));
+                           u"info:Processo concluído com Sucesso!"_s, u"concluido:1"_s}))
+        << sink.eventos().join(u'\n').toStdString();
     EXPECT_EQ(enviosWhatsapp, 1);
     EXPECT_TRUE(QFileInfo(pasta + u"/sintegra.txt"_s).isFile());
     EXPECT_TRUE(QFileInfo(pasta + u"/Resumo das Vendas.pdf"_s).isFile());
@@ -227,7 +228,8 @@ TEST_F(PacoteRunTest, UnreachableDatabaseEndsTheRunWithItsMessage) {
     entrada.erpBanco = programa.filePath(u"naoha.fdb"_s);
     ASSERT_TRUE(rodar());
     const QStringList eventos = sink.eventos();
-    EXPECT_EQ(eventos[2], u"status:Verificando documentos pendentes, aguarde..."_s);
+    EXPECT_EQ(eventos[2], u"status:Verificando documentos pendentes, aguarde..."_s)
+        << eventos.join(u'\n').toStdString();
     EXPECT_TRUE(eventos[eventos.size() - 2].startsWith(u"status:Processo interrompido: "_s));
     EXPECT_EQ(eventos.last(), u"concluido:0"_s);
     EXPECT_FALSE(QFileInfo::exists(pasta));
