@@ -197,10 +197,6 @@ class XmlVendasTest : public XmlCompraTest {
 protected:
     void SetUp() override {
         XmlCompraTest::SetUp();
-        if (!Database::run(db(),
-                           u"select 1 from rdb$relations where rdb$relation_name = 'V_NFCE'"_s)
-                 .next())
-            GTEST_SKIP() << "the report views are not in the schema yet";
         const QString xml = raiz.filePath(u"erp/"_s);
         opcoes.xmlnfe = xml + u"NFe"_s;
         opcoes.xmlnfce = xml + u"NFCe"_s;

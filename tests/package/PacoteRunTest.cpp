@@ -70,12 +70,6 @@ protected:
         };
     }
 
-    bool temVisao() {
-        return Database::run(db(), u"select 1 from rdb$relations where rdb$relation_name = "
-                                   u"'V_NFCE'"_s)
-            .next();
-    }
-
     QTemporaryDir programa;
     PacoteEntrada entrada;
     SinkGravado sink;
@@ -84,7 +78,6 @@ protected:
 };
 
 TEST_F(PacoteRunTest, SuccessfulRunWritesThePackageAndEndsWithTheSuccessBox) {
-    if (!temVisao()) GTEST_SKIP() << "the pending-documents view is not in the schema yet";
     entrada.arquivos.chdelarq = true;
     entrada.whatsapp.enviar = true;
     ASSERT_TRUE(rodar());
@@ -108,7 +101,6 @@ TEST_F(PacoteRunTest, SuccessfulRunWritesThePackageAndEndsWithTheSuccessBox) {
 }
 
 TEST_F(PacoteRunTest, CloseAtEndEndsTheProgramWithoutABox) {
-    if (!temVisao()) GTEST_SKIP() << "the pending-documents view is not in the schema yet";
     entrada.fecharAoFinalizar = true;
     ASSERT_TRUE(rodar());
     const QStringList eventos = sink.eventos();
@@ -119,7 +111,6 @@ TEST_F(PacoteRunTest, CloseAtEndEndsTheProgramWithoutABox) {
 }
 
 TEST_F(PacoteRunTest, PendingDocumentsStopBeforeTheFolderInRed) {
-    if (!temVisao()) GTEST_SKIP() << "the pending-documents view is not in the schema yet";
     struct Caso {
         double valor;
         QVariant status;
@@ -158,7 +149,6 @@ TEST_F(PacoteRunTest, PendingDocumentsStopBeforeTheFolderInRed) {
 
 // The first step that fails ends the run: nothing after it runs, no archive, no box.
 TEST_F(PacoteRunTest, AFailingStepStopsTheRunAndItsMessageStaysInRed) {
-    if (!temVisao()) GTEST_SKIP() << "the pending-documents view is not in the schema yet";
     entrada.whatsapp.enviar = true;
     ASSERT_TRUE(rodar([](auto&&...) { throw AppError(u"Modelo ilegível: relVendasNCM.fr3"_s); }));
     const QStringList eventos = sink.eventos();
@@ -173,7 +163,6 @@ TEST_F(PacoteRunTest, AFailingStepStopsTheRunAndItsMessageStaysInRed) {
 }
 
 TEST_F(PacoteRunTest, AMissingOutsideFileShowsItsBoxAndStopsSilently) {
-    if (!temVisao()) GTEST_SKIP() << "the pending-documents view is not in the schema yet";
     QFile::remove(entrada.arquivos.arqsintegra);
     // Missing when the run reaches it, after the entry checks passed.
     entrada.arquivos.arqsintegra = u" "_s;
