@@ -1,20 +1,15 @@
 #include "PastaPacote.h"
 
 #include "CnpjRevenda.h"
+#include "LocaleBrasil.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 #include <QStringList>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QLocale& localeBrasil() {
-    static const QLocale locale(QLocale::Portuguese, QLocale::Brazil);
-    return locale;
-}
 
 bool invalidoEmNomeDeArquivo(QChar c) {
     return c.unicode() < 0x20 || c == u'/' || c == u'\\' || c == u'<' || c == u'>' || c == u':' ||
