@@ -5,7 +5,9 @@
 #include "CadeiaConfiguracao.h"
 #include "Database.h"
 #include "MensagensJanela.h"
+#include "PacoteRun.h"
 #include "SaidaJanela.h"
+#include "SaidaPacote.h"
 #include "SintegraUI.h"
 #include "TarefaTributos.h"
 
@@ -35,6 +37,7 @@ Tform2::Tform2(AmbienteJanela ambiente, QWidget* parent)
     m_nomeNuvem = u"dadosWeb-%1"_s.arg(quintptr(this), 0, 16);
     montarJanela();
     ligarTributos();
+    ligarPacote();
 
     for (QPushButton* salvar : {SpeedButton1, SpeedButton5, SpeedButton8})
         connect(salvar, &QPushButton::clicked, this,
@@ -82,9 +85,9 @@ void Tform2::FormCreate() {
     paguarde->move(width() / 2 - paguarde->width() / 2, paguarde->y());
 
     try {
-        const QDir pasta(m_ambiente.pastaPrograma);
-        ini = std::make_unique<IniFile>(pasta.filePath(u"quarvel.ini"_s));
-        iniBrelta = std::make_unique<IniFile>(pasta.filePath(u"brelta.ini"_s));
+        const QDir programa(m_ambiente.pastaPrograma);
+        ini = std::make_unique<IniFile>(programa.filePath(u"quarvel.ini"_s));
+        iniBrelta = std::make_unique<IniFile>(programa.filePath(u"brelta.ini"_s));
         LocalizarBancoErp(*ini, *iniBrelta, m_ambiente.pastaPrograma);
         MigrarConfiguracaoAntiga(*ini, m_ambiente.pastaPrograma);
 
@@ -121,6 +124,7 @@ void Tform2::FormShow() {
     SincronizarOpcoesWindows();
     mostrandoErro([this] { CarregarConfiguracoesFinais(); });
     LayoutAbas();
+    CalcularPastaPacote();
     mostrandoErro([this] { RestaurarRobo(); });
     setWindowTitle(u"Quarvel - "_s + edtempresa->text());
 }

@@ -13,6 +13,7 @@
 class Mensagens;
 class QCheckBox;
 class QComboBox;
+class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -27,6 +28,9 @@ class QTableView;
 class QWidget;
 class SaidaEnfileirada;
 class SaidaJanela;
+class SaidaPacote;
+class PacoteRun;
+struct PacoteEntrada;
 class TSintegraUI;
 class TarefaTributos;
 class TributosFiltro;
@@ -104,6 +108,13 @@ public:
     TributosFiltro* filtroTributos() const { return m_filtroTributos; }
     bool roboLigado() const { return robo; }
 
+    // The accounting package (tab "Envio").
+    void SpeedButton3Click();
+    void TabSheet1Show();
+    PacoteEntrada entradaPacote() const;
+    const QString& pastaPacote() const { return pasta; }
+    bool pacoteEmAndamento() const;
+
     // State that later steps and tests read.
     IniFile* settings() const { return ini.get(); }
     const QSqlDatabase& conexaoErp() const { return conexao; }
@@ -149,6 +160,9 @@ private:
     void iniciarTarefa(TarefaTributos*& campo, TarefaTributos* tarefa, bool roboTarefa = false);
     void thterminateSinc(TarefaTributos* tarefa);
     void RestaurarRobo();
+    void montarPaginaPacote();
+    void ligarPacote();
+    void CalcularPastaPacote();
     void pararTarefas();
     QSqlDatabase nuvemJanela();
 
@@ -192,6 +206,12 @@ private:
     TributosModel* m_modeloTributos = nullptr;
     TributosFiltro* m_filtroTributos = nullptr;
     QString m_nomeNuvem;
+
+    QString NomePasta;
+    QString NomeEmpresa;
+    QString pasta;
+    std::unique_ptr<SaidaPacote> m_saidaPacote;
+    std::unique_ptr<PacoteRun> m_pacote;
 
 public:
     // Controls that other parts of the program and the tests reach by name.
@@ -244,6 +264,12 @@ public:
                 *SpeedButton9 = nullptr;
     // "Envio"
     QCheckBox* cbfechar = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QDateEdit *datain = nullptr, *datafin = nullptr;
+    QPushButton *SpeedButton2 = nullptr, *SpeedButton6 = nullptr, *SpeedButton3 = nullptr,
+                *SpeedButton4 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QLabel* lbtempo = nullptr;
     // "Quarvel (Beta)"
     QWidget *Panel5 = nullptr, *Panel6 = nullptr;
     QPushButton *SpeedButton7 = nullptr, *SpeedButton12 = nullptr, *SpeedButton10 = nullptr,

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -258,7 +259,31 @@ void Tform2::montarPaginaCertificado() {
 }
 
 void Tform2::montarPaginaEnvio() {
-    cbfechar = caixa(TabSheet1, "cbfechar", u"Fechar ao Finalizar"_s, 8, 8);
+    QWidget* p = TabSheet1;
+    auto* rotuloIni = new QLabel(u"Data Inicial"_s, p);
+    rotuloIni->setGeometry(8, 8, 150, 17);
+    datain = nomeado(new QDateEdit(p), "datain");
+    datain->setGeometry(8, 26, 150, 26);
+    auto* rotuloFin = new QLabel(u"Data Final"_s, p);
+    rotuloFin->setGeometry(8, 60, 150, 17);
+    datafin = nomeado(new QDateEdit(p), "datafin");
+    datafin->setGeometry(8, 78, 150, 26);
+    for (QDateEdit* d : {datain, datafin}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(u"dd/MM/yyyy"_s);
+    }
+    CheckBox1 = caixa(p, "CheckBox1", u"Enviar no E-mail"_s, 8, 116);
+    CheckBox1->setChecked(true);
+    cbfechar = caixa(p, "cbfechar", u"Fechar ao Finalizar"_s, 8, 140);
+
+    SpeedButton2 = botao(p, "SpeedButton2", u"Sintegra    "_s, 500, 8, 180);
+    SpeedButton6 = botao(p, "SpeedButton6", u"Sped         "_s, 500, 44, 180);
+    SpeedButton3 = botao(p, "SpeedButton3", u"Gerar -> Enviar        "_s, 500, 80, 180);
+    SpeedButton4 = botao(p, "SpeedButton4", u"Abrir       "_s, 500, 116, 180);
+
+    lbtempo = nomeado(new QLabel(p), "lbtempo");
+    lbtempo->setGeometry(8, 500, 670, 20);
+    Memo1 = memo(p, "Memo1", QRect(4, 524, 676, 110), true);
 }
 
 void Tform2::montarPaginaQuarvel() {

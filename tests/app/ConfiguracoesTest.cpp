@@ -76,8 +76,9 @@ TEST_F(ConfiguracoesTest, FirstRunWithoutSettings) {
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
     EXPECT_EQ(f.edttempo->text(), u"0"_s);
     for (QCheckBox* c : f.findChildren<QCheckBox*>()) {
-        const bool pdf = c->objectName().endsWith(u"_pdf"_s);
-        EXPECT_EQ(c->isChecked(), pdf) << c->objectName().toStdString();
+        // Only the PDF boxes and "Enviar no E-mail", which is no setting, start ticked.
+        const bool marcada = c->objectName().endsWith(u"_pdf"_s) || c == f.CheckBox1;
+        EXPECT_EQ(c->isChecked(), marcada) << c->objectName().toStdString();
     }
     EXPECT_FALSE(f.SpeedButton7->isEnabled());
     EXPECT_EQ(f.windowTitle(), u"Quarvel - "_s);

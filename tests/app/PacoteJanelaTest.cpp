@@ -1,0 +1,85 @@
+#include "Database.h"
+#include "MensagensGravadas.h"
+#include "PastaPacote.h"
+#include "TestDatabases.h"
+#include "Tform2.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The tab "Envio" of a window on a real ERP database.
+class PacoteJanelaTest : public TestSupport::ErpTest {
+protected:
+    void SetUp() override {
+        Database::run(db(), u"insert into tb_emitente (id_emitente, nome, nome_fanta, cnpj, "
+                            u"simples) values (1, 'Padaria Pão/Mel Ltda', 'Pão/Mel', "
+                            u"'11.444.777/0001-61', 'S')"_s);
+        QFile brelta(QDir(m_pasta.path()).filePath(u"brelta.ini"_s));
+        ASSERT_TRUE(brelta.open(QIODevice::WriteOnly));
+        brelta.write("[FB]\nDatabase=" + erp.path().toUtf8() + "\n[config]\n");
+        brelta.close();
+        QFile ini(QDir(m_pasta.path()).filePath(u"quarvel.ini"_s));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[config]\ncnpj=11222333000181\nchresumovenda=1\n");
+    }
+
+    Tform2& abrir() {
+        Configuracao c;
+        c.erpUsuario = TestSupport::ErpDatabase::user();
+        c.erpSenha = TestSupport::ErpDatabase::password();
+        m_form = std::make_unique<Tform2>(AmbienteJanela{m_pasta.path(), c, &m_mensagens, {}});
+        m_form->show();
+        m_mensagens.lista.clear();
+        return *m_form;
+    }
+
+    QTemporaryDir m_pasta;
+    MensagensGravadas m_mensagens;
+    std::unique_ptr<Tform2> m_form;
+};
+
+TEST_F(PacoteJanelaTest, PeriodFolderAndButtonCaption) {
+    Tform2& f = abrir();
+    const auto [inicio, fim] = PeriodoPadrao(QDate::currentDate());
+    EXPECT_EQ(f.datain->date(), inicio);
+    EXPECT_EQ(f.datafin->date(), fim);
+    EXPECT_EQ(f.pastaPacote(), CaminhoPasta(m_pasta.path(), inicio, u"Pão/Mel"_s));
+    EXPECT_TRUE(f.pastaPacote().endsWith(u"_Pão_Mel"_s)); // the slash cannot stand in a name
+    EXPECT_EQ(f.SpeedButton3->text(), u"Gerar -> Enviar        "_s);
+    f.CheckBox1->setChecked(false);
+    EXPECT_EQ(f.SpeedButton3->text(), LegendaBotaoGerar(false));
+}
+
+// A whole run from the window, without e-mail: the report of the period, the archive and the
+// success box.
+TEST_F(PacoteJanelaTest, RunWithoutEmailBuildsTheArchive) {
+    Tform2& f = abrir();
+    f.CheckBox1->setChecked(false);
+    f.datain->setDate(QDate(2026, 3, 1));
+    f.datafin->setDate(QDate(2026, 3, 31));
+    f.SpeedButton3->click();
+
+    const QDeadlineTimer prazo(120000);
+    while (!prazo.hasExpired() && (f.pacoteEmAndamento() || m_mensagens.lista.isEmpty()))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_FALSE(prazo.hasExpired());
+    EXPECT_EQ(m_mensagens.lista, QStringList{u"informacao||Processo concluído com Sucesso!"_s})
+        << f.Memo1->toPlainText().toStdString();
+    EXPECT_EQ(f.Memo1->toPlainText(), u"Processo concluído com Sucesso."_s);
+    EXPECT_TRUE(QFile::exists(f.pastaPacote() + u".zip"_s)) << f.pastaPacote().toStdString();
+    EXPECT_TRUE(f.PageControl1->isEnabled());
+}
+
+} // namespace
