@@ -7,6 +7,7 @@
 #include "SaidaJanela.h"
 #include "TarefaTributos.h"
 #include "Tform2.h"
+#include "TfrmTributos.h"
 #include "TributosModel.h"
 
 #include <QApplication>
@@ -305,8 +306,16 @@ QSqlDatabase Tform2::nuvemJanela() {
     return Database::openMySql(m_nomeNuvem, n.servidor, n.porta, n.banco, n.usuario, n.senha);
 }
 
+// "Editar": the current row (the first one when none is chosen) in the editor dialog.
 void Tform2::SpeedButton13Click() {
     if (m_filtroTributos->rowCount() == 0) return;
+    QModelIndex atual = DBGrid1->currentIndex();
+    if (!atual.isValid()) atual = m_filtroTributos->index(0, 0);
+    const int linha = m_filtroTributos->mapToSource(atual).row();
+    mostrandoErro([&] {
+        TfrmTributos editor(this, conexao, nuvemJanela(), *m_modeloTributos, linha, *m_mensagens);
+        editor.exec();
+    });
 }
 
 // Closing or "Sair" never leaves a job using the window or its connections.

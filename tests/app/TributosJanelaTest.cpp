@@ -4,6 +4,7 @@
 #include "Tform2.h"
 #include "TributosModel.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -111,6 +112,27 @@ TEST_F(TributosJanelaTest, DownloadFillsTheGridAndTheSearchFiltersIt) {
     for (int c = 0; c < f.DBGrid1->model()->columnCount(); ++c)
         visiveis += !f.DBGrid1->isColumnHidden(c);
     EXPECT_EQ(visiveis, 17);
+}
+
+TEST_F(TributosJanelaTest, EditarOpensTheEditorOnTheCurrentRow) {
+    Tform2& f = abrir();
+    f.SpeedButton13->click(); // no rows: nothing opens
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    linhaNuvem(kRevenda, u"7891000100103"_s, u"Arroz Tipo 1"_s);
+    f.SpeedButton12->click();
+    esperarFim(f);
+    QString titulo, descricao;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialogo = QApplication::activeModalWidget();
+        if (!dialogo) return;
+        titulo = dialogo->windowTitle();
+        if (auto* d = dialogo->findChild<QLineEdit*>(u"cxDBTextEdit1"_s)) descricao = d->text();
+        dialogo->close();
+    });
+    f.SpeedButton13->click();
+    EXPECT_EQ(titulo, u"Tributos"_s);
+    EXPECT_EQ(descricao, u"Arroz Tipo 1"_s);
 }
 
 TEST_F(TributosJanelaTest, QuestionsAnsweredNoChangeNothing) {
