@@ -1,6 +1,7 @@
 #include "EmailContador.h"
 
 #include "AppError.h"
+#include "CurlTls.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -11,26 +12,10 @@
 #include <QUuid>
 #include <curl/curl.h>
 #include <memory>
-#include <mutex>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void iniciarCurl() {
-    static std::once_flag uma;
-    std::call_once(uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-// Adds the extra CA file to the store curl filled with the system's certificates.
-CURLcode adicionarCa(CURL*, void* contextoSsl, void* arquivo) {
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(contextoSsl));
-    if (X509_STORE_load_file(store, static_cast<const char*>(arquivo)) != 1)
-        return CURLE_SSL_CACERT_BADFILE;
-    return CURLE_OK;
-}
 
 bool enderecoValido(const QString& endereco) {
     if (endereco.isEmpty()) return false;
@@ -212,7 +197,7 @@ MensagemEmail MontarEmail(const DadosEmail& dados, const QString& destinatarios,
 }
 
 void EnviarSmtp(const MensagemEmail& m) {
-    iniciarCurl();
+    CurlTls::iniciar();
     std::unique_ptr<CURL, CurlLivre> curl(curl_easy_init());
     if (!curl) throw AppError(u"Não foi possível iniciar o envio de e-mail."_s);
     CURL* h = curl.get();
@@ -280,13 +265,7 @@ void EnviarSmtp(const MensagemEmail& m) {
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, detalhe);
     curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-    curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!ca.isEmpty()) {
-        curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, adicionarCa);
-        curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, ca.constData());
-    }
+    CurlTls::verificarCertificados(h, CURL_SSLVERSION_TLSv1_2, ca);
     curl_easy_setopt(h, CURLOPT_USERNAME, usuario.constData());
     curl_easy_setopt(h, CURLOPT_PASSWORD, senha.constData());
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 30L);

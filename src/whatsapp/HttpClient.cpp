@@ -1,35 +1,19 @@
 #include "HttpClient.h"
 
 #include "AppError.h"
+#include "CurlTls.h"
 
 #include <QUrl>
 #include <curl/curl.h>
 #include <memory>
-#include <mutex>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-void initCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 size_t appendToBody(char* data, size_t size, size_t count, void* target) {
     static_cast<QByteArray*>(target)->append(data, static_cast<qsizetype>(size * count));
     return size * count;
-}
-
-// Adds the extra CA file to the store curl has already filled with the system's certificates,
-// so both are trusted (CURLOPT_CAINFO would replace the system's bundle instead).
-CURLcode addExtraCa(CURL*, void* sslContext, void* caPath) {
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
-    if (X509_STORE_load_file(store, static_cast<const char*>(caPath)) != 1)
-        return CURLE_SSL_CACERT_BADFILE;
-    return CURLE_OK;
 }
 
 bool hasLineBreak(const QByteArray& text) {
@@ -81,7 +65,7 @@ struct HeaderListDeleter {
 } // namespace
 
 HttpResponse performHttpRequest(const HttpRequest& request) {
-    initCurlOnce();
+    CurlTls::iniciar();
 
     bool hasContentType = false;
     std::unique_ptr<curl_slist, HeaderListDeleter> headers;
@@ -117,13 +101,7 @@ HttpResponse performHttpRequest(const HttpRequest& request) {
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_PROXY, ""); // never a proxy, not even one named by the environment
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, detail);
-    curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_0));
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!caFile.isEmpty()) {
-        curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, addExtraCa);
-        curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, caFile.constData());
-    }
+    CurlTls::verificarCertificados(h, CURL_SSLVERSION_TLSv1_0, caFile);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, request.connectTimeoutSeconds);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, request.stalledSeconds);
