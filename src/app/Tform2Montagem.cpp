@@ -82,6 +82,20 @@ QIcon iconePrograma() {
     return QIcon(imagem);
 }
 
+// Two overlapping sheets, the picture of "Copiar" where the desktop theme has none.
+QIcon iconeCopiar() {
+    const QIcon tema = QIcon::fromTheme(u"edit-copy"_s);
+    if (!tema.isNull()) return tema;
+    QPixmap imagem(16, 16);
+    imagem.fill(Qt::transparent);
+    QPainter p(&imagem);
+    p.setPen(QColor(0x40, 0x40, 0x40));
+    p.setBrush(Qt::white);
+    p.drawRect(1, 1, 9, 10);
+    p.drawRect(5, 4, 9, 10);
+    return QIcon(imagem);
+}
+
 } // namespace
 
 void Tform2::montarJanela() {
@@ -299,7 +313,8 @@ void Tform2::montarPaginaQuarvel() {
     SpeedButton10 = botao(Panel5, "SpeedButton10", u"Iniciar Sincronizador"_s, 316, 5, 170);
     Panel6 = nomeado(new QWidget(TabSheet9), "Panel6");
     Panel6->setGeometry(4, 48, 664, 36);
-    SpeedButton14 = botao(TabSheet9, "SpeedButton14", u"⧉"_s, 4, 400, 30);
+    SpeedButton14 = botao(TabSheet9, "SpeedButton14", QString(), 4, 400, 30);
+    SpeedButton14->setIcon(iconeCopiar());
     SpeedButton14->setToolTip(u"Copiar"_s);
     mTributos = memo(TabSheet9, "mTributos", QRect(40, 400, 628, 140), true);
 

@@ -35,10 +35,10 @@ bool emExecucao(const TarefaTributos* t) {
 
 void Tform2::montarGrade() {
     auto* legenda = new QLabel(u"Pesquisar por: código de barras ou descrição."_s, Panel6);
-    legenda->setGeometry(4, 8, 260, 20);
+    legenda->setGeometry(4, 8, 300, 20);
     Edit1 = new QLineEdit(Panel6);
     Edit1->setObjectName(u"Edit1"_s);
-    Edit1->setGeometry(268, 5, 290, 26);
+    Edit1->setGeometry(308, 5, 250, 26);
     SpeedButton13 = new QPushButton(u"Editar"_s, Panel6);
     SpeedButton13->setObjectName(u"SpeedButton13"_s);
     SpeedButton13->setGeometry(566, 3, 94, 30);
