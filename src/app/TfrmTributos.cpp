@@ -4,11 +4,13 @@
 #include "Database.h"
 #include "GravarTributo.h"
 #include "Mensagens.h"
+#include "SqlTributos.h"
 #include "TributosModel.h"
 
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -97,36 +99,17 @@ const Controle grupoNFCe[] = {
      20, 99},
 };
 
-// The statements that fill the code boxes, in the order they run, with the column read and
-// the boxes that get its codes.
-struct ListaCodigos {
-    QString sql;
-    QString coluna;
-    QStringList caixas;
-};
-
-const QList<ListaCodigos>& listasCodigos() {
-    static const QList<ListaCodigos> listas{
-        {u"select cst, descricao from tb_cst_sis order by cst asc"_s,
-         u"cst"_s,
-         {u"cstnfe"_s, u"cstcfe"_s}},
-        {u"select csosn, descricao from tb_csosn_sis order by csosn asc"_s,
-         u"csosn"_s,
-         {u"csosnnfe"_s, u"csosncfe"_s}},
-        {u"select cst_cofins, descricao from tb_cst_cofins_sis order by cst_cofins asc"_s,
-         u"cst_cofins"_s,
-         {u"cstcofins"_s}},
-        {u"select cst_pis, descricao from tb_cst_pis_sis order by cst_pis asc"_s,
-         u"cst_pis"_s,
-         {u"cstpis"_s}},
-        {u"select cfop, descricao from tb_cfop_sis order by cfop asc"_s,
-         u"cfop"_s,
-         {u"cfopnfe"_s, u"cfopecf"_s}},
-        {u"select cod_class_trib from tb_class_trib where status = 'A' order by cod_class_trib"_s,
-         u"cod_class_trib"_s,
-         {u"classTribNFe"_s, u"classTribRegularNFe"_s, u"classTribNFCe"_s}},
+// The code boxes that get the codes of each list, by the list's column.
+QStringList caixasDaLista(const QString& coluna) {
+    static const QHash<QString, QStringList> caixas{
+        {u"cst"_s, {u"cstnfe"_s, u"cstcfe"_s}},
+        {u"csosn"_s, {u"csosnnfe"_s, u"csosncfe"_s}},
+        {u"cst_cofins"_s, {u"cstcofins"_s}},
+        {u"cst_pis"_s, {u"cstpis"_s}},
+        {u"cfop"_s, {u"cfopnfe"_s, u"cfopecf"_s}},
+        {u"cod_class_trib"_s, {u"classTribNFe"_s, u"classTribRegularNFe"_s, u"classTribNFCe"_s}},
     };
-    return listas;
+    return caixas.value(coluna);
 }
 
 int tamanhoDe(const QString& campo) {
@@ -237,7 +220,7 @@ void TfrmTributos::mostrarLinha() {
 void TfrmTributos::prencheCampos(const QSqlDatabase& conexao) {
     const RowRef linha(m_modelo.tributos().linhas(), m_linha);
     try {
-        QSqlQuery taxas = Database::run(conexao, u"select id_cti, descricao from tb_taxa_uf"_s);
+        QSqlQuery taxas = Database::run(conexao, SqlTributos::listaTaxas());
         auto* taxa1 = findChild<QComboBox*>(u"DBLookupComboBox1"_s);
         auto* taxa2 = findChild<QComboBox*>(u"DBLookupComboBox2"_s);
         while (taxas.next()) {
@@ -249,12 +232,12 @@ void TfrmTributos::prencheCampos(const QSqlDatabase& conexao) {
         taxa1->setCurrentIndex(taxa1->findData(linha.text(u"taxaicms_iss_contrib"_s)));
         taxa2->setCurrentIndex(taxa2->findData(linha.text(u"taxaicms_iss_fce_nfe"_s)));
 
-        for (const ListaCodigos& lista : listasCodigos()) {
+        for (const SqlTributos::ListaCodigos& lista : SqlTributos::listasCodigos()) {
             QStringList codigos;
             QSqlQuery q = Database::run(conexao, lista.sql);
             while (q.next())
                 codigos << Database::text(q, lista.coluna);
-            for (const QString& nome : lista.caixas) {
+            for (const QString& nome : caixasDaLista(lista.coluna)) {
                 auto* caixa = findChild<QComboBox*>(nome);
                 caixa->addItems(codigos);
                 selecionarCodigo(caixa, linha.text(m_controles.key(caixa)));

@@ -5,6 +5,7 @@
 #include "FormatosLoja.h"
 #include "IndiceCodBarra.h"
 #include "ParametrosTributos.h"
+#include "SqlTributos.h"
 #include "TabelaTributos.h"
 
 #include <array>
@@ -16,38 +17,6 @@ namespace {
 
 const QString sqlNuvem =
     u"select * from tributos where cnpjrevenda = :cnpj and simples = :tipo order by codbarra asc"_s;
-
-// The ERP products, one row per identifier (barcode; none gives -1), with their IBS/CBS data
-// under the cloud table's column names.
-const QStringList linhasProdutos{
-    u"select descricao, ident.id_estoque, ident.id_identificador, coalesce(cod_barra,-1) as cod_barra ,"_s,
-    u"id_cti, id_cti_cfe, cst, prod.csosn, cst_cfe,"_s,
-    u"csosn_cfe, cod_ncm, cod_cest, cofins, pis, cst_cofins, cst_pis, tb_estoque.cfop, cfop_nf,"_s,
-    u"class_nfe.cod_class_trib as class_trib_nfe, trib_nfe.diferimento_cbs as diferimento_cbs_nfe,"_s,
-    u"trib_nfe.cod_cred_presu_cbs as cod_cred_presu_cbs_nfe, trib_nfe.aliq_cred_presu_cbs as aliq_cred_presu_cbs_nfe,"_s,
-    u"trib_nfe.diferimento_ibs_uf as diferimento_ibs_uf_nfe, trib_nfe.diferimento_ibs_mun as diferimento_ibs_mun_nfe,"_s,
-    u"trib_nfe.cod_cred_presu_ibs as cod_cred_presu_ibs_nfe, trib_nfe.aliq_cred_presu_ibs as aliq_cred_presu_ibs_nfe,"_s,
-    u"class_regular.cod_class_trib as class_trib_regular_nfe, trib_nfe.deduz_cred_presu_cbs as deduz_cred_presu_cbs_nfe,"_s,
-    u"trib_nfe.deduz_cred_presu_ibs as deduz_cred_presu_ibs_nfe, trib_nfe.ind_bem_movel_usado,"_s,
-    u"class_nfce.cod_class_trib as class_trib_nfce, trib_nfce.diferimento_cbs as diferimento_cbs_nfce,"_s,
-    u"trib_nfce.diferimento_ibs_uf as diferimento_ibs_uf_nfce, trib_nfce.diferimento_ibs_mun as diferimento_ibs_mun_nfce"_s,
-    u"from tb_estoque"_s,
-    u"left join tb_est_identificador ident on ident.id_estoque = tb_estoque.id_estoque"_s,
-    u"left join tb_est_produto prod on prod.id_identificador = ident.id_identificador"_s,
-    u"left join tb_est_tributos trib_nfe on trib_nfe.id_estoque = tb_estoque.id_estoque"_s,
-    u"left join tb_class_trib class_nfe on class_nfe.id_class_trib = trib_nfe.id_class_trib"_s,
-    u"left join tb_class_trib class_regular on class_regular.id_class_trib = trib_nfe.id_class_trib_regular"_s,
-    u"left join tb_est_tributos_nfce trib_nfce on trib_nfce.id_estoque = tb_estoque.id_estoque"_s,
-    u"left join tb_class_trib class_nfce on class_nfce.id_class_trib = trib_nfce.id_class_trib"_s,
-};
-
-// The robot's products: those whose latest purchase item flagged for consultation belongs to
-// an invoice entered in the last ten days.
-const QStringList linhasRobo{
-    u"left join tb_nfc_item item on item.id_nfcitem = (  select first 1 i.id_nfcitem   from tb_nfc_item i   where i.id_identificador = prod.id_identificador and consultar_imendes = 'S'  order by i.id_nfcitem desc)"_s,
-    u"left join tb_nfcompra nf on nf.id_nfcompra = item.id_nfcompra"_s,
-    u"where nf.dt_entrada >= current_date - 10"_s,
-};
 
 // The fourteen classic values, compared in this order: ERP field, cloud field. The ERP field
 // names the parameter of the update of its table that takes the cloud value.
@@ -87,25 +56,6 @@ QVariantMap classicosDaNuvem(Tabela tabela, const RowRef& Nuvem) {
     }
     return q;
 }
-
-const std::array<QString, 6> sqlAtualizacoes{
-    u"update tb_estoque set id_cti = :id_cti, id_cti_cfe = :id_cti_cfe, cst_pis = :cst_pis, "
-    u"cst_cofins = :cst_cofins, pis = :pis, cofins = :cofins, cfop = :cfop, cfop_nf = :cfop_nf\n"
-    u"where id_estoque = :id_estoque"_s,
-    u"update tb_est_produto set cst = :cst, csosn = :csosn, cst_cfe = :cst_cfe, csosn_cfe = "
-    u":csosn_cfe, cod_ncm = :cod_ncm, cod_cest = :cod_cest\n"
-    u"where id_identificador = :id_identificador"_s,
-    u"update or insert into tb_est_tributos (id_estoque, id_class_trib, diferimento_cbs, "
-    u"cod_cred_presu_cbs, aliq_cred_presu_cbs, diferimento_ibs_uf, diferimento_ibs_mun, "
-    u"cod_cred_presu_ibs, aliq_cred_presu_ibs, id_class_trib_regular, deduz_cred_presu_cbs, "
-    u"deduz_cred_presu_ibs, ind_bem_movel_usado)\n"
-    u"values (:id_estoque, (select first 1 id_class_trib from tb_class_trib  where cod_class_trib = :class_trib_nfe), :diferimento_cbs_nfe, :cod_cred_presu_cbs_nfe, :aliq_cred_presu_cbs_nfe, :diferimento_ibs_uf_nfe, :diferimento_ibs_mun_nfe, :cod_cred_presu_ibs_nfe, :aliq_cred_presu_ibs_nfe, (select first 1 id_class_trib from tb_class_trib  where cod_class_trib = :class_trib_regular_nfe), coalesce(:deduz_cred_presu_cbs_nfe, 'N'), coalesce(:deduz_cred_presu_ibs_nfe, 'N'), :ind_bem_movel_usado) matching (id_estoque)"_s,
-    u"delete from tb_est_tributos where id_estoque = :id_estoque"_s,
-    u"update or insert into tb_est_tributos_nfce (id_estoque, id_class_trib, diferimento_cbs, "
-    u"diferimento_ibs_uf, diferimento_ibs_mun)\n"
-    u"values (:id_estoque, (select first 1 id_class_trib from tb_class_trib  where cod_class_trib = :class_trib_nfce), :diferimento_cbs_nfce, :diferimento_ibs_uf_nfce, :diferimento_ibs_mun_nfce) matching (id_estoque)"_s,
-    u"delete from tb_est_tributos_nfce where id_estoque = :id_estoque"_s,
-};
 
 // The IBS/CBS data of one document kind: its class code (looked up in tb_class_trib by the
 // statement) and the values that go as the cloud field's own value.
@@ -195,7 +145,13 @@ AtualizacaoEstoque::~AtualizacaoEstoque() = default;
 
 void AtualizacaoEstoque::executar(Instrucao instrucao, const QVariantMap& parametros) {
     std::optional<Database::Statement>& preparada = m_preparadas->instrucoes[instrucao];
-    if (!preparada) preparada.emplace(m_conexao, sqlAtualizacoes[instrucao]);
+    // In the order of Instrucao.
+    static const std::array<QString, Quantas> sql{
+        SqlTributos::atualizaEstoque(),   SqlTributos::atualizaProduto(),
+        SqlTributos::gravaTributosNfe(),  SqlTributos::apagaTributosNfe(),
+        SqlTributos::gravaTributosNfce(), SqlTributos::apagaTributosNfce(),
+    };
+    if (!preparada) preparada.emplace(m_conexao, sql[instrucao]);
     try {
         preparada->run(parametros);
     } catch (const AppError&) {
@@ -255,8 +211,8 @@ void Sincronizar(int tp, const DadosTarefa& dados, bool& FSchemaIBSCBSVerificado
     const int qtNuvem = nuvem.rowCount();
     if (pararAgora() || qtNuvem == 0) return;
 
-    const QStringList linhasSql = robo ? linhasProdutos + linhasRobo : linhasProdutos;
-    const RowSet local = RowSet::query(conexoes.erp(), linhasSql.join(u'\n'), {}, virgula);
+    const RowSet local =
+        RowSet::query(conexoes.erp(), SqlTributos::produtosAplicacao(robo), {}, virgula);
     const int qttot = local.rowCount();
     if (pararAgora()) return;
 

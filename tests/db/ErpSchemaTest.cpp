@@ -2,7 +2,8 @@
 // running on it with the results they rely on.
 #include "AppError.h"
 #include "Database.h"
-#include "ErpStatements.h"
+#include "Emitente.h"
+#include "SqlTributos.h"
 #include "TestDatabases.h"
 
 #include <QDate>
@@ -108,7 +109,7 @@ TEST_F(ErpSchemaTest, EmitterQueryGivesItsFieldsWithTheirWidths) {
     addEmitter(u"244.123.456.119"_s);
     exec(u"insert into tb_parametro (informacao, conteudo) values ('Norvask_MSG_RODAPE_PED', "
          u"'Volte sempre')"_s);
-    QSqlQuery q = run(db(), ErpStatements::emitente);
+    QSqlQuery q = run(db(), Emitente::sql());
     ASSERT_TRUE(q.next());
 
     struct Field {
@@ -141,7 +142,7 @@ TEST_F(ErpSchemaTest, EmitterQueryGivesItsFieldsWithTheirWidths) {
 
 TEST_F(ErpSchemaTest, EmitterWithoutStateRegistrationShowsZero) {
     addEmitter(QVariant());
-    QSqlQuery q = run(db(), ErpStatements::emitente);
+    QSqlQuery q = run(db(), Emitente::sql());
     ASSERT_TRUE(q.next());
     EXPECT_EQ(text(q, u"CGC"_s), u"CNPJ: 11.444.777/0001-610"_s);
     EXPECT_EQ(text(q, u"CONTEUDO"_s), u""_s); // no footer row
@@ -149,7 +150,7 @@ TEST_F(ErpSchemaTest, EmitterWithoutStateRegistrationShowsZero) {
 
 TEST_F(ErpSchemaTest, UploadReadsProductsWithLongBarcodesUnderCloudNames) {
     addProducts();
-    QSqlQuery q = run(db(), ErpStatements::produtosEnvio + u" order by 1"_s);
+    QSqlQuery q = run(db(), SqlTributos::produtosEnvio() + u" order by 1"_s);
     QStringList rows;
     while (q.next()) {
         rows << QStringList{text(q, u"codbarra"_s),
@@ -172,7 +173,7 @@ TEST_F(ErpSchemaTest, UploadReadsProductsWithLongBarcodesUnderCloudNames) {
 
 TEST_F(ErpSchemaTest, ManualApplyReadsEveryIdentifierAndProductsWithoutOne) {
     addProducts();
-    QStringList barcodes = column(ErpStatements::manual, u"cod_barra"_s);
+    QStringList barcodes = column(SqlTributos::produtosAplicacao(false), u"cod_barra"_s);
     barcodes.sort();
     EXPECT_EQ(barcodes, (QStringList{u"-1"_s, u"-1"_s, u"17891234567892"_s, u"789123456789"_s,
                                      u"7891234567895"_s}));
@@ -186,29 +187,29 @@ TEST_F(ErpSchemaTest, RobotReadsProductsWhoseLatestFlaggedPurchaseIsRecent) {
     // 11: a recent flagged item, but its latest flagged item belongs to an old invoice.
     addPurchase(4, 1, {{11, "S"}});
     addPurchase(5, 40, {{11, "S"}});
-    QStringList identifiers = column(ErpStatements::robo, u"id_identificador"_s);
+    QStringList identifiers = column(SqlTributos::produtosAplicacao(true), u"id_identificador"_s);
     identifiers.sort();
     EXPECT_EQ(identifiers, (QStringList{u"10"_s, u"12"_s}));
 }
 
 TEST_F(ErpSchemaTest, ApplyStatementsWriteTheProductTables) {
     addProducts();
-    exec(ErpStatements::updateEstoque, {{u"id_cti"_s, u"T18"_s},
-                                        {u"id_cti_cfe"_s, QVariant()},
-                                        {u"cst_pis"_s, u"04"_s},
-                                        {u"cst_cofins"_s, u"04"_s},
-                                        {u"pis"_s, 0.0},
-                                        {u"cofins"_s, 7.6},
-                                        {u"cfop"_s, u"5405"_s},
-                                        {u"cfop_nf"_s, u"5405"_s},
-                                        {u"id_estoque"_s, 1}});
-    exec(ErpStatements::updateProduto, {{u"cst"_s, u"060"_s},
-                                        {u"csosn"_s, u"500"_s},
-                                        {u"cst_cfe"_s, u"060"_s},
-                                        {u"csosn_cfe"_s, u"500"_s},
-                                        {u"cod_ncm"_s, u"22021000"_s},
-                                        {u"cod_cest"_s, u"0300700"_s},
-                                        {u"id_identificador"_s, 10}});
+    exec(SqlTributos::atualizaEstoque(), {{u"id_cti"_s, u"T18"_s},
+                                          {u"id_cti_cfe"_s, QVariant()},
+                                          {u"cst_pis"_s, u"04"_s},
+                                          {u"cst_cofins"_s, u"04"_s},
+                                          {u"pis"_s, 0.0},
+                                          {u"cofins"_s, 7.6},
+                                          {u"cfop"_s, u"5405"_s},
+                                          {u"cfop_nf"_s, u"5405"_s},
+                                          {u"id_estoque"_s, 1}});
+    exec(SqlTributos::atualizaProduto(), {{u"cst"_s, u"060"_s},
+                                          {u"csosn"_s, u"500"_s},
+                                          {u"cst_cfe"_s, u"060"_s},
+                                          {u"csosn_cfe"_s, u"500"_s},
+                                          {u"cod_ncm"_s, u"22021000"_s},
+                                          {u"cod_cest"_s, u"0300700"_s},
+                                          {u"id_identificador"_s, 10}});
     // NULL deduction flags become "N"; a class code the ERP does not know becomes NULL.
     QVariantMap nfe{{u"id_estoque"_s, 1},
                     {u"class_trib_nfe"_s, u"200034"_s},
@@ -221,14 +222,15 @@ TEST_F(ErpSchemaTest, ApplyStatementsWriteTheProductTables) {
         nfe.insert(QString::fromLatin1(name), QVariant());
     }
     nfe[u"diferimento_cbs_nfe"_s] = 2.5;
-    exec(ErpStatements::gravaTributos, nfe);
-    exec(ErpStatements::gravaTributosNfce, {{u"id_estoque"_s, 2},
+    exec(SqlTributos::gravaTributosNfe(), nfe);
+    exec(SqlTributos::gravaTributosNfce(), {{u"id_estoque"_s, 2},
                                             {u"class_trib_nfce"_s, u"000001"_s},
                                             {u"diferimento_cbs_nfce"_s, QVariant()},
                                             {u"diferimento_ibs_uf_nfce"_s, 1.0},
                                             {u"diferimento_ibs_mun_nfce"_s, QVariant()}});
 
-    QSqlQuery q = run(db(), ErpStatements::manual + u"\nwhere ident.id_identificador = 10"_s);
+    QSqlQuery q =
+        run(db(), SqlTributos::produtosAplicacao(false) + u"\nwhere ident.id_identificador = 10"_s);
     ASSERT_TRUE(q.next());
     EXPECT_EQ(text(q, u"id_cti"_s), u"T18"_s);
     EXPECT_EQ(text(q, u"id_cti_cfe"_s), u""_s);
@@ -243,8 +245,8 @@ TEST_F(ErpSchemaTest, ApplyStatementsWriteTheProductTables) {
                      u"diferimento_ibs_uf"_s),
               QStringList{u"1"_s});
 
-    exec(ErpStatements::apagaTributos, {{u"id_estoque"_s, 1}});
-    exec(ErpStatements::apagaTributosNfce, {{u"id_estoque"_s, 1}});
+    exec(SqlTributos::apagaTributosNfe(), {{u"id_estoque"_s, 1}});
+    exec(SqlTributos::apagaTributosNfce(), {{u"id_estoque"_s, 1}});
     EXPECT_EQ(column(u"select count(*) as n from tb_est_tributos"_s, u"n"_s), QStringList{u"0"_s});
     EXPECT_EQ(column(u"select count(*) as n from tb_est_tributos_nfce"_s, u"n"_s),
               QStringList{u"1"_s});
@@ -280,15 +282,18 @@ TEST_F(ErpSchemaTest, RejectsWhatTheErpWouldReject) {
 }
 
 TEST_F(ErpSchemaTest, EditorCodeListsHoldTheShippedCodes) {
-    for (const QString& sql : ErpStatements::listasEditor) {
+    QStringList lists{SqlTributos::listaTaxas()};
+    for (const SqlTributos::ListaCodigos& list : SqlTributos::listasCodigos())
+        lists << list.sql;
+    for (const QString& sql : lists) {
         QSqlQuery q = run(db(), sql);
         EXPECT_TRUE(q.next()) << sql.toStdString();
     }
-    const QStringList active = column(ErpStatements::listasEditor.last(), u"cod_class_trib"_s);
+    const QStringList active = column(lists.last(), u"cod_class_trib"_s);
     EXPECT_TRUE(active.contains(u"000001"_s));
     EXPECT_FALSE(active.contains(u"999999"_s)); // inactive code
     // The rate list's key is fixed text of 3.
-    EXPECT_EQ(column(ErpStatements::listasEditor.first() + u" where id_cti = 'T18'"_s, u"id_cti"_s),
+    EXPECT_EQ(column(lists.first() + u" where id_cti = 'T18'"_s, u"id_cti"_s),
               QStringList{u"T18"_s});
 }
 
