@@ -2,8 +2,11 @@
 #include "Database.h"
 #include "DemoCatalog.h"
 #include "DemoData.h"
+#include "SqlTributos.h"
+#include "TabelaTributos.h"
 
 #include <QSqlQuery>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -20,50 +23,29 @@ const QString erpRows =
     u"from v_estoque est left join tb_class_trib c on c.id_class_trib = est.id_class_trib_nfe "
     u"where char_length(est.cod_barra) >= 13 order by est.id_identificador"_s;
 
-const QStringList classicColumns{u"descricao"_s,
-                                 u"codbarra"_s,
-                                 u"taxaicms_iss_contrib"_s,
-                                 u"taxaicms_iss_fce_nfe"_s,
-                                 u"cstnfe"_s,
-                                 u"csosnnfe"_s,
-                                 u"cstcfe"_s,
-                                 u"csosncfe"_s,
-                                 u"ncm"_s,
-                                 u"cest"_s,
-                                 u"perccofins"_s,
-                                 u"percpis"_s,
-                                 u"cstcofins"_s,
-                                 u"cstpis"_s,
-                                 u"cfopecf"_s,
-                                 u"cfopnf"_s};
-
-const QStringList ibsCbsColumns{
-    u"ibs_cbs_sincronizado"_s,    u"class_trib_nfe"_s,           u"diferimento_cbs_nfe"_s,
-    u"cod_cred_presu_cbs_nfe"_s,  u"aliq_cred_presu_cbs_nfe"_s,  u"diferimento_ibs_uf_nfe"_s,
-    u"diferimento_ibs_mun_nfe"_s, u"cod_cred_presu_ibs_nfe"_s,   u"aliq_cred_presu_ibs_nfe"_s,
-    u"class_trib_regular_nfe"_s,  u"deduz_cred_presu_cbs_nfe"_s, u"deduz_cred_presu_ibs_nfe"_s,
-    u"ind_bem_movel_usado"_s,     u"class_trib_nfce"_s,          u"diferimento_cbs_nfce"_s,
-    u"diferimento_ibs_uf_nfce"_s, u"diferimento_ibs_mun_nfce"_s};
-
-QString upsert(const QStringList& columns) {
+// The insert-or-update of a cloud table that lacks the IBS/CBS columns (the program adds them
+// when it first runs a tax job): the upload's classic values, every column but the key updated.
+QString classicUpsert() {
+    const QStringList& values = SqlTributos::camposTextoEnvio();
+    const QStringList columns = QStringList{u"cnpjrevenda"_s, u"simples"_s} + values;
     QStringList updates;
-    for (const QString& column : columns.mid(3))
-        updates << u"%1 = values(%1)"_s.arg(column);
-    return u"insert into tributos (%1) values (%2) on duplicate key update %3"_s.arg(
-        columns.join(u", "_s), QStringList(columns.size(), u"?"_s).join(u", "_s),
-        updates.join(u", "_s));
+    for (const QString& column : values) {
+        if (column != u"codbarra"_s) updates << u"%1 = values(%1)"_s.arg(column);
+    }
+    return u"insert into tributos (%1) values (:%2) on duplicate key update %3"_s.arg(
+        columns.join(u", "_s), columns.join(u", :"_s), updates.join(u", "_s));
 }
 
 // Changes one classic value the way a reseller's other shop might have classified it.
-void reclassify(Random& rng, QVariantList& values, const QStringList& columns) {
+void reclassify(Random& rng, QVariantMap& row) {
     const auto swap = [&](const QString& column, const QString& a, const QString& b) {
-        QVariant& value = values[columns.indexOf(column)];
+        QVariant& value = row[column];
         value = value.toString() == a ? b : a;
     };
     switch (rng.below(6)) {
     case 0: {
         const auto catalog = categories();
-        values[columns.indexOf(u"ncm"_s)] = QString::fromLatin1(rng.pick(catalog).ncm);
+        row[u"ncm"_s] = QString::fromLatin1(rng.pick(catalog).ncm);
         break;
     }
     case 1:
@@ -84,8 +66,8 @@ void reclassify(Random& rng, QVariantList& values, const QStringList& columns) {
     }
 }
 
-// IBS/CBS values of one cloud row, in the order of ibsCbsColumns; most rows carry the ERP's
-// classification code.
+// IBS/CBS values of one cloud row, in the order of TabelaTributos::Nomes() (the flag first);
+// most rows carry the ERP's classification code.
 QVariantList ibsCbsValues(Random& rng, const QString& erpClass) {
     const QString code = erpClass.isEmpty() ? u"000001"_s : erpClass;
     const bool credit = rng.chance(15);
@@ -123,28 +105,47 @@ int fillCloud(const QSqlDatabase& erp, const QSqlDatabase& cloud, const Options&
                u"and table_name = 'tributos' and column_name = 'ibs_cbs_sincronizado'"_s);
     const bool withIbsCbs = hasIbsCbs.next() && hasIbsCbs.value(0).toInt() > 0;
 
-    QStringList columns = QStringList{u"cnpjrevenda"_s, u"simples"_s} + classicColumns;
-    columns.move(columns.indexOf(u"codbarra"_s), 2); // the key first; updates skip it
-    if (withIbsCbs) columns += ibsCbsColumns;
-
     int written = 0;
     Database::inTransaction(cloud, [&] {
-        Database::Statement insert(cloud, upsert(columns));
+        // With the IBS/CBS columns the rows go in by the upload's own statement, which flags
+        // every row; the rows drawn unflagged lose the flag again.
+        std::optional<Database::Statement> upload, unflag, classic;
+        if (withIbsCbs) {
+            upload.emplace(cloud, SqlTributos::envioNuvem());
+            unflag.emplace(cloud, u"update tributos set ibs_cbs_sincronizado = 0 where "
+                                  u"cnpjrevenda = :cnpjrevenda and simples = :simples and "
+                                  u"codbarra = :codbarra"_s);
+        } else {
+            classic.emplace(cloud, classicUpsert());
+        }
         Random rng = randomStream(options.seed, 4);
         QSqlQuery rows = Database::run(erp, erpRows);
         while (rows.next()) {
             if (!rng.chance(70)) continue;
-            QVariantList values{resellerCnpj, simples};
-            for (const QString& column : columns.mid(2, classicColumns.size())) {
+            QVariantMap row{{u"cnpjrevenda"_s, resellerCnpj}, {u"simples"_s, simples}};
+            for (const QString& column : SqlTributos::camposTextoEnvio()) {
                 QString value = Database::text(rows, column);
                 if (column.startsWith(u"perc"_s)) value.replace(u'.', u',');
-                values << value;
+                row.insert(column, value);
             }
-            if (rng.chance(30)) reclassify(rng, values, columns);
+            if (rng.chance(30)) reclassify(rng, row);
             // Now and then a rate code that the ERP does not know.
-            if (rng.chance(1)) values[columns.indexOf(u"taxaicms_iss_contrib"_s)] = u"T99"_s;
-            if (withIbsCbs) values += ibsCbsValues(rng, Database::text(rows, u"class_trib_nfe"_s));
-            insert.run(values);
+            if (rng.chance(1)) row[u"taxaicms_iss_contrib"_s] = u"T99"_s;
+            if (withIbsCbs) {
+                const QVariantList ibsCbs =
+                    ibsCbsValues(rng, Database::text(rows, u"class_trib_nfe"_s));
+                const QStringList& names = TabelaTributos::Nomes();
+                for (qsizetype i = 1; i < names.size(); ++i)
+                    row.insert(names[i], ibsCbs[i]);
+                upload->run(row);
+                if (ibsCbs[0].toInt() == 0) {
+                    unflag->run(QVariantMap{{u"cnpjrevenda"_s, resellerCnpj},
+                                            {u"simples"_s, simples},
+                                            {u"codbarra"_s, row[u"codbarra"_s]}});
+                }
+            } else {
+                classic->run(row);
+            }
             ++written;
         }
     });
