@@ -193,6 +193,25 @@ QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantMap& par
     return std::move(statement.run(params));
 }
 
+bool isIntegerType(QMetaType type) {
+    switch (type.id()) {
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString decimalText(double value, int decimals) {
     if (!std::isfinite(value)) return QString::number(value);
     QString text =
@@ -237,20 +256,10 @@ QString text(const QSqlQuery& q, int field) {
         return value.toDateTime().toString(Qt::ISODate);
     case QMetaType::Bool:
         return value.toBool() ? u"1"_s : u"0"_s;
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-        return QString::number(value.toLongLong());
     case QMetaType::ULongLong:
         return QString::number(value.toULongLong());
     default:
+        if (isIntegerType(value.metaType())) return QString::number(value.toLongLong());
         return value.toString();
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -64,6 +65,9 @@ private:
 QString text(const QSqlQuery& q, int field);
 // By field name, without regard to case; an unknown name throws AppError.
 QString text(const QSqlQuery& q, const QString& fieldName);
+
+// True for the integer types the drivers hand over (char through unsigned 64 bits; not bool).
+bool isIntegerType(QMetaType type);
 
 // `value` as text() writes numbers: rounded to `decimals` (0: the shortest form that reads
 // back as the same double), trailing zeros dropped.

@@ -13,26 +13,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 RowSet::Kind kindOf(const QMetaType& type) {
-    switch (type.id()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
+    if (type.id() == QMetaType::Double || type.id() == QMetaType::Float)
         return RowSet::Kind::Number;
-    case QMetaType::Bool:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return RowSet::Kind::Integer;
-    default:
-        return RowSet::Kind::Text;
-    }
+    if (type.id() == QMetaType::Bool || Database::isIntegerType(type)) return RowSet::Kind::Integer;
+    return RowSet::Kind::Text;
 }
 
 } // namespace
