@@ -64,7 +64,7 @@ void Tform2::CarregarConfiguracoes() {
     edtsped->setText(ler(u"arqsped"_s));
     edtefd->setText(ler(u"arqspedefd"_s));
     edtremetente->setText(ler(u"emailremetente"_s));
-    edtsenha->setText(DescriptografarNumero(ler(u"senha"_s)));
+    edtsenha->setText(DescriptografarNumero(ler(u"senha"_s), m_ambiente.configuracao.chaveSenha));
     servidorsmtp->setText(ler(u"smtp"_s));
 
     mcorpo->setPlainText(corpoCarregado(ler(u"corpoEmail"_s)));
@@ -151,7 +151,9 @@ void Tform2::salvarini() {
     gravar(u"contenviawpp"_s, edtContawpp->text());
     gravar(u"emailremetente"_s, edtremetente->text());
     // A line of the file holds no line break; the Base64 reader skips them anyway.
-    gravar(u"senha"_s, CriptografarNumero(edtsenha->text()).remove(u'\r').remove(u'\n'));
+    gravar(u"senha"_s, CriptografarNumero(edtsenha->text(), m_ambiente.configuracao.chaveSenha)
+                           .remove(u'\r')
+                           .remove(u'\n'));
     gravar(u"smtp"_s, servidorsmtp->text());
     gravar(u"porta"_s, porta->text());
     gravar(u"site"_s, edtsite->text());

@@ -244,6 +244,7 @@ void Tform2::montarPaginaWhatsapp() {
     chWhatsapp = caixa(TabSheet10, "chWhatsapp", u"Enviar via Whatsapp"_s, 8, 8);
     edtinstancia = campo(TabSheet10, "edtinstancia", u"Nome da Instância"_s, 8, 36, 310);
     edtkeywpp = campo(TabSheet10, "edtkeywpp", u"Chave"_s, 8, 84, 640);
+    edtkeywpp->setEchoMode(QLineEdit::PasswordEchoOnEdit); // the gateway key is a secret
     edtContawpp = campo(TabSheet10, "edtContawpp", u"Contato Whatsapp"_s, 8, 132, 310);
 }
 

@@ -32,6 +32,7 @@ const Chave kChaves[] = {
     {u"direto_chave_admin", &Configuracao::diretoChaveAdmin, u""},
     {u"typebot_url", &Configuracao::typebotUrl, u""},
     {u"ca_certificados", &Configuracao::caCertificados, u""},
+    {u"chave_senha", &Configuracao::chaveSenha, u"315062948"},
 };
 
 void restringirAoDono(const QString& caminho) {

@@ -4,18 +4,17 @@
 
 namespace {
 
-QString xorComChave(QString texto) {
-    static const char16_t kChave[] = u"315062948";
-    constexpr qsizetype tamanho = sizeof kChave / sizeof kChave[0] - 1;
+QString xorComChave(QString texto, const QString& chave) {
+    if (chave.isEmpty()) return texto;
     for (qsizetype i = 0; i < texto.size(); ++i)
-        texto[i] = QChar(char16_t(texto[i].unicode() ^ kChave[i % tamanho]));
+        texto[i] = QChar(char16_t(texto[i].unicode() ^ chave[i % chave.size()].unicode()));
     return texto;
 }
 
 } // namespace
 
-QString CriptografarNumero(const QString& texto) {
-    const QByteArray base64 = xorComChave(texto).toUtf8().toBase64();
+QString CriptografarNumero(const QString& texto, const QString& chave) {
+    const QByteArray base64 = xorComChave(texto, chave).toUtf8().toBase64();
     QString linhas;
     linhas.reserve(base64.size() + base64.size() / 38 + 2);
     for (qsizetype i = 0; i < base64.size(); i += 76) {
@@ -25,7 +24,7 @@ QString CriptografarNumero(const QString& texto) {
     return linhas;
 }
 
-QString DescriptografarNumero(const QString& guardado) {
+QString DescriptografarNumero(const QString& guardado, const QString& chave) {
     const QByteArray bytes = QByteArray::fromBase64(guardado.toLatin1());
-    return xorComChave(QString::fromUtf8(bytes));
+    return xorComChave(QString::fromUtf8(bytes), chave);
 }

@@ -5,6 +5,17 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+const QString kChave = u"315062948"_s; // the key of the shops' existing files
+
+QString CriptografarNumero(const QString& texto) {
+    return ::CriptografarNumero(texto, kChave);
+}
+QString DescriptografarNumero(const QString& g) {
+    return ::DescriptografarNumero(g, kChave);
+}
+} // namespace
+
 TEST(Embaralhamento, KnownFormsAndRoundTrip) {
     EXPECT_EQ(CriptografarNumero(QString()), QString());
     EXPECT_EQ(CriptografarNumero(u"1"_s), u"Ag=="_s); // '1' ^ '3' = 0x02
@@ -34,6 +45,13 @@ TEST(Embaralhamento, AnyStoredTextUnscramblesWithoutError) {
     EXPECT_EQ(DescriptografarNumero(u"A\r\ng=\n="_s), u"1"_s);
     EXPECT_EQ(DescriptografarNumero(u"/w=="_s), QString(QChar(0xFFFD ^ u'3')));
     EXPECT_NO_THROW(DescriptografarNumero(u"!!! não é base64 ###"_s));
+}
+
+TEST(Embaralhamento, OtherKeyOtherFormAndAnEmptyKeyChangesNothing) {
+    EXPECT_NE(::CriptografarNumero(u"senha"_s, u"7"_s), CriptografarNumero(u"senha"_s));
+    EXPECT_EQ(::DescriptografarNumero(::CriptografarNumero(u"senha"_s, u"7"_s), u"7"_s),
+              u"senha"_s);
+    EXPECT_EQ(::CriptografarNumero(u"1"_s, QString()), u"MQ=="_s);
 }
 
 TEST(CnpjRevenda, RemovesPunctuationAndCurrencyWithoutRegardToCase) {
