@@ -181,6 +181,7 @@ void IniFile::writeLines(const QStringList& lines, const QString& lineBreak) con
     QSaveFile file(m_path);
     file.setDirectWriteFallback(true);
     if ((info.exists() && !info.isWritable()) || !file.open(QIODevice::WriteOnly) ||
+        (m_ownerOnly && !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) ||
         file.write(text.toUtf8()) < 0 || !file.commit())
         throw AppError(QStringLiteral("Não foi possível gravar o arquivo de configurações "
                                       "%1: %2")

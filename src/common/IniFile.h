@@ -18,6 +18,9 @@ public:
 
     const QString& path() const { return m_path; }
 
+    // A file that holds secrets: every write leaves it readable and writable by its owner only.
+    void setOwnerOnly(bool ownerOnly) { m_ownerOnly = ownerOnly; }
+
     QString readString(const QString& section, const QString& key,
                        const QString& defaultValue = {}) const;
     int readInteger(const QString& section, const QString& key, int defaultValue) const;
@@ -39,4 +42,5 @@ private:
     void writeLines(const QStringList& lines, const QString& lineBreak) const;
 
     QString m_path;
+    bool m_ownerOnly = false;
 };

@@ -116,6 +116,17 @@ TEST_F(IniFileTest, OlderWindows1252FileIsReadAndStaysReadableAfterAWrite) {
     EXPECT_EQ(ini.readString(u"config"_s, u"empresa"_s), u"Padaria São João"_s);
 }
 
+TEST_F(IniFileTest, OwnerOnlyFileIsNarrowedAtEveryWrite) {
+    writeRaw("[config]\nsenha=x\n");
+    QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                      QFile::ReadOther);
+    IniFile ini(path());
+    ini.setOwnerOnly(true);
+    ini.writeString(u"config"_s, u"senha"_s, u"y"_s);
+    EXPECT_EQ(QFile::permissions(path()) & (QFile::ReadGroup | QFile::ReadOther), 0);
+    EXPECT_EQ(ini.readString(u"config"_s, u"senha"_s), u"y"_s);
+}
+
 TEST_F(IniFileTest, ValueWithLineBreakIsRefusedAndFileUntouched) {
     IniFile ini(path());
     ini.writeString(u"config"_s, u"corpoEmail"_s, u"a#13#10b"_s);
