@@ -61,8 +61,10 @@ start() {
     [ "${#dir}" -le 100 ] || die "caminho longo demais para o socket: $dir"
 
     if [ ! -d "$dir/mysql" ]; then
+        # --force and --skip-name-resolve: the server only serves 127.0.0.1, so a machine whose
+        # host name does not resolve (a fresh container) must not stop the set-up.
         mariadb-install-db --no-defaults --datadir="$dir" --user="$(admin_user)" \
-            --auth-root-authentication-method=socket --skip-test-db \
+            --auth-root-authentication-method=socket --skip-test-db --force --skip-name-resolve \
             >"$dir/install.log" 2>&1 || { cat "$dir/install.log" >&2; die "mariadb-install-db falhou"; }
     fi
 
