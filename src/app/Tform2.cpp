@@ -88,6 +88,7 @@ void Tform2::FormCreate() {
         const QDir programa(m_ambiente.pastaPrograma);
         ini = std::make_unique<IniFile>(programa.filePath(u"quarvel.ini"_s));
         ini->setOwnerOnly(true); // it holds the e-mail, certificate and gateway secrets
+        ini->limparTemporarios();
         iniBrelta = std::make_unique<IniFile>(programa.filePath(u"brelta.ini"_s));
         LocalizarBancoErp(*ini, *iniBrelta, m_ambiente.pastaPrograma);
         MigrarConfiguracaoAntiga(*ini, m_ambiente.pastaPrograma);

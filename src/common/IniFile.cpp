@@ -1,12 +1,11 @@
 #include "IniFile.h"
 
 #include "AppError.h"
+#include "GravacaoSegura.h"
 #include "Windows1252.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -78,19 +77,33 @@ qsizetype findKey(const QStringList& lines, SectionRange range, const QString& k
 
 IniFile::IniFile(QString path) : m_path(std::move(path)) {}
 
-QStringList IniFile::readLines() const {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = file.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError()) text = Windows1252::decode(bytes);
-    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+IniFile::Conteudo IniFile::readContent() const {
+    Conteudo conteudo;
+    const std::optional<QByteArray> lido = GravacaoSegura::ler(m_path);
+    if (!lido) return conteudo;
+    conteudo.existe = true;
+    const QByteArray& bytes = *lido;
+    QString text;
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        const bool le = bytes.startsWith("\xFF\xFE");
+        conteudo.codificacao = le ? Codificacao::Utf16Le : Codificacao::Utf16Be;
+        text = QStringDecoder(le ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE)
+                   .decode(bytes.mid(2));
+    } else {
+        const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+        const QByteArray corpo = bom ? bytes.mid(3) : bytes;
+        if (bom) conteudo.codificacao = Codificacao::Utf8ComBom;
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        text = utf8.decode(corpo);
+        if (utf8.hasError()) text = Windows1252::decode(corpo);
+    }
+    if (text.contains(u"\r\n"_s)) conteudo.quebra = u"\r\n"_s;
     text.replace(u"\r\n"_s, u"\n"_s);
     text.replace(u'\r', u'\n');
-    QStringList lines = text.split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    return lines;
+    conteudo.linhas = text.split(u'\n');
+    if (!conteudo.linhas.isEmpty() && conteudo.linhas.last().isEmpty())
+        conteudo.linhas.removeLast();
+    return conteudo;
 }
 
 QString IniFile::readString(const QString& section, const QString& key,
@@ -137,14 +150,9 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
                                       "gravado em %2.")
                            .arg(key, m_path));
 
-    QString lineBreak = u"\n"_s;
-    {
-        QFile probe(m_path);
-        if (probe.open(QIODevice::ReadOnly) && probe.read(64 * 1024).contains("\r\n"))
-            lineBreak = u"\r\n"_s;
-    }
-
-    QStringList lines = readLines();
+    Conteudo conteudo = readContent();
+    QStringList& lines = conteudo.linhas;
+    const QStringList antes = lines;
     const SectionRange range = findSection(lines, section);
     if (range.begin < 0) {
         lines << u'[' + section + u']' << key + u'=' + value;
@@ -158,7 +166,8 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
             --insertAt;
         lines.insert(insertAt, key + u'=' + value);
     }
-    writeLines(lines, lineBreak);
+    if (conteudo.existe && lines == antes) return; // nothing changes: the file is not touched
+    writeContent(conteudo);
 }
 
 void IniFile::writeInteger(const QString& section, const QString& key, int value) {
@@ -169,21 +178,34 @@ void IniFile::writeBool(const QString& section, const QString& key, bool value) 
     writeString(section, key, value ? u"1"_s : u"0"_s);
 }
 
-void IniFile::writeLines(const QStringList& lines, const QString& lineBreak) const {
+void IniFile::writeContent(const Conteudo& conteudo) const {
     QString text;
-    for (const QString& line : lines)
-        text += line + lineBreak;
+    for (const QString& line : conteudo.linhas)
+        text += line + conteudo.quebra;
 
-    // A new file next to the old one, renamed over it, so a crash never leaves half a file;
-    // a folder that allows no new file but a writable settings file is written in place.
-    // A read-only file stays untouched even where the folder would allow the rename.
-    const QFileInfo info(m_path);
-    QSaveFile file(m_path);
-    file.setDirectWriteFallback(true);
-    if ((info.exists() && !info.isWritable()) || !file.open(QIODevice::WriteOnly) ||
-        (m_ownerOnly && !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) ||
-        file.write(text.toUtf8()) < 0 || !file.commit())
-        throw AppError(QStringLiteral("Não foi possível gravar o arquivo de configurações "
-                                      "%1: %2")
-                           .arg(m_path, file.errorString()));
+    QByteArray bytes;
+    switch (conteudo.codificacao) {
+    case Codificacao::Utf8:
+        bytes = text.toUtf8();
+        break;
+    case Codificacao::Utf8ComBom:
+        bytes = "\xEF\xBB\xBF" + text.toUtf8();
+        break;
+    case Codificacao::Utf16Le:
+        bytes = "\xFF\xFE" + QByteArray(QStringEncoder(QStringEncoder::Utf16LE).encode(text));
+        break;
+    case Codificacao::Utf16Be:
+        bytes = "\xFE\xFF" + QByteArray(QStringEncoder(QStringEncoder::Utf16BE).encode(text));
+        break;
+    }
+    try {
+        GravacaoSegura::gravar(m_path, bytes, m_ownerOnly);
+    } catch (const AppError& e) {
+        throw AppError(QStringLiteral("Não foi possível gravar o arquivo de configurações %1: %2")
+                           .arg(m_path, e.message()));
+    }
+}
+
+void IniFile::limparTemporarios() const {
+    GravacaoSegura::limparTemporarios(m_path);
 }

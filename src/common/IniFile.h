@@ -9,9 +9,12 @@
 //  - Booleans are written "1"/"0" and read as whole numbers (not 0 = true), any other text
 //    giving the caller's default;
 //  - every write goes to the file at once, keeping the order and spelling of the lines it
-//    does not touch; a missing file or section reads as the defaults.
-// The file is written as UTF-8; a file that is not valid UTF-8 is read as Windows-1252, the
-// form older Windows tools left behind.
+//    does not touch; a write that changes nothing leaves the file as it is; a missing file or
+//    section reads as the defaults;
+//  - no interrupted write leaves the file empty or partial (see GravacaoSegura).
+// A file with a byte order mark (UTF-8, or UTF-16 as Windows Notepad saves "Unicode") is read
+// in its form and written back in it; any other file is read as UTF-8, or as Windows-1252 (the
+// form older Windows tools left behind) when it is not valid UTF-8, and written as UTF-8.
 class IniFile {
 public:
     explicit IniFile(QString path);
@@ -37,9 +40,21 @@ public:
     // The whole-number rule of the readers, for callers that read other number forms.
     static bool parseInteger(const QString& text, int& value);
 
+    // Removes the temporary copies of the file that writes cut short in earlier runs left.
+    void limparTemporarios() const;
+
 private:
-    QStringList readLines() const;
-    void writeLines(const QStringList& lines, const QString& lineBreak) const;
+    enum class Codificacao { Utf8, Utf8ComBom, Utf16Le, Utf16Be };
+    struct Conteudo {
+        QStringList linhas;
+        QString quebra = QStringLiteral("\n"); // the line break the file uses
+        Codificacao codificacao = Codificacao::Utf8;
+        bool existe = false;
+    };
+
+    Conteudo readContent() const;
+    QStringList readLines() const { return readContent().linhas; }
+    void writeContent(const Conteudo& conteudo) const;
 
     QString m_path;
     bool m_ownerOnly = false;

@@ -151,7 +151,22 @@ TEST_F(ConfiguracoesTest, UnwritableSettingsFileShowsTheErrorAndNoSuccess) {
     f.edtCnpj->setText(u"1"_s);
     f.SpeedButton1->click();
     ASSERT_EQ(m_mensagens.lista.size(), 1);
-    EXPECT_TRUE(m_mensagens.lista[0].startsWith(u"erro||Não foi possível gravar"_s));
+    EXPECT_EQ(m_mensagens.lista[0], u"erro||Não foi possível gravar o arquivo de configurações "_s +
+                                        iniPath() + u": "_s + qt_error_string(EISDIR));
+}
+
+// A crash during an earlier save left a full copy of the settings (secrets included) beside
+// the program; the next start removes it.
+TEST_F(ConfiguracoesTest, LeftoversOfAnInterruptedSaveGoAtStart) {
+    gravarIni("[config]\nempresa=Loja\n");
+    const QString sobra = iniPath() + u".gravando.Ab12Cd"_s;
+    QFile f(sobra);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[config]\nsenha=segredo\n");
+    f.close();
+    abrir();
+    EXPECT_FALSE(QFile::exists(sobra));
+    EXPECT_EQ(lerChave(u"empresa"_s), u"Loja"_s);
 }
 
 TEST_F(ConfiguracoesTest, LocksAndTheUploadButtonRule) {

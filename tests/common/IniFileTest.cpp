@@ -2,10 +2,14 @@
 
 #include "AppError.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -116,6 +120,56 @@ TEST_F(IniFileTest, OlderWindows1252FileIsReadAndStaysReadableAfterAWrite) {
     EXPECT_EQ(ini.readString(u"config"_s, u"empresa"_s), u"Padaria São João"_s);
 }
 
+// A file with a byte order mark (Notepad's "Unicode" is UTF-16 LE) is read in its form and
+// written back in it, line breaks included.
+TEST_F(IniFileTest, FilesWithAByteOrderMarkKeepTheirForm) {
+    const QString texto = u"[config]\r\nempresa=Padaria São João\r\n"_s;
+    const QString depois = u"[config]\r\nempresa=Padaria São João\r\ncnpj=1\r\n"_s;
+    struct Caso {
+        const char* nome;
+        QByteArray bom;
+        QStringConverter::Encoding codificacao;
+    } casos[] = {
+        {"UTF-16 LE", "\xFF\xFE", QStringConverter::Utf16LE},
+        {"UTF-16 BE", "\xFE\xFF", QStringConverter::Utf16BE},
+        {"UTF-8", "\xEF\xBB\xBF", QStringConverter::Utf8},
+    };
+    for (const Caso& c : casos) {
+        const auto codificar = [&c](const QString& t) {
+            return c.bom + QByteArray(QStringEncoder(c.codificacao).encode(t));
+        };
+        writeRaw(codificar(texto));
+        IniFile ini(path());
+        EXPECT_EQ(ini.readString(u"config"_s, u"empresa"_s), u"Padaria São João"_s) << c.nome;
+        ini.writeString(u"config"_s, u"cnpj"_s, u"1"_s);
+        EXPECT_EQ(readRaw(), codificar(depois)) << c.nome;
+        EXPECT_EQ(ini.readString(u"config"_s, u"cnpj"_s), u"1"_s) << c.nome;
+    }
+}
+
+// The robot stores its state at every tick: a value that is already there is not written.
+TEST_F(IniFileTest, AWriteThatChangesNothingLeavesTheFileAlone) {
+    writeRaw("[config]\r\nroboexe=1\r\nempresa=Loja\r\n");
+    const QDateTime antiga(QDate(2020, 1, 2), QTime(3, 4, 5));
+    {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(antiga, QFileDevice::FileModificationTime));
+    }
+    const auto inode = [this] { // a new file renamed over it would have another
+        struct stat estado {};
+        return ::stat(QFile::encodeName(path()).constData(), &estado) == 0 ? estado.st_ino : 0;
+    };
+    const auto antes = inode();
+    IniFile ini(path());
+    ini.writeBool(u"CONFIG"_s, u"RoboExe"_s, true);
+    ini.writeString(u"config"_s, u"empresa"_s, u"Loja"_s);
+    EXPECT_EQ(QFileInfo(path()).lastModified(), antiga);
+    EXPECT_EQ(inode(), antes);
+    ini.writeBool(u"config"_s, u"roboexe"_s, false);
+    EXPECT_EQ(readRaw(), "[config]\r\nroboexe=0\r\nempresa=Loja\r\n");
+}
+
 TEST_F(IniFileTest, OwnerOnlyFileIsNarrowedAtEveryWrite) {
     writeRaw("[config]\nsenha=x\n");
     QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
@@ -134,7 +188,7 @@ TEST_F(IniFileTest, ValueWithLineBreakIsRefusedAndFileUntouched) {
     EXPECT_EQ(ini.readString(u"config"_s, u"corpoEmail"_s), u"a#13#10b"_s);
 }
 
-TEST_F(IniFileTest, UnwritableFileRaisesWithThePath) {
+TEST_F(IniFileTest, UnwritableFileRaisesWithThePathAndTheSystemsReason) {
     // A folder where the file should be cannot be written even by root.
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(u"quarvel.ini"_s));
     IniFile ini(path());
@@ -143,7 +197,8 @@ TEST_F(IniFileTest, UnwritableFileRaisesWithThePath) {
         ini.writeString(u"FB"_s, u"Database"_s, u"/dados/erp.fdb"_s);
         FAIL() << "write should fail";
     } catch (const AppError& e) {
-        EXPECT_TRUE(e.message().contains(path())) << e.message().toStdString();
+        EXPECT_EQ(e.message(), u"Não foi possível gravar o arquivo de configurações "_s + path() +
+                                   u": "_s + qt_error_string(EISDIR));
     }
 }
 
