@@ -6,6 +6,8 @@
 #include "Tform2.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 using namespace Qt::StringLiterals;
 
@@ -17,9 +19,19 @@ bool PedeInicioOculto(const QStringList& argumentos) {
     return false;
 }
 
+QTranslator* InstalarTraducaoQt(QCoreApplication& app) {
+    auto* traducao = new QTranslator(&app);
+    if (traducao->load(u"qtbase_pt_BR"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(traducao))
+        return traducao;
+    delete traducao;
+    return nullptr;
+}
+
 int ExecutarQuarvel(int& argc, char** argv) {
     QApplication app(argc, argv);
     app.setApplicationName(u"Quarvel"_s);
+    InstalarTraducaoQt(app);
 
     // Held for the life of the process; the system drops it when the process ends.
     SingleInstance instancia(u"Quarvel.exe"_s);

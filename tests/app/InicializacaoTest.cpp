@@ -1,7 +1,12 @@
 #include "Inicializacao.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -27,6 +32,21 @@ TEST(InicioOculto, OnlyWholeTrayArgumentsInAnyCase) {
     for (const Case& c : cases)
         EXPECT_EQ(PedeInicioOculto(c.argumentos), c.oculto)
             << c.argumentos.join(u' ').toStdString();
+}
+
+// The buttons of the program's questions and of "Informe a Senha" speak Portuguese.
+TEST(TraducaoQt, StandardButtonsInPortuguese) {
+    QTranslator* traducao = InstalarTraducaoQt(*QCoreApplication::instance());
+    ASSERT_NE(traducao, nullptr);
+    QMessageBox pergunta(QMessageBox::Warning, QString(), u"Enviar?"_s,
+                         QMessageBox::Yes | QMessageBox::No);
+    QDialogButtonBox caixa(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    const QStringList textos{pergunta.button(QMessageBox::Yes)->text(),
+                             pergunta.button(QMessageBox::No)->text(),
+                             caixa.button(QDialogButtonBox::Cancel)->text()};
+    QCoreApplication::removeTranslator(traducao);
+    delete traducao;
+    EXPECT_EQ(textos, (QStringList{u"&Sim"_s, u"&Não"_s, u"Cancelar"_s}));
 }
 
 // Real processes compete for the lock, as two starts of the program do.
