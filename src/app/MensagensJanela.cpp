@@ -40,6 +40,7 @@ QString MensagensJanela::pedirTexto(const QString& titulo, const QString& rotulo
     return ok ? texto : QString();
 }
 
-QString MensagensJanela::escolherArquivo(const QString& titulo, const QString& filtro) {
-    return QFileDialog::getOpenFileName(m_dono, titulo, QString(), filtro);
+QString MensagensJanela::escolherArquivo(const QString& titulo, const QString& filtro,
+                                         const QString& pasta) {
+    return QFileDialog::getOpenFileName(m_dono, titulo, pasta, filtro);
 }

@@ -16,7 +16,8 @@ public:
     bool perguntar(const QString& titulo, const QString& texto) override;
     QString pedirTexto(const QString& titulo, const QString& rotulo,
                        const QString& padrao) override;
-    QString escolherArquivo(const QString& titulo, const QString& filtro) override;
+    QString escolherArquivo(const QString& titulo, const QString& filtro,
+                            const QString& pasta) override;
 
 private:
     QWidget* m_dono;

@@ -25,6 +25,8 @@ public:
     virtual QString pedirTexto(const QString& titulo, const QString& rotulo,
                                const QString& padrao) = 0;
     // A file picked in an open-file dialog (`filtro` in the toolkit's form, empty for all
-    // files); the empty text when it is cancelled.
-    virtual QString escolherArquivo(const QString& titulo, const QString& filtro) = 0;
+    // files) that starts in `pasta` (the working folder when empty); the empty text when it is
+    // cancelled.
+    virtual QString escolherArquivo(const QString& titulo, const QString& filtro,
+                                    const QString& pasta = {}) = 0;
 };

@@ -27,8 +27,9 @@ public:
         lista << QStringLiteral("pedirTexto|%1|%2|%3").arg(titulo, rotulo, padrao);
         return textoDigitado;
     }
-    QString escolherArquivo(const QString& titulo, const QString&) override {
+    QString escolherArquivo(const QString& titulo, const QString&, const QString& pasta) override {
         lista << QStringLiteral("escolherArquivo|%1").arg(titulo);
+        pastaEscolha = pasta;
         return arquivoEscolhido;
     }
 
@@ -36,4 +37,5 @@ public:
     bool resposta = true;     // the answer to every question
     QString textoDigitado;    // what the user types into an input box
     QString arquivoEscolhido; // the file picked in a file dialog
+    QString pastaEscolha;     // the folder the last file dialog started in
 };

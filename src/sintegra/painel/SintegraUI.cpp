@@ -312,7 +312,7 @@ void TSintegraUI::btnSalvarClick() {
 
 void TSintegraUI::btnValidarClick() {
     const QString arquivo =
-        m_mensagens.escolherArquivo(QString(), u"Sintegra (*.txt);;Todos (*)"_s);
+        m_mensagens.escolherArquivo(QString(), u"Sintegra (*.txt);;Todos (*)"_s, m_pastaPrograma);
     if (arquivo.isEmpty()) return;
     try {
         const TSintegraValidacao v = SintegraValidarArquivo(arquivo);

@@ -144,6 +144,7 @@ TEST_F(SintegraUITest, ValidationShowsTheSummaryAndTheErrors) {
 
     m_mensagens.arquivoEscolhido = escrever(u"bom.txt"_s, {reg10, reg11, reg90});
     p.btnValidarClick();
+    EXPECT_EQ(m_mensagens.pastaEscolha, m_pasta.path()); // the program's folder
     ASSERT_EQ(m_mensagens.lista.size(), 2);
     EXPECT_TRUE(m_mensagens.lista[1].startsWith(
         u"informacao|Validar Sintegra|Validação OK.\r\nLinhas: 3"_s));
