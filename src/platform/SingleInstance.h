@@ -3,7 +3,8 @@
 #include <QString>
 
 // One running copy per user: an exclusive lock on a file named after the program in the
-// user's runtime folder (the temporary folder when there is none). The system drops the lock
+// user's runtime folder (a private folder of the user in the temporary folder when there is
+// none). The system drops the lock
 // when the process ends, however it ends, so a crashed copy never blocks the next start.
 class SingleInstance {
 public:

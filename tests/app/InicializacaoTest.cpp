@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 
 using namespace Qt::StringLiterals;
 
@@ -92,6 +94,23 @@ TEST_F(SingleInstanceTest, KilledHolderReleasesTheLock) {
     QProcess first;
     startHolder(first);
     first.kill();
+    ASSERT_TRUE(first.waitForFinished(10000));
+    EXPECT_EQ(probe(), 0);
+}
+
+// Without XDG_RUNTIME_DIR the lock still belongs to this user alone: another user's copy that
+// holds a lock file in the shared temporary folder does not refuse the start.
+TEST_F(SingleInstanceTest, WithoutARuntimeFolderTheLockIsStillPerUser) {
+    m_env.remove(u"XDG_RUNTIME_DIR"_s);
+    m_env.insert(u"TMPDIR"_s, m_runtime.path());
+    QFile alheio(QDir(m_runtime.path()).filePath(u"Quarvel.exe.lock"_s));
+    ASSERT_TRUE(alheio.open(QIODevice::ReadWrite));
+    ASSERT_EQ(::flock(alheio.handle(), LOCK_EX | LOCK_NB), 0);
+
+    QProcess first;
+    startHolder(first);
+    EXPECT_EQ(probe(), 3);
+    first.write("\n");
     ASSERT_TRUE(first.waitForFinished(10000));
     EXPECT_EQ(probe(), 0);
 }
