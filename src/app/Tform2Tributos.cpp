@@ -69,7 +69,8 @@ void Tform2::montarGrade() {
 }
 
 // Shows the grid's columns in their order with their widths; the key, the reseller and the
-// IBS/CBS fields stay hidden (the editor uses them).
+// IBS/CBS fields stay hidden (the editor uses them). A column is never narrower than its
+// caption, which a centred header would otherwise cut on both sides.
 static void ajustarColunas(QTableView* grade, const TributosModel& modelo) {
     const int caractere = grade->fontMetrics().averageCharWidth();
     const QList<TributosNuvem::Campo>& fixos = TributosNuvem::camposFixos();
@@ -77,7 +78,8 @@ static void ajustarColunas(QTableView* grade, const TributosModel& modelo) {
         const bool fixo = c < fixos.size();
         grade->setColumnHidden(c, !fixo || !fixos[c].visivel);
         if (fixo && fixos[c].largura > 0)
-            grade->setColumnWidth(c, fixos[c].largura * caractere + 8);
+            grade->setColumnWidth(c, std::max(fixos[c].largura * caractere + 8,
+                                              grade->horizontalHeader()->sectionSizeHint(c)));
     }
 }
 

@@ -42,8 +42,9 @@ QVariant TributosModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant TributosModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
-        section >= m_tributos.campos().size()) {
+    // The caption also as the header's tip, for a column the user made narrow.
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::ToolTipRole) ||
+        section < 0 || section >= m_tributos.campos().size()) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }
     const auto& fixos = TributosNuvem::camposFixos();

@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -108,9 +109,18 @@ TEST_F(TributosJanelaTest, DownloadFillsTheGridAndTheSearchFiltersIt) {
     EXPECT_EQ(f.mTributos->toPlainText().count(u"produto(s) baixado(s)"_s), 2);
     EXPECT_EQ(f.DBGrid1->model()->rowCount(), 1);
     // Only the grid's own columns show; the key and the IBS/CBS fields stay hidden.
+    // Each caption fits its column ("Taxa ICMS/ISS (Contrib)" among them) and is its tip.
     int visiveis = 0;
-    for (int c = 0; c < f.DBGrid1->model()->columnCount(); ++c)
-        visiveis += !f.DBGrid1->isColumnHidden(c);
+    const QAbstractItemModel& grade = *f.DBGrid1->model();
+    const QFontMetrics medidas = f.DBGrid1->horizontalHeader()->fontMetrics();
+    for (int c = 0; c < grade.columnCount(); ++c) {
+        if (f.DBGrid1->isColumnHidden(c)) continue;
+        ++visiveis;
+        const QString titulo = grade.headerData(c, Qt::Horizontal).toString();
+        EXPECT_GT(f.DBGrid1->columnWidth(c), medidas.horizontalAdvance(titulo))
+            << titulo.toStdString();
+        EXPECT_EQ(grade.headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString(), titulo);
+    }
     EXPECT_EQ(visiveis, 17);
 }
 
