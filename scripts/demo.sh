@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up and starts Quarvel on demo data, as root on a fresh Debian 12:
-#  - installs the packages and builds (skip the install with QUARVEL_SKIP_INSTALL=1);
+#  - installs the packages and builds the program and the demo-data tool (skip the install
+#    with QUARVEL_SKIP_INSTALL=1);
 #  - makes demo/ with the program, an ERP database opened by Firebird's embedded engine,
 #    quarvel.ini pointing at it and quarvel.conf with the credentials;
 #  - starts a MariaDB server on 127.0.0.1:${QUARVEL_DEMO_MYSQL_PORT:-33307} in demo/mariadb
@@ -14,7 +15,7 @@ port="${QUARVEL_DEMO_MYSQL_PORT:-33307}"
 products="${QUARVEL_DEMO_PRODUCTS:-2000}"
 
 if [ "${QUARVEL_SKIP_INSTALL:-0}" != 1 ]; then bash "$root/scripts/install-packages.sh"; fi
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" quarvel quarvel-demodata
 
 mkdir -p "$demo"
 install -m 755 "$build/src/app/quarvel" "$demo/quarvel"
