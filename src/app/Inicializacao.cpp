@@ -2,6 +2,7 @@
 
 #include "Configuracao.h"
 #include "MensagensJanela.h"
+#include "SinaisEncerramento.h"
 #include "SingleInstance.h"
 #include "Tform2.h"
 
@@ -46,6 +47,11 @@ int ExecutarQuarvel(int& argc, char** argv) {
     AmbienteJanela ambiente{pasta, Configuracao::carregar(pasta), nullptr,
                             QApplication::applicationFilePath()};
     Tform2 form2(std::move(ambiente));
+    // Logout, shutdown, kill and Ctrl+C end the program as "Sair" does. Installed after the
+    // window's creation has tried the ERP database, whose client then put handlers of its own.
+    SinaisEncerramento sinais;
+    QObject::connect(&sinais, &SinaisEncerramento::encerramentoPedido, &form2, &Tform2::Sair1Click);
+    sinais.instalar();
     if (iniciarNaBandeja)
         form2.IrParaBandeja();
     else
