@@ -161,11 +161,24 @@ void Tform2::closeEvent(QCloseEvent* event) {
     QApplication::quit();
 }
 
+// A running tax job refuses the close in every mode and is asked to stop; the user closes
+// again once it has ended.
 bool Tform2::FormCloseQuery() {
-    return true;
+    return !pedirParadaTarefa();
+}
+
+bool Tform2::bandejaDisponivel() const {
+    return m_ambiente.bandejaDisponivel ? m_ambiente.bandejaDisponivel()
+                                        : QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void Tform2::MinimizarParaBandeja() {
+    // A desktop without a notification area (GNOME without an extension) would leave a hidden
+    // program running unseen and unreachable: the window is minimised instead.
+    if (!bandejaDisponivel()) {
+        showMinimized();
+        return;
+    }
     hide();
     TrayIcon1->setVisible(true);
     TrayIcon1->setToolTip(u"Quarvel está em execução (área de notificação)"_s);

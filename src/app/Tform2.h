@@ -55,6 +55,8 @@ struct AmbienteJanela {
     Configuracao configuracao;      // credentials and servers kept out of quarvel.ini
     Mensagens* mensagens = nullptr; // message boxes; the window's own when null
     QString executavel;             // the program file, for the start-with-session entry
+    // Whether the desktop offers a notification area; the toolkit's answer when empty.
+    std::function<bool()> bandejaDisponivel = {};
 };
 
 // The main window: the whole user interface of the program.
@@ -104,6 +106,9 @@ public:
     void SpeedButton13Click();
     // True while one of the three job fields holds a thread whose body has not returned.
     bool tarefaEmAndamento() const;
+    // Asks the first running job (apply, then upload, then download) to stop, without waiting;
+    // false when none runs.
+    bool pedirParadaTarefa();
     TributosModel* modeloTributos() const { return m_modeloTributos; }
     TributosFiltro* filtroTributos() const { return m_filtroTributos; }
     bool roboLigado() const { return robo; }
@@ -180,6 +185,7 @@ private:
     void CheckFormatoClick(QCheckBox* caixa);
     QList<RelatorioFormato> relatoriosFormato();
     void SincronizarOpcoesWindows();
+    bool bandejaDisponivel() const;
     // Runs `acao`; an AppError it raises is shown, as an event handler's error is.
     void mostrandoErro(const std::function<void()>& acao);
 

@@ -138,6 +138,15 @@ bool Tform2::tarefaEmAndamento() const {
     return emExecucao(thsincroniza) || emExecucao(thenvia) || emExecucao(thbaixa);
 }
 
+bool Tform2::pedirParadaTarefa() {
+    for (TarefaTributos* tarefa : {thsincroniza, thenvia, thbaixa}) {
+        if (!emExecucao(tarefa)) continue;
+        tarefa->requestInterruption(); // the download is one query and runs to its end
+        return true;
+    }
+    return false;
+}
+
 // The end of every tax job, on the main thread, after every call the job queued.
 void Tform2::thterminateSinc(TarefaTributos* tarefa) {
     m_saidaJanela->descarregar();

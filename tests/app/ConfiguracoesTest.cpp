@@ -45,16 +45,21 @@ protected:
     Tform2& abrir() {
         Configuracao c;
         c.cnpjFixo = kCnpjFixo;
-        m_form = std::make_unique<Tform2>(
-            AmbienteJanela{m_pasta.path(), c, &m_mensagens, u"/opt/quarvel app/quarvel"_s});
+        m_form = std::make_unique<Tform2>(AmbienteJanela{m_pasta.path(), c, &m_mensagens,
+                                                         u"/opt/quarvel app/quarvel"_s, m_bandeja});
         m_mensagens.lista.clear();
         m_form->show();
         return *m_form;
     }
 
+    // The desktop's notification area: present, or (empty) the toolkit's answer, which the
+    // offscreen platform gives as none, as GNOME without an extension does.
+    static bool comBandeja() { return true; }
+
     QTemporaryDir m_pasta;
     QTemporaryDir m_xdg;
     MensagensGravadas m_mensagens;
+    std::function<bool()> m_bandeja;
     std::unique_ptr<Tform2> m_form;
 };
 
@@ -259,6 +264,7 @@ TEST(Autostart, ExecLineQuoting) {
 }
 
 TEST_F(ConfiguracoesTest, CloseGoesToTheTrayOnlyInBackgroundMode) {
+    m_bandeja = comBandeja;
     Tform2& f = abrir();
     f.csegundoplano->setChecked(true);
     EXPECT_FALSE(f.close());
@@ -277,12 +283,34 @@ TEST_F(ConfiguracoesTest, CloseGoesToTheTrayOnlyInBackgroundMode) {
 
 TEST_F(ConfiguracoesTest, HiddenStartStoresBackgroundModeAndShowsNothing) {
     Configuracao c;
-    m_form = std::make_unique<Tform2>(AmbienteJanela{m_pasta.path(), c, &m_mensagens, {}});
+    m_form =
+        std::make_unique<Tform2>(AmbienteJanela{m_pasta.path(), c, &m_mensagens, {}, comBandeja});
     m_form->IrParaBandeja();
     EXPECT_FALSE(m_form->isVisible());
     EXPECT_TRUE(m_form->TrayIcon1->isVisible());
     EXPECT_EQ(lerChave(u"csegundoplano"_s), u"1"_s);
     EXPECT_EQ(m_form->edttempo->text(), u"5"_s); // nothing loaded before the first show
+}
+
+// Without a notification area the program is never left running unseen: the hidden start
+// and the close in background mode leave the window minimised, reachable from the taskbar.
+TEST_F(ConfiguracoesTest, WithoutANotificationAreaTheWindowIsMinimisedInsteadOfHidden) {
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    Configuracao c;
+    m_form = std::make_unique<Tform2>(AmbienteJanela{m_pasta.path(), c, &m_mensagens, {}});
+    Tform2& f = *m_form;
+    f.IrParaBandeja();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(f.isMinimized());
+    EXPECT_FALSE(f.TrayIcon1->isVisible());
+    EXPECT_EQ(lerChave(u"csegundoplano"_s), u"1"_s);
+    EXPECT_EQ(f.edttempo->text(), u"0"_s); // shown, so the settings were loaded
+
+    f.showNormal();
+    EXPECT_FALSE(f.close());
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(f.isMinimized());
+    EXPECT_FALSE(f.TrayIcon1->isVisible());
 }
 
 } // namespace

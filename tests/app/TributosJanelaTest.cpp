@@ -5,6 +5,7 @@
 #include "TributosModel.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -14,6 +15,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlQuery>
+#include <QSystemTrayIcon>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -194,6 +197,49 @@ TEST_F(TributosJanelaTest, RobotRunsAppliesAndWaitsForTheNextInterval) {
     EXPECT_FALSE(f.tQuarvel->isActive());
     EXPECT_TRUE(f.spstartrobo->isEnabled());
     EXPECT_EQ(f.settings()->readString(u"config"_s, u"roboexe"_s), u"0"_s);
+}
+
+// Closing while a real job runs is refused in both modes, asks the job to stop and leaves the
+// window as it is. A lock on the cloud table holds the upload under way while the window is
+// closed; had it not been asked to stop, it would send every product once the lock goes.
+TEST_F(TributosJanelaTest, CloseDuringAJobIsRefusedAndAsksTheJobToStop) {
+    constexpr int kProdutos = 20;
+    Database::inTransaction(db(), [this] {
+        for (int i = 1; i <= kProdutos; ++i) {
+            Database::run(db(), u"insert into tb_estoque (id_estoque, descricao) values (:i, :d)"_s,
+                          {{u"i"_s, i}, {u"d"_s, u"Produto %1"_s.arg(i)}});
+            Database::run(db(),
+                          u"insert into tb_est_identificador (id_identificador, id_estoque, "
+                          u"cod_barra) values (:i, :i, :b)"_s,
+                          {{u"i"_s, i}, {u"b"_s, u"789%1"_s.arg(i, 10, 10, QChar(u'0'))}});
+        }
+    });
+    const auto nuvem = [this](const QString& comando) {
+        QSqlQuery q(m_nuvem->db());
+        EXPECT_TRUE(q.exec(comando)) << comando.toStdString();
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+    for (const bool segundoPlano : {false, true}) {
+        Tform2& f = abrir();
+        f.csegundoplano->setChecked(segundoPlano);
+        nuvem(u"lock tables tributos write"_s);
+        f.SpeedButton7->click();
+        ASSERT_TRUE(f.tarefaEmAndamento());
+
+        EXPECT_FALSE(f.close()) << segundoPlano;
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_FALSE(f.isMinimized());
+        EXPECT_FALSE(f.TrayIcon1->isVisible());
+        nuvem(u"unlock tables"_s);
+        esperarFim(f);
+        // At most the product whose statement the lock held, not the twenty.
+        EXPECT_LE(nuvem(u"select count(*) from tributos"_s), 1) << segundoPlano;
+        EXPECT_EQ(m_mensagens.lista,
+                  QStringList{u"perguntar||Enviar tributação do estoque p/ Núvem?"_s});
+        EXPECT_TRUE(f.isVisible());
+    }
+    EXPECT_FALSE(m_form->close()); // with nothing running: background mode, as ever
+    EXPECT_TRUE(m_form->isMinimized());
 }
 
 TEST_F(TributosJanelaTest, AJobEndingWithAnErrorSaysWhyInItsMemo) {
