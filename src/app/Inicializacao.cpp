@@ -46,10 +46,12 @@ int ExecutarQuarvel(int& argc, char** argv) {
     const QString pasta = QApplication::applicationDirPath();
     AmbienteJanela ambiente{pasta, Configuracao::carregar(pasta), nullptr,
                             QApplication::applicationFilePath()};
+    // Outlives the window, so a second signal still ends the program while the window stops
+    // its jobs on the way out.
+    SinaisEncerramento sinais;
     Tform2 form2(std::move(ambiente));
     // Logout, shutdown, kill and Ctrl+C end the program as "Sair" does. Installed after the
     // window's creation has tried the ERP database, whose client then put handlers of its own.
-    SinaisEncerramento sinais;
     QObject::connect(&sinais, &SinaisEncerramento::encerramentoPedido, &form2, &Tform2::Sair1Click);
     sinais.instalar();
     if (iniciarNaBandeja)
