@@ -189,14 +189,6 @@ public:
         latinPadLeft(buf, int(end - buf), width, u'0');
     }
 
-    void integerText(int value, int width) {
-        char buf[16];
-        const char* end = std::to_chars(buf, buf + sizeof buf, value).ptr;
-        const int len = std::min(int(end - buf), std::max(width, 0));
-        latin(buf, len);
-        blanks(width - len);
-    }
-
     void amount(double value, int decimals, int width) {
         AmountDigits digits;
         const int len = amountDigits(value, decimals, digits);
@@ -294,10 +286,10 @@ ItemNumber itemNumber(QStringView s) {
     return item;
 }
 
-// Positions 3 to 56 of registers 50, 53 and 70: party, date and document.
+// Positions 3 to 55 of registers 50, 53 and 70: party, date and document.
 void documentHead(FieldWriter& w, QStringView CPFCNPJ, QStringView IE, QDate DataDoc,
                   QStringView UF, QStringView Modelo, QStringView Serie, QStringView Numero,
-                  QStringView CFOP, QStringView Emitente) {
+                  QStringView CFOP) {
     w.digitsZeroFilled(CPFCNPJ, 14);
     w.digitsBlankFilled(IE, 14);
     w.date(DataDoc);
@@ -306,7 +298,6 @@ void documentHead(FieldWriter& w, QStringView CPFCNPJ, QStringView IE, QDate Dat
     w.text(Serie, 3);
     w.documentNumber(Numero);
     w.digitsBlankFilled(CFOP, 4);
-    w.text(Emitente, 1);
 }
 
 // Positions 4 to 68 of registers 60R and 61R: month, product and its month totals.
@@ -386,7 +377,8 @@ QString FmtReg50(QStringView CPFCNPJ, QStringView IE, QStringView UF, QStringVie
                  double Outras, double Aliquota, QStringView Situacao) {
     return record([&](FieldWriter& w) {
         w.fixed(u"50");
-        documentHead(w, CPFCNPJ, IE, DataDoc, UF, Modelo, Serie, Numero, CFOP, Emissor);
+        documentHead(w, CPFCNPJ, IE, DataDoc, UF, Modelo, Serie, Numero, CFOP);
+        w.text(Emissor, 1);
         w.value2(ValorContabil, 13);
         w.value2(Base, 13);
         w.value2(ICMS, 13);
@@ -425,8 +417,8 @@ QString FmtReg53(QStringView CPFCNPJ, QStringView IE, QStringView UF, QStringVie
     return record([&](FieldWriter& w) {
         w.fixed(u"53");
         // Only here is the series trimmed before it is cut.
-        documentHead(w, CPFCNPJ, IE, DataDoc, UF, Modelo, trimmedText(Serie), Numero, CFOP,
-                     Emitente);
+        documentHead(w, CPFCNPJ, IE, DataDoc, UF, Modelo, trimmedText(Serie), Numero, CFOP);
+        w.text(Emitente, 1);
         w.value2(BaseST, 13);
         w.value2(ICMSRetido, 13);
         w.value2(Despesas, 13);
@@ -464,7 +456,7 @@ QString FmtReg54(QStringView CPFCNPJ, QStringView Modelo, QStringView Serie, QSt
     });
 }
 
-QString FmtReg60M(QDate Emissao, QStringView NumSerie, QStringView NumOrdem, int ModeloDoc,
+QString FmtReg60M(QDate Emissao, QStringView NumSerie, QStringView NumOrdem, QStringView ModeloDoc,
                   int COOIni, int COOFin, int NumCRZ, int NumCRO, double VendaBruta,
                   double ValorGT) {
     return record([&](FieldWriter& w) {
@@ -472,7 +464,7 @@ QString FmtReg60M(QDate Emissao, QStringView NumSerie, QStringView NumOrdem, int
         w.date(Emissao);
         w.text(NumSerie, 20);
         w.text(NumOrdem, 3);
-        w.integerText(ModeloDoc, 2);
+        w.text(ModeloDoc, 2);
         w.integerZeroFilled(COOIni, 6);
         w.integerZeroFilled(COOFin, 6);
         w.integerZeroFilled(NumCRZ, 6);
@@ -542,17 +534,20 @@ QString FmtReg61R(QStringView MesAno, QStringView Codigo, double Qtd, double Val
 }
 
 QString FmtReg70(QStringView CPFCNPJ, QStringView IE, QStringView UF, QStringView Modelo,
-                 QStringView Serie, QStringView Numero, QStringView CFOP, QStringView Emitente,
-                 QStringView Situacao, QDate DataDoc, double ValorContabil, double Base,
-                 double ICMS, double Isentas, double Outras) {
+                 QStringView Serie, QStringView Numero, QStringView CFOP,
+                 QStringView ModalidadeFrete, QStringView Situacao, QDate DataDoc,
+                 double ValorContabil, double Base, double ICMS, double Isentas, double Outras) {
+    // Convênio ICMS 57/95, register 70: the document has no issuer field; the total takes
+    // positions 56 to 68 and the freight mode position 125.
     return record([&](FieldWriter& w) {
         w.fixed(u"70");
-        documentHead(w, CPFCNPJ, IE, DataDoc, UF, Modelo, Serie, Numero, CFOP, Emitente);
+        documentHead(w, CPFCNPJ, IE, DataDoc, UF, Modelo, Serie, Numero, CFOP);
         w.value2(ValorContabil, 13);
         w.value2(Base, 14);
         w.value2(ICMS, 14);
         w.value2(Isentas, 14);
         w.value2(Outras, 14);
+        w.text(ModalidadeFrete, 1);
         w.text(Situacao, 1);
     });
 }

@@ -70,7 +70,9 @@ QString FmtReg54(QStringView CPFCNPJ, QStringView Modelo, QStringView Serie, QSt
                  QStringView Codigo, double Qtd, double Valor, double DescDesp, double Base,
                  double BaseST, double ValorIPI, double Aliquota);
 
-QString FmtReg60M(QDate Emissao, QStringView NumSerie, QStringView NumOrdem, int ModeloDoc,
+// `ModeloDoc` is the code of the document model as the layout lists it ("2D": coupon of a fiscal
+// printer).
+QString FmtReg60M(QDate Emissao, QStringView NumSerie, QStringView NumOrdem, QStringView ModeloDoc,
                   int COOIni, int COOFin, int NumCRZ, int NumCRO, double VendaBruta,
                   double ValorGT);
 
@@ -87,10 +89,13 @@ QString FmtReg61(QDate Emissao, QStringView Modelo, QStringView Serie, QStringVi
 QString FmtReg61R(QStringView MesAno, QStringView Codigo, double Qtd, double Valor, double Base,
                   double Aliquota);
 
+// Transport document: `Serie` fills the series (1) and sub-series (2) places; the amounts begin
+// right after the CFOP, and `ModalidadeFrete` ("1" CIF, "2" FOB, "0" other) stands before the
+// situation.
 QString FmtReg70(QStringView CPFCNPJ, QStringView IE, QStringView UF, QStringView Modelo,
-                 QStringView Serie, QStringView Numero, QStringView CFOP, QStringView Emitente,
-                 QStringView Situacao, QDate DataDoc, double ValorContabil, double Base,
-                 double ICMS, double Isentas, double Outras);
+                 QStringView Serie, QStringView Numero, QStringView CFOP,
+                 QStringView ModalidadeFrete, QStringView Situacao, QDate DataDoc,
+                 double ValorContabil, double Base, double ICMS, double Isentas, double Outras);
 
 QString FmtReg74(QDate Data, QStringView Codigo, double Qtd, double Valor, QStringView CodPosse,
                  QStringView CNPJPoss, QStringView IEPoss, QStringView UFPoss);

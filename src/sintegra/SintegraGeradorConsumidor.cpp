@@ -25,9 +25,11 @@ void TSintegraGerador::Gerar60() {
                   cCro = q.coluna(u"CRO"), cBruto = q.coluna(u"TOT_BRUTO"),
                   cGt = q.coluna(u"VLR_TOTALF");
         while (q.proxima()) {
-            AddLinha(u"60M"_s, FmtReg60M(q.data(cMovto), q.texto(cFabricacao), q.texto(cCaixa), 2,
-                                         q.inteiro(cCooIni), q.inteiro(cCooFin), q.inteiro(cCrz),
-                                         q.inteiro(cCro), q.numero(cBruto), q.numero(cGt)));
+            // "2D": the model code of a fiscal printer's coupon (Convênio ICMS 57/95).
+            AddLinha(u"60M"_s,
+                     FmtReg60M(q.data(cMovto), q.texto(cFabricacao), q.texto(cCaixa), u"2D",
+                               q.inteiro(cCooIni), q.inteiro(cCooFin), q.inteiro(cCrz),
+                               q.inteiro(cCro), q.numero(cBruto), q.numero(cGt)));
         }
     }
 

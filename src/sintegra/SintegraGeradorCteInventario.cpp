@@ -47,7 +47,7 @@ void TSintegraGerador::Gerar70() {
             u"select c.ct_modelo, c.ct_serie, c.ct_numero, c.dt_emissao, c.cfop, "
             u"coalesce(c.vtprest,0) vlr_total, coalesce(c.icms_base,0) vlr_bc, "
             u"coalesce(c.icms_valor,0) vlr_icms, coalesce(c.status,'E') status, "
-            u"coalesce(c.tomador_servico,0) tomador_servico, coalesce(c.id_tomador_servico, "
+            u"c.tomador_servico, coalesce(c.id_tomador_servico, "
             u"c.id_destinatario, c.id_remetente) id_part, coalesce(pj.cnpj, pf.cpf, '') cnpj, "
             u"coalesce(pj.insc_estad, pf.identidade, 'ISENTO') ie, coalesce(cid.sigla_uf, '') "
             u"uf from tb_cte c left join tb_cliente cl on cl.id_cliente = "
@@ -61,12 +61,13 @@ void TSintegraGerador::Gerar70() {
                   cNumero = q.coluna(u"CT_NUMERO"), cCfop = q.coluna(u"CFOP"),
                   cStatus = q.coluna(u"STATUS"), cEmissao = q.coluna(u"DT_EMISSAO"),
                   cTotal = q.coluna(u"VLR_TOTAL"), cBase = q.coluna(u"VLR_BC"),
-                  cIcms = q.coluna(u"VLR_ICMS");
+                  cIcms = q.coluna(u"VLR_ICMS"), cTomador = q.coluna(u"TOMADOR_SERVICO");
         while (q.proxima()) {
             QString ie = q.texto(cIe).trimmed();
             if (ie.isEmpty()) ie = u"ISENTO"_s;
             AddLinha(u"70"_s, FmtReg70(q.texto(cCnpj), ie, q.texto(cUf), q.texto(cModelo),
-                                       q.texto(cSerie), q.texto(cNumero), q.texto(cCfop), u"T",
+                                       q.texto(cSerie), q.texto(cNumero), q.texto(cCfop),
+                                       SintegraModalidadeFrete(q.texto(cTomador)),
                                        SintegraSituacaoNF(q.texto(cStatus)), q.data(cEmissao),
                                        q.numero(cTotal), q.numero(cBase), q.numero(cIcms), 0, 0));
             ++linhas;

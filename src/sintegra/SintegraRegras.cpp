@@ -39,6 +39,13 @@ QString SintegraCfop(QStringView Cfop) {
     return digitos.size() > 4 ? digitos.right(4) : digitos;
 }
 
+QString SintegraModalidadeFrete(QStringView Tomador) {
+    const QStringView t = Tomador.trimmed();
+    if (t == u"0") return u"1"_s;
+    if (t == u"3") return u"2"_s;
+    return u"0"_s;
+}
+
 QStringList SintegraLinhas90(const QHash<QString, int>& Contagem, qsizetype LinhasAntes,
                              QStringView CNPJ, QStringView IE) {
     const auto conta = [&](const char16_t* tipo) {

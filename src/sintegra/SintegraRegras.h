@@ -31,6 +31,11 @@ TSintegraRateio SintegraRateioValores(double Valor, double Base, const TSintegra
 // The digits of a CFOP, the last four of a longer one ("5.102" -> "5102", "05102" -> "5102").
 QString SintegraCfop(QStringView Cfop);
 
+// The freight mode of a transport document's register 70 from its service taker as the CT-e
+// codes it ("0" sender, "1" dispatcher, "2" receiver, "3" recipient, "4" other): the sender
+// pays, "1" (CIF); the recipient pays, "2" (FOB); anyone else, or no taker, "0".
+QString SintegraModalidadeFrete(QStringView Tomador);
+
 // The register 90 lines that close a file of `LinhasAntes` lines whose count per register
 // key is `Contagem`: blocks of type and count (types without lines left out, 60 and 61 and
 // 88 summing their kinds), then "99" and the total of lines, the 90 lines included; nine

@@ -177,15 +177,20 @@ protected:
               {u"icms"_s, icms}});
     }
 
+    // `tomador` is the taker's customer id; `codigoTomador` who the taker is, as the CT-e codes
+    // it (0 sender, 1 dispatcher, 2 receiver, 3 recipient, 4 other).
     void cte(int id, int numero, QDate data, const QVariant& status, const QVariant& tomador,
-             const QVariant& destinatario, const QVariant& remetente) {
+             const QVariant& destinatario, const QVariant& remetente,
+             const QVariant& codigoTomador = {}) {
         exec(u"insert into tb_cte (id_cte, ct_serie, ct_numero, dt_emissao, cfop, vtprest, "
-             u"icms_base, icms_valor, status, id_tomador_servico, id_destinatario, id_remetente) "
-             u"values (:id, '1', :n, :d, '1353', 120, 120, 14.4, :s, :t, :de, :r)"_s,
+             u"icms_base, icms_valor, status, tomador_servico, id_tomador_servico, "
+             u"id_destinatario, id_remetente) values (:id, '1', :n, :d, '1353', 120, 120, 14.4, "
+             u":s, :ct, :t, :de, :r)"_s,
              {{u"id"_s, id},
               {u"n"_s, numero},
               {u"d"_s, data},
               {u"s"_s, status},
+              {u"ct"_s, codigoTomador},
               {u"t"_s, tomador},
               {u"de"_s, destinatario},
               {u"r"_s, remetente}});

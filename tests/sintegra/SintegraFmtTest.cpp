@@ -223,8 +223,8 @@ TEST(SintegraRecords, EveryRegisterHasItsLayout) {
                    u"000000000110"_s + u"000000002590"_s + u"000000000000"_s + u"000000000000"_s +
                    u"1800"_s);
 
-    expectLine(FmtReg60M(mar5, ecf, u"001"_s, 2, 1234, 1300, 56, 1, 9876.54, 123456.78),
-               u"60M"_s + u"20240305"_s + ecf + u"001"_s + u"2 "_s + u"001234"_s + u"001300"_s +
+    expectLine(FmtReg60M(mar5, ecf, u"001"_s, u"2D"_s, 1234, 1300, 56, 1, 9876.54, 123456.78),
+               u"60M"_s + u"20240305"_s + ecf + u"001"_s + u"2D"_s + u"001234"_s + u"001300"_s +
                    u"000056"_s + u"001"_s + u"0000000000987654"_s + u"0000000012345678"_s +
                    blanks(37));
 
@@ -249,10 +249,10 @@ TEST(SintegraRecords, EveryRegisterHasItsLayout) {
 
     expectLine(
         FmtReg70(u"12.345.678/0001-95"_s, u"123456789"_s, u"SP"_s, u"57"_s, u"1"_s, u"4567"_s,
-                 u"5.353"_s, u"T"_s, u"N"_s, QDate(2024, 3, 20), 350, 350, 42, 0, 0),
+                 u"5.353"_s, u"2"_s, u"N"_s, QDate(2024, 3, 20), 350, 350, 42, 10, 20),
         u"70"_s + cnpj + u"123456789"_s + blanks(5) + u"20240320"_s + u"SP"_s + u"57"_s + u"1  "_s +
-            u"004567"_s + u"5353"_s + u"T"_s + u"0000000035000"_s + u"00000000035000"_s +
-            u"00000000004200"_s + u"00000000000000"_s + u"00000000000000"_s + u"N"_s);
+            u"004567"_s + u"5353"_s + u"0000000035000"_s + u"00000000035000"_s +
+            u"00000000004200"_s + u"00000000001000"_s + u"00000000002000"_s + u"2"_s + u"N"_s);
 
     expectLine(
         FmtReg74(QDate(2023, 12, 31), u"000123"_s, 10, 55.5, u"1"_s, cnpj, u"ISENTO"_s, u"SP"_s),
@@ -288,7 +288,7 @@ std::vector<QString> everyRegister(const QString& t, double v, int n, QDate d) {
         FmtReg51(t, t, t, t, t, t, d, v, v, v, v, t),
         FmtReg53(t, t, t, t, t, t, t, t, d, v, v, v, t, t),
         FmtReg54(t, t, t, t, t, t, t, t, t, v, v, v, v, v, v, v),
-        FmtReg60M(d, t, t, n, n, n, n, n, v, v),
+        FmtReg60M(d, t, t, t, n, n, n, n, v, v),
         FmtReg60D(d, t, t, t, v, v, v, v),
         FmtReg60R(t, t, t, v, v, v),
         FmtReg61(d, t, t, t, n, n, v, v, v, v, v, v),
@@ -403,8 +403,11 @@ TEST(SintegraRecords, Register54ChoosesCstOrCsosnAndBlanksCodesOfItemsAbove990) 
 }
 
 TEST(SintegraRecords, SmallFieldRules) {
-    // The model of a 60M is an integer as text: "2" and a blank.
-    EXPECT_EQ(at(FmtReg60M(QDate(2024, 3, 5), u""_s, u""_s, 2, 0, 0, 0, 0, 0, 0), 35, 2), u"2 "_s);
+    // The model of a 60M is its code as text, cut or blank-filled to two places.
+    EXPECT_EQ(at(FmtReg60M(QDate(2024, 3, 5), u""_s, u""_s, u"2D"_s, 0, 0, 0, 0, 0, 0), 35, 2),
+              u"2D"_s);
+    EXPECT_EQ(at(FmtReg60M(QDate(2024, 3, 5), u""_s, u""_s, u"2"_s, 0, 0, 0, 0, 0, 0), 35, 2),
+              u"2 "_s);
     // The sequence of a register 90 is one digit: the leftmost of 10.
     EXPECT_EQ(FmtReg90Linha(u""_s, u""_s, u""_s, 10).at(125), u'1');
     // Month and year of 60R and 61R are their digits.

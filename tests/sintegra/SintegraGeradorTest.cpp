@@ -85,7 +85,7 @@ protected:
         exec(u"insert into tb_cupom_item_dev (id_cupomitem, id_nfcompra, qtd_item) values "
              u"(1, 2, 1)"_s);
 
-        cte(1, 77, dia(15), {}, {}, {}, 1);
+        cte(1, 77, dia(15), {}, {}, {}, 1, 0); // the sender pays
     }
 };
 
@@ -118,7 +118,7 @@ TEST_F(SintegraGeradorTest, WritesTheWholeFileOfAPeriod) {
         FmtReg60R(u"032024", u"10", u"1800", 1, 25, 25),
         FmtReg61(dia(10), u"65", u"D", u"", 900, 900, 15, 15, 2.7, 0, 0, 18),
         FmtReg75(d1, d31, u"30", u"22021000", u"REFRIGERANTE 2L", u"UN", 0, 18, 0, 0),
-        FmtReg70(cnpjCliente, ieCliente, u"RJ", u"57", u"1", u"77", u"1353", u"T", u"N", dia(15),
+        FmtReg70(cnpjCliente, ieCliente, u"RJ", u"57", u"1", u"77", u"1353", u"1", u"N", dia(15),
                  120, 120, 14.4, 0, 0),
         FmtReg88DV(u"11.444.777/0001-61", u"BE0101", dia(12), 55, 1, u"10", 1, 25, 25, 4.5, dia(20),
                    u"1", 88),

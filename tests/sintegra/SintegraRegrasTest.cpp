@@ -1,5 +1,5 @@
 // The rules that turn the ERP's values into Sintegra fields: series, situation letters,
-// exempt and other values, CFOP digits and the totals of register 90.
+// exempt and other values, CFOP digits, freight mode and the totals of register 90.
 #include "SintegraRegras.h"
 
 #include "SintegraFmt.h"
@@ -72,6 +72,17 @@ TEST(SintegraRegras, CfopDigits) {
     EXPECT_EQ(SintegraCfop(u"5102"), u"5102"_s);
     EXPECT_EQ(SintegraCfop(u"1"), u"1"_s);
     EXPECT_EQ(SintegraCfop(u"x"), u""_s);
+}
+
+TEST(SintegraRegras, FreightModeFromTheServiceTaker) {
+    // CT-e taker codes: 0 sender, 1 dispatcher, 2 receiver, 3 recipient, 4 other.
+    const std::pair<const char16_t*, const char16_t*> casos[] = {
+        {u"0", u"1"}, {u" 0", u"1"}, {u"3", u"2"}, {u"1", u"0"},  {u"2", u"0"},
+        {u"4", u"0"}, {u"", u"0"},   {u"9", u"0"}, {u"30", u"0"},
+    };
+    for (const auto& [tomador, modalidade] : casos)
+        EXPECT_EQ(SintegraModalidadeFrete(tomador), QStringView(modalidade).toString())
+            << QStringView(tomador).toString().toStdString();
 }
 
 TEST(SintegraRegras, TotalsOfRegister90) {
