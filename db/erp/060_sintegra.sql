@@ -102,6 +102,8 @@ create table tb_nfc_item_st (
 
 -- Transport documents (CT-e, model 57). The party is the service taker, else the recipient,
 -- else the sender. STATUS: 'N' normal, 'C' cancelled, empty when not yet sent.
+-- TOMADOR_SERVICO: who takes (pays for) the service, as the CT-e codes it: 0 sender,
+-- 1 dispatcher, 2 receiver, 3 recipient, 4 other.
 create table tb_cte (
     id_cte              integer not null,
     ct_modelo           varchar(2) default '57' not null,

@@ -29,21 +29,31 @@ QString TSintegraGerador::Gerar(const TSintegraOpcoes& Op, const QDateTime& Data
     FDataIni = DataIni.date();
     FDataFin = DataFin.date();
     FLinhas.clear();
+    m_linhasPorTipo = QList<QStringList>(SintegraQuantidadeDeTipos());
     FContagem.clear();
     FProdutos75.clear();
+    m_codigosSem75.clear();
+    m_codigosExigidos.clear();
 
-    Log(u"Carregando emitente..."_s);
-    CarregarEmitente();
+    try {
+        Log(u"Carregando emitente..."_s);
+        CarregarEmitente();
 
-    Gerar10_11();
-    Gerar50_51_53();
-    Gerar54_75Itens();
-    Gerar60();
-    Gerar61();
-    Gerar70();
-    Gerar74();
-    Gerar88DV();
-    Gerar90();
+        Gerar10_11();
+        Gerar50_51_53();
+        Gerar54_75Itens();
+        Gerar60();
+        Gerar61();
+        Gerar70();
+        Gerar74();
+        Gerar75Cadastro();
+        Gerar88DV();
+        Gerar90();
+    } catch (...) {
+        JuntarLinhas();
+        throw;
+    }
+    JuntarLinhas();
 
     GravarArquivo(CaminhoArquivo);
     Log(u"Arquivo gerado: "_s + CaminhoArquivo + u" ("_s + QString::number(FLinhas.size()) +
@@ -56,8 +66,17 @@ void TSintegraGerador::Log(const QString& Msg) const {
 }
 
 void TSintegraGerador::AddLinha(const QString& Tipo, const QString& Linha) {
-    FLinhas.append(Linha);
+    const int ordem = SintegraOrdemDoTipo(Tipo);
+    if (ordem < 0) throw AppError(u"Tipo de registro sem lugar no arquivo Sintegra: "_s + Tipo);
+    m_linhasPorTipo[ordem].append(Linha);
     ++FContagem[Tipo];
+}
+
+void TSintegraGerador::JuntarLinhas() {
+    FLinhas.clear();
+    for (const QStringList& linhas : std::as_const(m_linhasPorTipo))
+        FLinhas += linhas;
+    m_linhasPorTipo.clear();
 }
 
 QVariantMap TSintegraGerador::Periodo() const {
@@ -70,6 +89,13 @@ QString TSintegraGerador::CampoData() const {
 
 QString TSintegraGerador::CampoData54() const {
     return FOp.FiltrarPorAutorizacao ? u"DT_AUTORIZACAO"_s : u"DT_EMISSAO"_s;
+}
+
+void TSintegraGerador::Exigir75(const QString& Cod, TipoCodigo Tipo) {
+    const QString chave = Cod.trimmed();
+    if (chave.isEmpty() || FProdutos75.contains(chave) || m_codigosExigidos.contains(chave)) return;
+    m_codigosExigidos.insert(chave);
+    m_codigosSem75.append({chave, Tipo});
 }
 
 void TSintegraGerador::Acrescentar75(const QString& Cod, const QString& NCM, const QString& Desc,
@@ -115,7 +141,10 @@ void TSintegraGerador::Gerar10_11() {
 }
 
 void TSintegraGerador::Gerar90() {
-    const QStringList linhas = SintegraLinhas90(FContagem, FLinhas.size(), FCNPJ, FIE);
+    qsizetype antes = 0;
+    for (const QStringList& doTipo : std::as_const(m_linhasPorTipo))
+        antes += doTipo.size();
+    const QStringList linhas = SintegraLinhas90(FContagem, antes, FCNPJ, FIE);
     for (const QString& linha : linhas)
         AddLinha(u"90"_s, linha);
 }

@@ -20,6 +20,10 @@ using TSintegraProgresso = std::function<void(const QString&)>;
 // the totals of register 90. It only reads the database, on the caller's thread, and keeps
 // no user interface: progress goes to the callback.
 //
+// The file lists its registers in ascending type order (Convênio ICMS 57/95); within a type
+// the lines keep the order in which the steps produce them. Every product code of registers
+// 54, 60D, 60R, 61R and 74 gets one register 75.
+//
 // The file is written only when the whole run succeeds: into a temporary file beside the
 // target, renamed over it at the end. Failures are AppError, except in the steps of
 // registers 70, 74 and 88DV and of the consumer documents' register 75, which report their
@@ -38,18 +42,32 @@ public:
     QString Gerar(const TSintegraOpcoes& Op, const QDateTime& DataIni, const QDateTime& DataFin,
                   const QString& CaminhoArquivo);
 
-    // The lines of the last run, in file order, without line breaks.
+    // The lines of the last run, in file order, without line breaks (after a failed run, the
+    // lines produced until the failure).
     const QStringList& Linhas() const { return FLinhas; }
 
 private:
+    // What a product code of the file stands for in the ERP.
+    enum class TipoCodigo { Identificador, Estoque };
+    struct CodigoSem75 {
+        QString chave;
+        TipoCodigo tipo;
+    };
+
     void Log(const QString& Msg) const;
+    // Adds the line under its register key; the key decides its place in the file.
     void AddLinha(const QString& Tipo, const QString& Linha);
+    // The lines of every type joined in file order into FLinhas.
+    void JuntarLinhas();
     // The period as the parameters `di` and `df`, dates without time of day.
     QVariantMap Periodo() const;
     QString CampoData() const;
     QString CampoData54() const;
     void Acrescentar75(const QString& Cod, const QString& NCM, const QString& Desc,
                        const QString& Unid, double AliqIPI, double AliqICMS);
+    // Notes a product code written in a register that needs its register 75; the codes that
+    // the steps do not give one get it from the ERP's product data (Gerar75Cadastro).
+    void Exigir75(const QString& Cod, TipoCodigo Tipo);
 
     void CarregarEmitente();
     void Gerar10_11();
@@ -64,6 +82,7 @@ private:
     bool Protegido(const QString& Prefixo, const std::function<void()>& Passo);
     void Gerar70();
     void Gerar74();
+    void Gerar75Cadastro();
     void Gerar88DV();
     void Gerar90();
     void GravarArquivo(const QString& Caminho) const;
@@ -71,8 +90,11 @@ private:
     QSqlDatabase FConn;
     TSintegraOpcoes FOp;
     QStringList FLinhas;
+    QList<QStringList> m_linhasPorTipo; // by SintegraOrdemDoTipo
     QHash<QString, int> FContagem;
     QSet<QString> FProdutos75;
+    QList<CodigoSem75> m_codigosSem75; // in the order the file first writes them
+    QSet<QString> m_codigosExigidos;
     TSintegraProgresso FOnProgresso;
     QDate FDataIni;
     QDate FDataFin;

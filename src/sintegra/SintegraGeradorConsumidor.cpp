@@ -48,9 +48,11 @@ void TSintegraGerador::Gerar60() {
                   cIcms = q.coluna(u"VLR_ICMS");
         while (q.proxima()) {
             const double total = q.numero(cTotal);
-            AddLinha(u"60D"_s, FmtReg60D(q.data(cCupom), q.texto(cFabricacao), q.texto(cCodigo),
-                                         q.texto(cTotalizador), q.numero(cQtd), total, total,
-                                         q.numero(cIcms)));
+            const QString codigo = q.texto(cCodigo);
+            AddLinha(u"60D"_s,
+                     FmtReg60D(q.data(cCupom), q.texto(cFabricacao), codigo, q.texto(cTotalizador),
+                               q.numero(cQtd), total, total, q.numero(cIcms)));
+            Exigir75(codigo, TipoCodigo::Identificador);
         }
     }
 
@@ -87,8 +89,10 @@ void TSintegraGerador::Gerar60R() {
               cQtd = q->coluna(u"QTIDADE"), cTotal = q->coluna(u"VLR_TOTAL");
     for (; temLinha; temLinha = q->proxima()) {
         const double total = q->numero(cTotal);
-        AddLinha(u"60R"_s, FmtReg60R(mesAno, q->texto(cCodigo), q->texto(cTotalizador),
-                                     q->numero(cQtd), total, total));
+        const QString codigo = q->texto(cCodigo);
+        AddLinha(u"60R"_s,
+                 FmtReg60R(mesAno, codigo, q->texto(cTotalizador), q->numero(cQtd), total, total));
+        Exigir75(codigo, TipoCodigo::Identificador);
     }
 }
 
@@ -139,8 +143,10 @@ void TSintegraGerador::Gerar61() {
         const int cCodigo = q.coluna(u"IDENTIFICADOR"), cAliquota = q.coluna(u"ALIQ_ICMS"),
                   cQtd = q.coluna(u"QTD"), cValor = q.coluna(u"VLR"), cBase = q.coluna(u"BASE");
         while (q.proxima()) {
-            AddLinha(u"61R"_s, FmtReg61R(mesAno, q.texto(cCodigo).trimmed(), q.numero(cQtd),
-                                         q.numero(cValor), q.numero(cBase), q.numero(cAliquota)));
+            const QString codigo = q.texto(cCodigo).trimmed();
+            AddLinha(u"61R"_s, FmtReg61R(mesAno, codigo, q.numero(cQtd), q.numero(cValor),
+                                         q.numero(cBase), q.numero(cAliquota)));
+            Exigir75(codigo, TipoCodigo::Identificador);
         }
     }
 

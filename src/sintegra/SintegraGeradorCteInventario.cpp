@@ -115,9 +115,15 @@ void TSintegraGerador::Gerar74() {
         TSintegraConsulta q(FConn, sql, params);
         const int cCodigo = q.coluna(u"CODIGO"), cQtd = q.coluna(u"QTD"),
                   cValor = q.coluna(u"VALOR");
+        // The current stock is listed by product, the inventories by identifier.
+        const TipoCodigo tipoCodigo = modo == TSintegraInventarioModo::simEstoqueAtual
+                                          ? TipoCodigo::Estoque
+                                          : TipoCodigo::Identificador;
         while (q.proxima()) {
-            AddLinha(u"74"_s, FmtReg74(dataInventario, q.texto(cCodigo), q.numero(cQtd),
-                                       q.numero(cValor), u"1", FCNPJ, FIE, FUF));
+            const QString codigo = q.texto(cCodigo);
+            AddLinha(u"74"_s, FmtReg74(dataInventario, codigo, q.numero(cQtd), q.numero(cValor),
+                                       u"1", FCNPJ, FIE, FUF));
+            Exigir75(codigo, tipoCodigo);
             ++linhas;
         }
     });

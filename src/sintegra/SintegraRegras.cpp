@@ -2,9 +2,16 @@
 
 #include "SintegraFmt.h"
 
+#include <array>
+#include <string_view>
+
 using namespace Qt::StringLiterals;
 
 namespace {
+
+constexpr std::array<std::u16string_view, 16> kOrdemDosTipos{
+    u"10",  u"11", u"50",  u"51", u"53", u"54", u"60M",  u"60D",
+    u"60R", u"61", u"61R", u"70", u"74", u"75", u"88DV", u"90"};
 
 QString serieOuUm(QStringView Serie) {
     const QStringView s = Serie.trimmed();
@@ -44,6 +51,20 @@ QString SintegraModalidadeFrete(QStringView Tomador) {
     if (t == u"0") return u"1"_s;
     if (t == u"3") return u"2"_s;
     return u"0"_s;
+}
+
+int SintegraOrdemDoTipo(QStringView Tipo) {
+    for (std::size_t i = 0; i < kOrdemDosTipos.size(); ++i)
+        if (Tipo == QStringView(kOrdemDosTipos[i])) return int(i);
+    return -1;
+}
+
+int SintegraQuantidadeDeTipos() {
+    return int(kOrdemDosTipos.size());
+}
+
+double SintegraAliquotaIcms(QStringView Codigo, double Aliquota) {
+    return Codigo.trimmed().startsWith(u'S', Qt::CaseInsensitive) ? 0.0 : Aliquota;
 }
 
 QStringList SintegraLinhas90(const QHash<QString, int>& Contagem, qsizetype LinhasAntes,

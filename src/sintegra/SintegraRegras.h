@@ -36,6 +36,17 @@ QString SintegraCfop(QStringView Cfop);
 // pays, "1" (CIF); the recipient pays, "2" (FOB); anyone else, or no taker, "0".
 QString SintegraModalidadeFrete(QStringView Tomador);
 
+// The place of a register key in the file: the types in ascending order, as the layout of
+// Convênio ICMS 57/95 lists them (10, 11, 50, 51, 53, 54, 60M, 60D, 60R, 61, 61R, 70, 74, 75,
+// 88DV, 90). -1 for a key the generator does not write.
+int SintegraOrdemDoTipo(QStringView Tipo);
+// The number of places SintegraOrdemDoTipo gives.
+int SintegraQuantidadeDeTipos();
+
+// The ICMS rate of a product's rate code (`Codigo`, such as "T18"; `Aliquota` its rate in the
+// ERP's table): a code of ISS ("S...") carries no ICMS rate.
+double SintegraAliquotaIcms(QStringView Codigo, double Aliquota);
+
 // The register 90 lines that close a file of `LinhasAntes` lines whose count per register
 // key is `Contagem`: blocks of type and count (types without lines left out, 60 and 61 and
 // 88 summing their kinds), then "99" and the total of lines, the 90 lines included; nine

@@ -99,7 +99,8 @@ TEST_F(SintegraGeradorTest, WritesTheWholeFileOfAPeriod) {
                  fone, u"3", u"3", u"1", d1, d31),
         FmtReg11(u"DAS FLORES", u"12", u"SALA 2", u"CENTRO", u"13010-050", u"MERCADÃO X LTDA",
                  fone),
-        // Dated by their entry and authorisation, the purchase first.
+        // The types in ascending order; the invoices dated by their entry and authorisation,
+        // the purchase first.
         FmtReg50(cnpjFornecedor, ieFornecedor, u"PR", u"01", u"2", u"4567", u"2102", u"T", dia(4),
                  100, 0, 0, 0, 100, 0, u"N"),
         FmtReg50(cnpjCliente, ieCliente, u"RJ", u"55", u"1", u"123", u"6102", u"P", dia(5), 80, 80,
@@ -109,17 +110,18 @@ TEST_F(SintegraGeradorTest, WritesTheWholeFileOfAPeriod) {
                  0, u"N", u" "),
         FmtReg54(cnpjCliente, u"55", u"1", u"123", u"6102", u"00", u"", u"1", u"10", 2, 50, 0, 50,
                  0, 5, 12),
-        FmtReg75(d1, d31, u"10", u"10063021", u"ARROZ 5KG", u"UN", 10, 12, 0, 0),
         FmtReg54(cnpjCliente, u"55", u"1", u"123", u"6102", u"00", u"", u"2", u"20", 1, 30, 0, 30,
                  40, 0, 12),
-        FmtReg75(d1, d31, u"20", u"07133319", u"FEIJAO 1KG", u"UN", 0, 12, 0, 0),
         FmtReg54(cnpjFornecedor, u"01", u"2", u"4567", u"2102", u"90", u"", u"1", u"10", 10, 100, 0,
                  0, 0, 0, 0),
         FmtReg60R(u"032024", u"10", u"1800", 1, 25, 25),
         FmtReg61(dia(10), u"65", u"D", u"", 900, 900, 15, 15, 2.7, 0, 0, 18),
-        FmtReg75(d1, d31, u"30", u"22021000", u"REFRIGERANTE 2L", u"UN", 0, 18, 0, 0),
         FmtReg70(cnpjCliente, ieCliente, u"RJ", u"57", u"1", u"77", u"1353", u"1", u"N", dia(15),
                  120, 120, 14.4, 0, 0),
+        // The product table after the documents, each product as its first item described it.
+        FmtReg75(d1, d31, u"10", u"10063021", u"ARROZ 5KG", u"UN", 10, 12, 0, 0),
+        FmtReg75(d1, d31, u"20", u"07133319", u"FEIJAO 1KG", u"UN", 0, 12, 0, 0),
+        FmtReg75(d1, d31, u"30", u"22021000", u"REFRIGERANTE 2L", u"UN", 0, 18, 0, 0),
         FmtReg88DV(u"11.444.777/0001-61", u"BE0101", dia(12), 55, 1, u"10", 1, 25, 25, 4.5, dia(20),
                    u"1", 88),
         // Nine blocks of types and the closing block: two lines, both numbered 2.
@@ -187,12 +189,12 @@ TEST_F(SintegraGeradorTest, OptionsSwitchRegistersOnAndOff) {
          },
          // Products of the cancelled NFC-e also get their 75, as the view lists them.
          {u"10"_s, u"11"_s, u"61"_s, u"61R"_s, u"75"_s, u"75"_s, u"90"_s}},
-        {"fiscal printer days and items",
+        {"fiscal printer days and items, with the items' product table",
          [&](TSintegraOpcoes& op) {
              nenhum(op);
              op.Tipo60M = op.Tipo60D = true;
          },
-         {u"10"_s, u"11"_s, u"60D"_s, u"90"_s}},
+         {u"10"_s, u"11"_s, u"60D"_s, u"75"_s, u"90"_s}},
         {"inventory and returns",
          [&](TSintegraOpcoes& op) {
              nenhum(op);

@@ -1,5 +1,6 @@
 // The rules that turn the ERP's values into Sintegra fields: series, situation letters,
-// exempt and other values, CFOP digits, freight mode and the totals of register 90.
+// exempt and other values, CFOP digits, freight mode, ICMS rates of products and the totals of
+// register 90.
 #include "SintegraRegras.h"
 
 #include "SintegraFmt.h"
@@ -83,6 +84,14 @@ TEST(SintegraRegras, FreightModeFromTheServiceTaker) {
     for (const auto& [tomador, modalidade] : casos)
         EXPECT_EQ(SintegraModalidadeFrete(tomador), QStringView(modalidade).toString())
             << QStringView(tomador).toString().toStdString();
+}
+
+TEST(SintegraRegras, IcmsRateOfAProductsRateCode) {
+    EXPECT_EQ(SintegraAliquotaIcms(u"T18", 18), 18);
+    EXPECT_EQ(SintegraAliquotaIcms(u"F00", 0), 0);
+    EXPECT_EQ(SintegraAliquotaIcms(u"S05", 5), 0); // a rate of ISS is no rate of ICMS
+    EXPECT_EQ(SintegraAliquotaIcms(u" s02", 2), 0);
+    EXPECT_EQ(SintegraAliquotaIcms(u"", 0), 0);
 }
 
 TEST(SintegraRegras, TotalsOfRegister90) {

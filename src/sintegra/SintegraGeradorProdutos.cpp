@@ -1,0 +1,125 @@
+// Register 75 of the product codes that no document step described: the codes of the fiscal
+// printer's registers 60D and 60R, of register 61R and of the inventory's register 74 whose
+// product sold on no invoice item of the period. The layout of Convênio ICMS 57/95 wants a
+// register 75 for every code of registers 54, 60D, 60R, 61R and 74; these come from the ERP's
+// product records.
+#include "SintegraConsulta.h"
+#include "SintegraGerador.h"
+#include "SintegraRegras.h"
+
+#include <QHash>
+#include <climits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What a register 75 tells of a product.
+struct DadosProduto {
+    QString descricao;
+    QString unidade;
+    QString ncm;
+    double aliquotaIcms = 0;
+};
+
+// The ERP's product data by identifier or by product (stock id). The rate is that of the
+// product's rate code for consumer documents, else of its general code: the codes without a
+// register 75 of their own are those of the retail sales and of the stock.
+const QString kColunasProduto =
+    u"e.descricao, e.unidade, e.id_cti_cfe, tc.aliquota as aliq_cti_cfe, e.id_cti, "
+    u"t.aliquota as aliq_cti "_s;
+const QString kTaxas = u"left join tb_taxa_uf tc on tc.id_cti = e.id_cti_cfe left join "
+                       u"tb_taxa_uf t on t.id_cti = e.id_cti "_s;
+
+QString consultaPorIdentificador() {
+    return u"select i.id_identificador as codigo, p.cod_ncm as ncm, "_s + kColunasProduto +
+           u"from tb_est_identificador i join tb_estoque e on e.id_estoque = i.id_estoque left "
+           u"join tb_est_produto p on p.id_identificador = i.id_identificador "_s +
+           kTaxas + u"where i.id_identificador in (%1)"_s;
+}
+
+// A product has its NCM on each of its identifiers: the first identifier that has one.
+QString consultaPorEstoque() {
+    return u"select e.id_estoque as codigo, (select first 1 p.cod_ncm from "
+           u"tb_est_identificador i join tb_est_produto p on p.id_identificador = "
+           u"i.id_identificador where i.id_estoque = e.id_estoque and p.cod_ncm is not null "
+           u"order by i.id_identificador) as ncm, "_s +
+           kColunasProduto + u"from tb_estoque e "_s + kTaxas + u"where e.id_estoque in (%1)"_s;
+}
+
+// The id a code of the file stands for; -1 when it is no id (the ERP's ids are integers).
+qint64 idDoCodigo(const QString& chave) {
+    if (chave.isEmpty() || chave.size() > 10) return -1;
+    for (const QChar c : chave)
+        if (c < u'0' || c > u'9') return -1;
+    const qint64 id = chave.toLongLong();
+    return id <= INT_MAX ? id : -1;
+}
+
+// Reads the data of the products `ids` with `sql`, whose "%1" takes the list of parameters;
+// Firebird takes at most 1500 values in a list, so they go in groups.
+QHash<qint64, DadosProduto> lerProdutos(const QSqlDatabase& db, const QString& sql,
+                                        const QList<qint64>& ids) {
+    constexpr qsizetype kPorConsulta = 500;
+    QHash<qint64, DadosProduto> dados;
+    for (qsizetype inicio = 0; inicio < ids.size(); inicio += kPorConsulta) {
+        QStringList marcas;
+        QVariantMap params;
+        for (qsizetype i = inicio; i < std::min(ids.size(), inicio + kPorConsulta); ++i) {
+            const QString nome = u"c%1"_s.arg(i - inicio);
+            marcas << u':' + nome;
+            params.insert(nome, ids[i]);
+        }
+        TSintegraConsulta q(db, sql.arg(marcas.join(u", "_s)), params);
+        const int cCodigo = q.coluna(u"CODIGO"), cDescricao = q.coluna(u"DESCRICAO"),
+                  cUnidade = q.coluna(u"UNIDADE"), cNcm = q.coluna(u"NCM"),
+                  cCtiCfe = q.coluna(u"ID_CTI_CFE"), cAliqCfe = q.coluna(u"ALIQ_CTI_CFE"),
+                  cCti = q.coluna(u"ID_CTI"), cAliq = q.coluna(u"ALIQ_CTI");
+        while (q.proxima()) {
+            const bool consumidor = !q.texto(cCtiCfe).trimmed().isEmpty();
+            const double aliquota = SintegraAliquotaIcms(q.texto(consumidor ? cCtiCfe : cCti),
+                                                         q.numero(consumidor ? cAliqCfe : cAliq));
+            dados.insert(q.inteiro(cCodigo),
+                         {q.texto(cDescricao), q.texto(cUnidade), q.texto(cNcm), aliquota});
+        }
+    }
+    return dados;
+}
+
+} // namespace
+
+void TSintegraGerador::Gerar75Cadastro() {
+    QList<CodigoSem75> faltam;
+    for (const CodigoSem75& c : std::as_const(m_codigosSem75))
+        if (!FProdutos75.contains(c.chave)) faltam << c;
+    if (faltam.isEmpty()) return;
+    Log(u"Gerando tipo 75 (cadastro de produtos)..."_s);
+
+    QList<qint64> identificadores, estoques;
+    for (const CodigoSem75& c : std::as_const(faltam)) {
+        const qint64 id = idDoCodigo(c.chave);
+        if (id >= 0) (c.tipo == TipoCodigo::Estoque ? estoques : identificadores) << id;
+    }
+    const QHash<qint64, DadosProduto> porIdentificador =
+        lerProdutos(FConn, consultaPorIdentificador(), identificadores);
+    const QHash<qint64, DadosProduto> porEstoque =
+        lerProdutos(FConn, consultaPorEstoque(), estoques);
+
+    QStringList semCadastro;
+    for (const CodigoSem75& c : std::as_const(faltam)) {
+        const QHash<qint64, DadosProduto>& dados =
+            c.tipo == TipoCodigo::Estoque ? porEstoque : porIdentificador;
+        const auto it = dados.constFind(idDoCodigo(c.chave));
+        if (it == dados.constEnd()) {
+            semCadastro << c.chave;
+            continue;
+        }
+        // The ERP keeps no IPI rate with its products (only on invoice items): a product
+        // that no invoice item of the period described is reported without IPI.
+        Acrescentar75(c.chave, it->ncm, it->descricao, it->unidade, 0, it->aliquotaIcms);
+    }
+    if (!semCadastro.isEmpty()) {
+        Log(u"Tipo 75: código(s) sem cadastro de produto no ERP, sem registro 75: "_s +
+            semCadastro.join(u", "_s));
+    }
+}
