@@ -6,6 +6,8 @@
 #include "SintegraGerador.h"
 #include "SintegraValidador.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -79,21 +81,81 @@ bool TSintegraOpcoes::*const kOpcoes[] = {
 
 const QString kFinalidades[] = {u"1"_s, u"2"_s, u"3"_s, u"5"_s};
 
-template <typename W> W* em(QWidget* pai, int x, int y, int largura, int altura, W* w) {
-    w->setParent(pai);
-    w->move(x, y);
-    w->resize(largura, altura > 0 ? altura : w->sizeHint().height());
-    return w;
-}
+// Places the panel's controls row by row at their own positions and sizes, moving or
+// widening one only where its caption would not fit otherwise, whatever the font: a control
+// with a caption is at least as wide as the caption needs; a control moves right when the one
+// before it on its row needs the room; a row moves down when the rows above it need the room.
+class Grade {
+public:
+    explicit Grade(QWidget* pai) : m_pai(pai) {}
 
-void rotulo(QWidget* pai, const QString& texto, int x, int y) {
-    auto* l = new QLabel(texto, pai);
-    l->move(x, y);
-    l->adjustSize();
-}
+    // Starts the row whose controls stand from `topo` on.
+    void fileira(int topo) {
+        m_desloc = std::max(m_desloc, m_fundo + kFolga - topo);
+        m_direita = -kFolga;
+        m_coluna = false;
+    }
+    // Starts a column beside the controls placed so far on the row: the next controls stand
+    // under one another, right of those.
+    void coluna() {
+        m_coluna = true;
+        m_inicioColuna = m_direita;
+        m_fundoColuna = -kFolga;
+    }
 
-QListWidget* listaMarcavel(QWidget* pai, const QStringList& itens, int y, int altura) {
-    auto* lista = em(pai, 8, y, 520, altura, new QListWidget);
+    template <typename W> W* por(int x, int y, int largura, int altura, W* w) {
+        w->setParent(m_pai);
+        const QSize dica = w->sizeHint();
+        // A group box without a layout gives no size hint; its least size holds its title.
+        if (temLegenda(w))
+            largura = std::max({largura, dica.width(), w->minimumSizeHint().width()});
+        const int esquerda = std::max(x, (m_coluna ? m_inicioColuna : m_direita) + kFolga);
+        int topo = y + m_desloc;
+        if (m_coluna) topo = std::max(topo, m_fundoColuna + kFolga);
+        w->setGeometry(esquerda, topo, largura, altura > 0 ? altura : dica.height());
+        m_direita = std::max(m_direita, esquerda + largura);
+        m_largura = std::max(m_largura, esquerda + largura);
+        m_fundo = std::max(m_fundo, topo + w->height());
+        m_fundoColuna = topo + w->height();
+        return w;
+    }
+
+    QLabel* rotulo(const QString& texto, int x, int y) {
+        return por(x, y, 0, 0, new QLabel(texto));
+    }
+
+    // Makes the control placed last `altura` tall, when that is more; the rows below move down.
+    void crescer(QWidget* w, int altura) {
+        if (altura <= w->height()) return;
+        w->resize(w->width(), altura);
+        m_fundo = std::max(m_fundo, w->y() + altura);
+    }
+
+    // The room the controls take, with a margin on the right and below.
+    QSize tamanho() const { return {m_largura + kMargem, m_fundo + kMargem}; }
+
+private:
+    // Captions, and the dates, times and choices the user reads in a control.
+    static bool temLegenda(const QWidget* w) {
+        return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLabel*>(w) ||
+               qobject_cast<const QGroupBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+               qobject_cast<const QComboBox*>(w);
+    }
+
+    static constexpr int kFolga = 2; // the least room the panel leaves between two controls
+    static constexpr int kMargem = 8;
+    QWidget* m_pai;
+    int m_desloc = 0;  // how far the rows have moved down
+    int m_fundo = 0;   // lowest edge so far
+    int m_largura = 0; // rightmost edge so far
+    int m_direita = 0; // right edge of the current row
+    bool m_coluna = false;
+    int m_inicioColuna = 0;
+    int m_fundoColuna = 0;
+};
+
+QListWidget* listaMarcavel(Grade& grade, const QStringList& itens, int y, int altura) {
+    auto* lista = grade.por(8, y, 520, altura, new QListWidget);
     for (const QString& item : itens) {
         auto* linha = new QListWidgetItem(item, lista);
         linha->setFlags(linha->flags() | Qt::ItemIsUserCheckable);
@@ -138,65 +200,89 @@ void TSintegraUI::BuildUI(QDate hoje) {
     FHost->layout()->setContentsMargins(0, 0, 0, 0);
     FHost->layout()->addWidget(FScroll);
     auto* area = new QWidget;
-    area->setMinimumSize(540, 736);
-    FScroll->setWidget(area);
+    Grade g(area);
 
-    auto* titulo = new QLabel(u"Sintegra — geração manual, agendamento e validação"_s, area);
+    g.fileira(8);
+    auto* titulo = new QLabel(u"Sintegra — geração manual, agendamento e validação"_s);
     QFont negrito = titulo->font();
     negrito.setBold(true);
     titulo->setFont(negrito);
-    titulo->move(8, 8);
-    titulo->adjustSize();
+    g.por(8, 8, 0, 0, titulo);
 
     const QDate inicioMes(hoje.year(), hoje.month(), 1);
-    rotulo(area, u"Período:"_s, 8, 34);
-    FDtIni = em(area, 60, 30, 110, 0, new QDateEdit(inicioMes.addMonths(-1)));
-    FDtFin = em(area, 180, 30, 110, 0, new QDateEdit(inicioMes.addDays(-1)));
+    g.fileira(30);
+    g.rotulo(u"Período:"_s, 8, 34);
+    FDtIni = g.por(60, 30, 110, 0, new QDateEdit(inicioMes.addMonths(-1)));
+    FDtFin = g.por(180, 30, 110, 0, new QDateEdit(inicioMes.addDays(-1)));
     for (QDateEdit* d : {FDtIni, FDtFin}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(u"dd/MM/yyyy"_s);
     }
-    FchkCopiarXML = em(area, 310, 32, 160, 0, new QCheckBox(u"Copiar arquivos XML"_s));
+    FchkCopiarXML = g.por(310, 32, 160, 0, new QCheckBox(u"Copiar arquivos XML"_s));
 
-    rotulo(area, u"Finalidade:"_s, 8, 62);
-    FcmbFinalidade = em(area, 80, 58, 280, 0, new QComboBox);
+    g.fileira(58);
+    g.rotulo(u"Finalidade:"_s, 8, 62);
+    FcmbFinalidade = new QComboBox;
     FcmbFinalidade->addItems({u"1 - Normal"_s, u"2 - Retificação total do arquivo"_s,
                               u"3 - Retificação aditiva do arquivo"_s, u"5 - Desfazimento"_s});
+    g.por(80, 58, 280, 0, FcmbFinalidade);
 
-    rotulo(area, u"Registros a gerar:"_s, 8, 86);
-    FchkRegs = listaMarcavel(area, REG_CAPTIONS, 104, 160);
-    rotulo(area, u"Opções:"_s, 8, 272);
-    FchkOpts = listaMarcavel(area, OPT_CAPTIONS, 290, 110);
+    g.fileira(86);
+    g.rotulo(u"Registros a gerar:"_s, 8, 86);
+    g.fileira(104);
+    FchkRegs = listaMarcavel(g, REG_CAPTIONS, 104, 160);
+    g.fileira(272);
+    g.rotulo(u"Opções:"_s, 8, 272);
+    g.fileira(290);
+    FchkOpts = listaMarcavel(g, OPT_CAPTIONS, 290, 110);
+    // The document options are few: all of them in sight, without scrolling.
+    g.crescer(FchkOpts,
+              FchkOpts->sizeHintForRow(0) * FchkOpts->count() + 2 * FchkOpts->frameWidth());
 
-    auto* filtro = em(area, 8, 408, 260, 50, new QGroupBox(u"Filtrar NFe/NFCe por data de"_s));
-    FrbAutorizacao = em(filtro, 10, 22, 110, 0, new QRadioButton(u"Autorização"_s));
-    FrbEmissao = em(filtro, 130, 22, 110, 0, new QRadioButton(u"Emissão"_s));
+    g.fileira(408);
+    auto* filtro = new QGroupBox(u"Filtrar NFe/NFCe por data de"_s);
+    Grade noFiltro(filtro);
+    noFiltro.fileira(22);
+    FrbAutorizacao = noFiltro.por(10, 22, 110, 0, new QRadioButton(u"Autorização"_s));
+    FrbEmissao = noFiltro.por(130, 22, 110, 0, new QRadioButton(u"Emissão"_s));
     FrbAutorizacao->setChecked(true);
-
-    rotulo(area, u"Geração do Inventário:"_s, 280, 416);
-    FcmbInventario = em(area, 280, 432, 180, 0, new QComboBox);
+    const QSize dentro = noFiltro.tamanho();
+    g.por(8, 408, std::max(260, dentro.width()), std::max(50, dentro.height()), filtro);
+    g.coluna();
+    g.rotulo(u"Geração do Inventário:"_s, 280, 416);
+    FcmbInventario = new QComboBox;
     FcmbInventario->addItems({u"Padrão"_s, u"Estoque atual"_s, u"Tabela interna"_s});
+    g.por(280, 432, 180, 0, FcmbInventario);
 
-    FchkAgendar = em(area, 8, 468, 280, 0, new QCheckBox(u"Agendar geração mensal automática"_s));
-    rotulo(area, u"Dia do mês:"_s, 8, 494);
-    FedtDia = em(area, 80, 490, 40, 0, new QLineEdit(u"5"_s));
-    rotulo(area, u"Hora:"_s, 140, 494);
-    FdtHora = em(area, 175, 490, 80, 0, new QTimeEdit(QTime(6, 0)));
+    g.fileira(468);
+    FchkAgendar = g.por(8, 468, 280, 0, new QCheckBox(u"Agendar geração mensal automática"_s));
+    g.fileira(490);
+    g.rotulo(u"Dia do mês:"_s, 8, 494);
+    FedtDia = g.por(80, 490, 40, 0, new QLineEdit(u"5"_s));
+    g.rotulo(u"Hora:"_s, 140, 494);
+    FdtHora = g.por(175, 490, 80, 0, new QTimeEdit(QTime(6, 0)));
     FdtHora->setDisplayFormat(u"HH:mm"_s);
     FchkIncluirEnvio =
-        em(area, 270, 492, 280, 0, new QCheckBox(u"No agendamento, executar Gerar → Enviar"_s));
+        g.por(270, 492, 280, 0, new QCheckBox(u"No agendamento, executar Gerar → Enviar"_s));
     FchkIncluirEnvio->setChecked(true);
-    FchkIniciarWindows = em(area, 8, 518, 200, 0, new QCheckBox(u"Iniciar com o Windows"_s));
-    FchkBandeja = em(area, 220, 518, 300, 0,
-                     new QCheckBox(u"Manter na área de notificação (segundo plano)"_s));
+    g.fileira(518);
+    FchkIniciarWindows = g.por(8, 518, 200, 0, new QCheckBox(u"Iniciar com o Windows"_s));
+    FchkBandeja =
+        g.por(220, 518, 300, 0, new QCheckBox(u"Manter na área de notificação (segundo plano)"_s));
 
-    FbtnGerar = em(area, 8, 550, 120, 28, new QPushButton(u"Gerar Arquivo"_s));
-    FbtnSalvar = em(area, 136, 550, 120, 28, new QPushButton(u"Salvar config."_s));
-    FbtnValidar = em(area, 264, 550, 120, 28, new QPushButton(u"Validar arquivo"_s));
-    FbtnAbrir = em(area, 392, 550, 120, 28, new QPushButton(u"Abrir pasta"_s));
-    FmemoLog = em(area, 8, 586, 520, 140, new QPlainTextEdit);
+    g.fileira(550);
+    FbtnGerar = g.por(8, 550, 120, 28, new QPushButton(u"Gerar Arquivo"_s));
+    FbtnSalvar = g.por(136, 550, 120, 28, new QPushButton(u"Salvar config."_s));
+    FbtnValidar = g.por(264, 550, 120, 28, new QPushButton(u"Validar arquivo"_s));
+    FbtnAbrir = g.por(392, 550, 120, 28, new QPushButton(u"Abrir pasta"_s));
+    g.fileira(586);
+    FmemoLog = g.por(8, 586, 520, 140, new QPlainTextEdit);
     FmemoLog->setReadOnly(true);
     FmemoLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    // Wide and tall enough for every control: nothing is cut at the panel's edge.
+    area->setMinimumSize(g.tamanho());
+    FScroll->setWidget(area);
 
     connect(FchkIniciarWindows, &QCheckBox::toggled, this, [this](bool sim) {
         if (!m_espelhando && OnAlterarInicioWindows) OnAlterarInicioWindows(sim);

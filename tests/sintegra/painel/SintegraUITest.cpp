@@ -6,14 +6,20 @@
 #include "SintegraFmt.h"
 #include "TestDatabases.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -74,6 +80,67 @@ TEST_F(SintegraUITest, ProposesThePreviousMonthAndLoadsTheOptions) {
     p.FedtDia->setText(u"dia"_s);
     p.Salvar();
     EXPECT_EQ(m_ini.readString(u"sintegra"_s, u"DiaMes"_s), u"5"_s);
+}
+
+TEST_F(SintegraUITest, EveryCaptionIsWholeAndEveryOptionInSightAtAnyFont) {
+    const QFont fonteAntes = QApplication::font();
+    const std::shared_ptr<void> restaurar(nullptr,
+                                          [&](void*) { QApplication::setFont(fonteAntes); });
+    for (const int pontos : {fonteAntes.pointSize(), 13}) {
+        QFont fonte = fonteAntes;
+        fonte.setPointSize(pontos);
+        QApplication::setFont(fonte);
+        TSintegraUI& p = painel();
+        m_host.resize(900, 900);
+        m_host.show();
+        QCoreApplication::processEvents();
+        QWidget* area = p.FScroll->widget();
+
+        // Every caption has the room it asks for.
+        for (QWidget* w : area->findChildren<QWidget*>()) {
+            const bool legenda = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w);
+            if (legenda) {
+                EXPECT_GE(w->width(), w->sizeHint().width())
+                    << pontos << "pt: " << w->property("text").toString().toStdString();
+            }
+        }
+        const auto* filtro = area->findChild<QGroupBox*>();
+        ASSERT_NE(filtro, nullptr);
+        EXPECT_GE(filtro->width(), filtro->minimumSizeHint().width()) << pontos << "pt";
+
+        // No control reaches past the panel's edge or into another.
+        const QList<QWidget*> controles = area->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (qsizetype i = 0; i < controles.size(); ++i) {
+            const QRect r = controles[i]->geometry();
+            EXPECT_TRUE(area->rect().contains(r))
+                << pontos << "pt: " << controles[i]->metaObject()->className() << " "
+                << controles[i]->property("text").toString().toStdString();
+            for (qsizetype j = i + 1; j < controles.size(); ++j) {
+                EXPECT_FALSE(r.intersects(controles[j]->geometry()))
+                    << pontos << "pt: " << controles[i]->property("text").toString().toStdString()
+                    << " / " << controles[j]->property("text").toString().toStdString();
+            }
+        }
+
+        // The eight document options in sight, none half hidden; the registers scroll.
+        const QListWidget* opcoes = p.FchkOpts;
+        ASSERT_EQ(opcoes->count(), 8);
+        EXPECT_LE(opcoes->visualItemRect(opcoes->item(7)).bottom(),
+                  opcoes->viewport()->height() - 1)
+            << pontos << "pt";
+        EXPECT_EQ(p.FchkRegs->size(), QSize(520, 160));
+
+        // The controls keep their sizes, but for the room a larger caption asks.
+        EXPECT_EQ(opcoes->width(), 520);
+        EXPECT_EQ(p.FmemoLog->size(), QSize(520, 140));
+        for (const QPushButton* b : {p.FbtnGerar, p.FbtnSalvar, p.FbtnValidar, p.FbtnAbrir}) {
+            EXPECT_EQ(b->height(), 28);
+            if (pontos == fonteAntes.pointSize()) {
+                EXPECT_EQ(b->width(), 120) << b->text().toStdString();
+            }
+        }
+        m_host.hide();
+    }
 }
 
 TEST_F(SintegraUITest, HostStatesAreMirroredWithoutCallingTheHostBack) {
