@@ -109,16 +109,9 @@ struct Base {
     }
 };
 
-// One database for every benchmark: filling it takes longer than the runs.
-Base& baseDoMes() {
+// Generates March of the one database (filling it takes longer than the runs) with `op`.
+void gerarMarco(benchmark::State& state, const TSintegraOpcoes& op) {
     static Base base;
-    return base;
-}
-
-void BM_SintegraGerarMes(benchmark::State& state) {
-    Base& base = baseDoMes();
-    TSintegraOpcoes op;
-    op.Tipo60M = op.Tipo60D = op.Tipo61R = op.Tipo74 = true;
     TSintegraGerador gerador(base.db);
     const QString caminho = base.pasta.filePath(u"SINTEGRA_202403.txt"_s);
     for (auto _ : state) {
@@ -127,22 +120,21 @@ void BM_SintegraGerarMes(benchmark::State& state) {
     }
     state.counters["linhas"] = double(gerador.Linhas().size());
 }
+
+void BM_SintegraGerarMes(benchmark::State& state) {
+    TSintegraOpcoes op;
+    op.Tipo60M = op.Tipo60D = op.Tipo61R = op.Tipo74 = true;
+    gerarMarco(state, op);
+}
 BENCHMARK(BM_SintegraGerarMes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A shop that sells through its fiscal printers only: every product code of registers 60D, 60R
 // and 74 takes its register 75 from the ERP's product records.
 void BM_SintegraGerarMesSoImpressoraFiscal(benchmark::State& state) {
-    Base& base = baseDoMes();
     TSintegraOpcoes op;
     op.Tipo50 = op.Tipo51 = op.Tipo53 = op.Tipo54 = op.Tipo61 = op.Tipo70 = op.Tipo88DV = false;
     op.Tipo60M = op.Tipo60D = op.Tipo74 = true;
-    TSintegraGerador gerador(base.db);
-    const QString caminho = base.pasta.filePath(u"SINTEGRA_202403_ECF.txt"_s);
-    for (auto _ : state) {
-        gerador.Gerar(op, QDateTime(QDate(2024, 3, 1), QTime()),
-                      QDateTime(QDate(2024, 3, 31), QTime()), caminho);
-    }
-    state.counters["linhas"] = double(gerador.Linhas().size());
+    gerarMarco(state, op);
 }
 BENCHMARK(BM_SintegraGerarMesSoImpressoraFiscal)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -75,6 +75,11 @@ inline QStringList comChave(const QStringList& linhas, const QString& k) {
     return out;
 }
 
+inline const QString cnpjCliente = u"22.333.444/0001-05"_s;
+inline const QString ieCliente = u"110.042.490.114"_s;
+inline const QString cnpjFornecedor = u"33.444.555/0001-81"_s;
+inline const QString ieFornecedor = u"90.123.456-78"_s;
+
 class ErpSintegraTest : public TestSupport::ErpTest {
 protected:
     void exec(const QString& sql, const QVariantMap& params = {}) {
@@ -194,6 +199,72 @@ protected:
               {u"t"_s, tomador},
               {u"de"_s, destinatario},
               {u"r"_s, remetente}});
+    }
+
+    // March 2024: the emitter; products 10, 20 and 30; an NF-e sold on the 5th to a company
+    // of Rio (city 4), one item with IPI and one with ST; a purchase of model 01 from Curitiba
+    // (city 8) entered on the 4th; an authorised NFC-e of product 30 on the 10th; a fiscal
+    // printer coupon of the 12th whose item of product 10 was brought back on purchase 2.
+    void notasDeMarco() {
+        emitente();
+        produto(10, u"ARROZ 5KG"_s, u"10063021"_s);
+        produto(20, u"FEIJAO 1KG"_s, u"07133319"_s);
+        produto(30, u"REFRIGERANTE 2L"_s, u"22021000"_s);
+        clientePJ(1, cnpjCliente, ieCliente, 4);
+        fornecedor(1, cnpjFornecedor, ieFornecedor, 8);
+
+        venda(1, u"55"_s, u"1"_s, 123, dia(5), QDateTime(dia(5), QTime(10, 0)), 100, 1);
+        itemVenda({.id = 1,
+                   .doc = 1,
+                   .ident = 10,
+                   .num = 1,
+                   .cfop = u"6102"_s,
+                   .qtd = 2,
+                   .total = 50,
+                   .aliq = 12,
+                   .base = 50,
+                   .icms = 6,
+                   .aliqIpi = 10,
+                   .ipi = 5});
+        itemVenda({.id = 2,
+                   .doc = 1,
+                   .ident = 20,
+                   .num = 2,
+                   .cfop = u"6102"_s,
+                   .qtd = 1,
+                   .total = 30,
+                   .aliq = 12,
+                   .base = 30,
+                   .icms = 3.6,
+                   .baseSt = 40,
+                   .st = 2});
+
+        compra(1, 1, u"01"_s, u"2"_s, 4567, dia(2), dia(4));
+        itemCompra({.id = 1,
+                    .doc = 1,
+                    .ident = 10,
+                    .num = 1,
+                    .cfop = u"2102"_s,
+                    .qtd = 10,
+                    .total = 100,
+                    .cst = u"90"_s});
+
+        venda(2, u"65"_s, u"1"_s, 900, dia(10));
+        itemVenda({.id = 3,
+                   .doc = 2,
+                   .ident = 30,
+                   .num = 1,
+                   .qtd = 3,
+                   .total = 15,
+                   .aliq = 18,
+                   .base = 15,
+                   .icms = 2.7});
+
+        cupom(1, 55, dia(12));
+        itemCupom(1, 1, 1, 10, 1, 25, u"1800"_s, 18, 4.5);
+        compra(2, 1, u"55"_s, u"1"_s, 88, dia(20), dia(20));
+        exec(u"insert into tb_cupom_item_dev (id_cupomitem, id_nfcompra, qtd_item) values "
+             u"(1, 2, 1)"_s);
     }
 
     // Runs the generator for the days `di` to `df` into a new file of the test's folder.

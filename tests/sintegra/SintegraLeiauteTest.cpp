@@ -289,17 +289,14 @@ QStringList codigosQuePedem75(const QStringList& linhas) {
     return codigos;
 }
 
-// March 2024 with every register the generator writes: an NF-e sale and a purchase with
-// their items, an NFC-e, a fiscal printer day whose coupon sells a product that no invoice
-// describes and one the ERP does not know, four CT-e with different service takers, the
-// inventory of December with a product sold nowhere, and a coupon item brought back.
+// March 2024 with every register the generator writes: the invoices and coupon of
+// notasDeMarco, the fiscal printer's day, whose coupon also sells a product that no invoice
+// describes, a service and a product the ERP does not know, four CT-e with different service
+// takers, and the inventory of December with a product sold nowhere.
 class SintegraLeiauteTest : public ErpSintegraTest {
 protected:
     void SetUp() override {
-        emitente();
-        produto(10, u"ARROZ 5KG"_s, u"10063021"_s);
-        produto(20, u"FEIJAO 1KG"_s, u"07133319"_s);
-        produto(30, u"REFRIGERANTE 2L"_s, u"22021000"_s);
+        notasDeMarco();
         // Sold on the fiscal printer only; its rate code for consumer documents is T18.
         produto(40, u"CAFE TORRADO 500G"_s, u"09012100"_s);
         exec(u"update tb_estoque set unidade = 'PCT', id_cti = 'T12', id_cti_cfe = 'T18' "
@@ -310,66 +307,14 @@ protected:
         // In the inventory only; no code for consumer documents.
         produto(50, u"SABAO EM PO 1KG"_s, u"34022000"_s);
         exec(u"update tb_estoque set id_cti = 'F00' where id_estoque = 50"_s);
-
-        clientePJ(1, u"22.333.444/0001-05"_s, u"110.042.490.114"_s, 4);
         clientePF(2, u"123.456.789-09"_s, u"12.345.678-9"_s, 12);
-        fornecedor(1, u"33.444.555/0001-81"_s, u"90.123.456-78"_s, 8);
-
-        venda(1, u"55"_s, u"1"_s, 123, dia(5), QDateTime(dia(5), QTime(10, 0)), 100, 1);
-        itemVenda({.id = 1,
-                   .doc = 1,
-                   .ident = 10,
-                   .num = 1,
-                   .cfop = u"6102"_s,
-                   .qtd = 2,
-                   .total = 50,
-                   .aliq = 12,
-                   .base = 50,
-                   .icms = 6,
-                   .aliqIpi = 10,
-                   .ipi = 5});
-        itemVenda({.id = 2,
-                   .doc = 1,
-                   .ident = 20,
-                   .num = 2,
-                   .cfop = u"6102"_s,
-                   .total = 30,
-                   .aliq = 12,
-                   .base = 30,
-                   .icms = 3.6,
-                   .baseSt = 40,
-                   .st = 2});
-        compra(1, 1, u"01"_s, u"2"_s, 4567, dia(2), dia(4));
-        itemCompra({.id = 1,
-                    .doc = 1,
-                    .ident = 10,
-                    .num = 1,
-                    .cfop = u"2102"_s,
-                    .qtd = 10,
-                    .total = 100,
-                    .cst = u"90"_s});
-        venda(2, u"65"_s, u"1"_s, 900, dia(10));
-        itemVenda({.id = 3,
-                   .doc = 2,
-                   .ident = 30,
-                   .num = 1,
-                   .qtd = 3,
-                   .total = 15,
-                   .aliq = 18,
-                   .base = 15,
-                   .icms = 2.7});
 
         exec(u"insert into tb_ecf_reducaoz (id_reducaoz, fabricacao, caixa, dt_movto, "
              u"coo_inicial, coo_final, crz, cro, tot_bruto, vlr_totalf) values (1, "
              u"'BE091010100011211111', '001', '2024-03-12', 50, 60, 7, 1, 87.5, 123456.78)"_s);
-        cupom(1, 55, dia(12));
-        itemCupom(1, 1, 1, 10, 1, 25, u"1800"_s, 18, 4.5);
         itemCupom(2, 1, 2, 40, 2, 15, u"1800"_s, 18, 5.4);
         itemCupom(3, 1, 3, 60, 1, 20, u"S05"_s, 0, 0);
         itemCupom(4, 1, 4, 99, 1, 2.5, u"F"_s, 0, 0);
-        compra(2, 1, u"55"_s, u"1"_s, 88, dia(20), dia(20));
-        exec(u"insert into tb_cupom_item_dev (id_cupomitem, id_nfcompra, qtd_item) values "
-             u"(1, 2, 1)"_s);
 
         // Takers: the sender, the recipient, someone else, none recorded.
         cte(1, 101, dia(15), u"N"_s, {}, {}, 1, 0);
