@@ -6,10 +6,9 @@
 #include "Database.h"
 #include "MensagensJanela.h"
 #include "PacoteRun.h"
-#include "SaidaJanela.h"
-#include "SaidaPacote.h"
+#include "SaidaPacoteJanela.h"
+#include "SaidaTributosJanela.h"
 #include "SintegraUI.h"
-#include "TarefaTributos.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -26,16 +26,17 @@ class QTabWidget;
 class QTimer;
 class QTableView;
 class QWidget;
-class SaidaEnfileirada;
-class SaidaJanela;
-class SaidaPacote;
+class SaidaTributosJanela;
+class SaidaPacoteJanela;
 class PacoteRun;
 struct PacoteEntrada;
 class TSintegraUI;
 class TarefaTributos;
+class Trabalho;
 class TributosFiltro;
 class TributosModel;
 struct DadosTarefa;
+struct ResultadoTarefa;
 
 // The PDF/Excel choice pair of one report; the boxes belong to the window.
 struct TFmtRel {
@@ -162,8 +163,8 @@ private:
     void montarGrade();
     void ligarTributos();
     DadosTarefa dadosTarefa() const;
-    void iniciarTarefa(TarefaTributos*& campo, TarefaTributos* tarefa, bool roboTarefa = false);
-    void thterminateSinc(TarefaTributos* tarefa);
+    void iniciarTarefa(Trabalho*& campo, const TarefaTributos& tarefa, bool roboTarefa = false);
+    void thterminateSinc(Trabalho* tarefa, const ResultadoTarefa& resultado);
     void RestaurarRobo();
     void montarPaginaPacote();
     void ligarPacote();
@@ -202,13 +203,12 @@ private:
     QSqlDatabase conexao;
     Emitente qryEmitente;
 
-    TarefaTributos* thenvia = nullptr;
-    TarefaTributos* thbaixa = nullptr;
-    TarefaTributos* thsincroniza = nullptr;
+    Trabalho* thenvia = nullptr;
+    Trabalho* thbaixa = nullptr;
+    Trabalho* thsincroniza = nullptr;
     bool robo = false;
     bool m_tarefaRobo = false; // the running job writes into the robot's memo
-    std::unique_ptr<SaidaJanela> m_saidaJanela;
-    std::unique_ptr<SaidaEnfileirada> m_saida;
+    std::unique_ptr<SaidaTributosJanela> m_saidaJanela;
     TributosModel* m_modeloTributos = nullptr;
     TributosFiltro* m_filtroTributos = nullptr;
     QString m_nomeNuvem;
@@ -216,7 +216,7 @@ private:
     QString NomePasta;
     QString NomeEmpresa;
     QString pasta;
-    std::unique_ptr<SaidaPacote> m_saidaPacote;
+    std::unique_ptr<SaidaPacoteJanela> m_saidaPacote;
     std::unique_ptr<PacoteRun> m_pacote;
 
 public:

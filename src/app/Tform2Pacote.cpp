@@ -4,7 +4,7 @@
 #include "PacoteRun.h"
 #include "PastaPacote.h"
 #include "RelatoriosPeriodo.h"
-#include "SaidaPacote.h"
+#include "SaidaPacoteJanela.h"
 #include "Tform2.h"
 
 #include <QApplication>
@@ -22,8 +22,8 @@
 using namespace Qt::StringLiterals;
 
 void Tform2::ligarPacote() {
-    m_saidaPacote = std::make_unique<SaidaPacote>(Memo1, lbtempo, PageControl1, *m_mensagens,
-                                                  [] { QCoreApplication::exit(0); });
+    m_saidaPacote = std::make_unique<SaidaPacoteJanela>(Memo1, lbtempo, PageControl1, *m_mensagens,
+                                                        [] { QCoreApplication::exit(0); });
     m_pacote = std::make_unique<PacoteRun>(*m_saidaPacote);
     TabSheet1Show();
 

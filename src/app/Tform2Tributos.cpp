@@ -4,10 +4,11 @@
 #include "CnpjRevenda.h"
 #include "Database.h"
 #include "Mensagens.h"
-#include "SaidaJanela.h"
+#include "SaidaTributosJanela.h"
 #include "TarefaTributos.h"
 #include "Tform2.h"
 #include "TfrmTributos.h"
+#include "Trabalho.h"
 #include "TributosModel.h"
 
 #include <QApplication>
@@ -27,8 +28,8 @@ namespace {
 
 const QString kConfig = u"config"_s;
 
-bool emExecucao(const TarefaTributos* t) {
-    return t && !t->isFinished();
+bool emExecucao(const Trabalho* t) {
+    return t && t->emExecucao();
 }
 
 } // namespace
@@ -84,12 +85,11 @@ static void ajustarColunas(QTableView* grade, const TributosModel& modelo) {
 }
 
 void Tform2::ligarTributos() {
-    m_saidaJanela = std::make_unique<SaidaJanela>(mTributos, Memo2, lbqt, lbstatus,
-                                                  [this](const TributosNuvem& tributos) {
-                                                      m_modeloTributos->setTributos(tributos);
-                                                      ajustarColunas(DBGrid1, *m_modeloTributos);
-                                                  });
-    m_saida = std::make_unique<SaidaEnfileirada>(this, *m_saidaJanela);
+    m_saidaJanela = std::make_unique<SaidaTributosJanela>(
+        mTributos, Memo2, lbqt, lbstatus, [this](const TributosNuvem& tributos) {
+            m_modeloTributos->setTributos(tributos);
+            ajustarColunas(DBGrid1, *m_modeloTributos);
+        });
     ajustarColunas(DBGrid1, *m_modeloTributos);
 
     connect(SpeedButton7, &QPushButton::clicked, this, &Tform2::SpeedButton7Click);
@@ -127,11 +127,14 @@ DadosTarefa Tform2::dadosTarefa() const {
     return d;
 }
 
-void Tform2::iniciarTarefa(TarefaTributos*& campo, TarefaTributos* tarefa, bool roboTarefa) {
+void Tform2::iniciarTarefa(Trabalho*& campo, const TarefaTributos& tarefa, bool roboTarefa) {
     m_tarefaRobo = roboTarefa;
-    connect(tarefa, &QThread::finished, this, [this, tarefa] { thterminateSinc(tarefa); });
-    campo = tarefa;
-    tarefa->start();
+    auto* trabalho = new Trabalho(this);
+    tarefa.iniciar(*trabalho, *m_saidaJanela, FSchemaIBSCBSVerificado,
+                   [this, trabalho](const ResultadoTarefa& resultado) {
+                       thterminateSinc(trabalho, resultado);
+                   });
+    campo = trabalho;
 }
 
 bool Tform2::tarefaEmAndamento() const {
@@ -139,30 +142,31 @@ bool Tform2::tarefaEmAndamento() const {
 }
 
 bool Tform2::pedirParadaTarefa() {
-    for (TarefaTributos* tarefa : {thsincroniza, thenvia, thbaixa}) {
+    for (Trabalho* tarefa : {thsincroniza, thenvia, thbaixa}) {
         if (!emExecucao(tarefa)) continue;
-        tarefa->requestInterruption(); // the download is one query and runs to its end
+        tarefa->pedirParada(); // the download is one query and runs to its end
         return true;
     }
     return false;
 }
 
 // The end of every tax job, on the main thread, after every call the job queued.
-void Tform2::thterminateSinc(TarefaTributos* tarefa) {
+void Tform2::thterminateSinc(Trabalho* tarefa, const ResultadoTarefa& resultado) {
     m_saidaJanela->descarregar();
+    FSchemaIBSCBSVerificado = FSchemaIBSCBSVerificado || resultado.schemaIBSCBSVerificado;
     DBGrid1->setEnabled(true);
     paguarde->hide();
     Panel5->setEnabled(true);
     Panel6->setEnabled(true);
     // The job shows no box for its error; its memo says why it stopped.
-    if (tarefa->terminouComErro())
+    if (resultado.terminouComErro)
         m_saidaJanela->linhaMemo(m_tarefaRobo ? Memo::Memo2 : Memo::mTributos,
-                                 u"Tarefa encerrada por erro: "_s + tarefa->erro());
+                                 u"Tarefa encerrada por erro: "_s + resultado.erro);
     m_saidaJanela->descarregar();
-    for (TarefaTributos** campo : {&thsincroniza, &thenvia, &thbaixa})
+    for (Trabalho** campo : {&thsincroniza, &thenvia, &thbaixa})
         if (*campo == tarefa) *campo = nullptr;
     tarefa->deleteLater();
-    if (!tarefa->terminouComErro() && robo) tQuarvel->start();
+    if (!resultado.terminouComErro && robo) tQuarvel->start();
 }
 
 void Tform2::SpeedButton7Click() {
@@ -175,8 +179,7 @@ void Tform2::SpeedButton7Click() {
         paguarde->raise();
         Panel5->setEnabled(false);
         Panel6->setEnabled(false);
-        iniciarTarefa(thenvia,
-                      TarefaTributos::envio(dados, FSchemaIBSCBSVerificado, *m_saida, this));
+        iniciarTarefa(thenvia, TarefaTributos::envio(dados));
     });
 }
 
@@ -189,8 +192,7 @@ void Tform2::SpeedButton12Click() {
         paguarde->raise();
         Panel6->setEnabled(false);
         lbqt->clear();
-        iniciarTarefa(thbaixa,
-                      TarefaTributos::download(dados, FSchemaIBSCBSVerificado, *m_saida, this));
+        iniciarTarefa(thbaixa, TarefaTributos::download(dados));
     });
 }
 
@@ -209,8 +211,7 @@ void Tform2::SpeedButton10Click() {
         Panel6->setEnabled(false);
         lbqt->clear();
         repaint();
-        iniciarTarefa(thsincroniza, TarefaTributos::sincronizacao(0, dados, FSchemaIBSCBSVerificado,
-                                                                  *m_saida, this));
+        iniciarTarefa(thsincroniza, TarefaTributos::sincronizacao(0, dados));
     });
 }
 
@@ -249,10 +250,7 @@ void Tform2::statusRobo() {
 
 void Tform2::iniciaProcessoAgenda() {
     mostrandoErro([this] {
-        iniciarTarefa(thsincroniza,
-                      TarefaTributos::sincronizacao(1, dadosTarefa(), FSchemaIBSCBSVerificado,
-                                                    *m_saida, this),
-                      true);
+        iniciarTarefa(thsincroniza, TarefaTributos::sincronizacao(1, dadosTarefa()), true);
     });
 }
 
@@ -281,7 +279,7 @@ void Tform2::spstoproboClick() {
     mostrandoErro([this] { salvadadostempo(); });
     tQuarvel->stop();
     robo = false;
-    if (emExecucao(thsincroniza)) thsincroniza->requestInterruption();
+    if (emExecucao(thsincroniza)) thsincroniza->pedirParada();
     statusRobo();
 }
 
@@ -331,9 +329,9 @@ void Tform2::SpeedButton13Click() {
 
 // Closing or "Sair" never leaves a job using the window or its connections.
 void Tform2::pararTarefas() {
-    for (TarefaTributos* t : {thsincroniza, thenvia, thbaixa}) {
+    for (Trabalho* t : {thsincroniza, thenvia, thbaixa}) {
         if (!t) continue;
-        t->requestInterruption();
-        t->wait();
+        t->pedirParada();
+        t->esperar();
     }
 }

@@ -21,7 +21,7 @@ struct Captura {
 };
 
 QString capturar(const Captura& captura, const QString& origem, const QString& pasta,
-                 PacoteSink& sink) {
+                 SaidaPacote& sink) {
     if (origem.isEmpty()) return {};
     sink.status(QString::fromUtf16(captura.status));
     if (!QFileInfo(origem).isFile()) {
@@ -40,19 +40,19 @@ void iniciarPrograma(const QString& pastaPrograma, const QString& nome) {
 
 } // namespace
 
-QString CapturarSintegra(const QString& arqsintegra, const QString& pasta, PacoteSink& sink) {
+QString CapturarSintegra(const QString& arqsintegra, const QString& pasta, SaidaPacote& sink) {
     return capturar({u"Salvando arquivo Sintegra. Aguarde...", u"Arquivo Sintegra não existe!",
                      u"sintegra.txt"},
                     arqsintegra, pasta, sink);
 }
 
-QString CapturarSped(const QString& edtsped, const QString& pasta, PacoteSink& sink) {
+QString CapturarSped(const QString& edtsped, const QString& pasta, SaidaPacote& sink) {
     return capturar({u"Salvando arquivo Sped. Aguarde...", u"Arquivo Sped não existe!",
                      u"EscrituraçãoFiscal.txt"},
                     edtsped, pasta, sink);
 }
 
-QString CapturarSpedefd(const QString& edtefd, const QString& pasta, PacoteSink& sink) {
+QString CapturarSpedefd(const QString& edtefd, const QString& pasta, SaidaPacote& sink) {
     return capturar({u"Salvando arquivo Sped EFD. Aguarde...", u"Arquivo Sped EFD não existe!",
                      u"EFD PIS_COFINS.txt"},
                     edtefd, pasta, sink);

@@ -282,7 +282,7 @@ void EnviarSmtp(const MensagemEmail& m) {
 }
 
 void EnviarEmail(const DadosEmail& dados, const QString& destinatarios, const QString& assunto,
-                 const QString& anexo, PacoteSink& sink) {
+                 const QString& anexo, SaidaPacote& sink) {
     if (!dados.enviar) return;
     sink.status(u"Enviando e-mail, aguarde..."_s);
     try {

@@ -14,7 +14,7 @@ EnviarDocumento EnvioPeloGateway(const QString& pastaPrograma, const Configuraca
     };
 }
 
-void enviarWpp(const DadosWhatsapp& dados, const QString& arquivo, PacoteSink& sink,
+void enviarWpp(const DadosWhatsapp& dados, const QString& arquivo, SaidaPacote& sink,
                const EnviarDocumento& enviar) {
     if (!dados.enviar) return;
     const QString texto = dados.corpo;

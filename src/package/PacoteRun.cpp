@@ -7,11 +7,11 @@
 #include "Database.h"
 #include "EmailContador.h"
 #include "PastaPacote.h"
+#include "Trabalho.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QSqlQuery>
-#include <QThread>
+#include <atomic>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -51,101 +51,101 @@ private:
     bool m_aberta = false;
 };
 
-// The worker's side of the sink: every call is queued to the main thread in the order made;
-// the modal boxes wait there until the user closes them. Once the run is asked to stop, the
-// next status line ends it and nothing more reaches the window.
-class SinkDoTrabalhador : public PacoteSink {
+// The run's side of the window: every call goes to the window's output on the owner's thread in
+// the order made, the modal boxes waited for until the user closes them. Once the run is asked
+// to stop, the next status line ends it and nothing more reaches the window.
+class SaidaPacoteEnfileirada : public SaidaPacote {
 public:
-    SinkDoTrabalhador(QObject* contexto, PacoteSink& alvo, std::shared_ptr<std::atomic<bool>> parar)
-        : m_contexto(contexto), m_alvo(alvo), m_parar(std::move(parar)) {}
+    SaidaPacoteEnfileirada(const Trabalho::Execucao& execucao, SaidaPacote& alvo)
+        : m_execucao(execucao), m_alvo(&alvo) {}
 
-    // The queued calls run after this adapter is gone: they hold the window's sink itself.
     void status(const QString& linha) override {
-        if (*m_parar) throw InterrupcaoSilenciosa();
-        fila([&alvo = m_alvo, linha] { alvo.status(linha); });
+        if (m_execucao.paradaPedida()) throw InterrupcaoSilenciosa();
+        fila([linha](SaidaPacote& alvo) { alvo.status(linha); });
     }
     void corStatus(bool vermelho) override {
-        fila([&alvo = m_alvo, vermelho] { alvo.corStatus(vermelho); });
+        fila([vermelho](SaidaPacote& alvo) { alvo.corStatus(vermelho); });
     }
     void mensagemErro(const QString& titulo, const QString& texto) override {
-        esperar([&] { m_alvo.mensagemErro(titulo, texto); });
+        esperar([titulo, texto](SaidaPacote& alvo) { alvo.mensagemErro(titulo, texto); });
     }
     void mensagemInformacao(const QString& texto) override {
-        esperar([&] { m_alvo.mensagemInformacao(texto); });
+        esperar([texto](SaidaPacote& alvo) { alvo.mensagemInformacao(texto); });
     }
     void dialogo(const QString& texto) override {
-        esperar([&] { m_alvo.dialogo(texto); });
+        esperar([texto](SaidaPacote& alvo) { alvo.dialogo(texto); });
     }
     void tempo(const QString& texto) override {
-        fila([&alvo = m_alvo, texto] { alvo.tempo(texto); });
+        fila([texto](SaidaPacote& alvo) { alvo.tempo(texto); });
     }
     void emExecucao(bool executando) override {
-        fila([&alvo = m_alvo, executando] { alvo.emExecucao(executando); });
+        fila([executando](SaidaPacote& alvo) { alvo.emExecucao(executando); });
     }
     void encerrarPrograma() override {
-        fila([&alvo = m_alvo] { alvo.encerrarPrograma(); });
+        fila([](SaidaPacote& alvo) { alvo.encerrarPrograma(); });
     }
     void concluido(bool sucesso) override {
-        fila([&alvo = m_alvo, sucesso] { alvo.concluido(sucesso); });
+        fila([sucesso](SaidaPacote& alvo) { alvo.concluido(sucesso); });
     }
     void pausa(int milissegundos) override {
-        if (!*m_parar) m_alvo.pausa(milissegundos);
+        if (!m_execucao.paradaPedida()) m_alvo->pausa(milissegundos);
     }
 
 private:
-    template <typename F> void fila(F&& f) {
-        if (*m_parar) return;
-        QMetaObject::invokeMethod(m_contexto, std::forward<F>(f), Qt::QueuedConnection);
+    // The calls own copies of their values: they run after the step has moved on.
+    void fila(std::function<void(SaidaPacote&)> chamada) {
+        if (m_execucao.paradaPedida()) return;
+        m_execucao.enviar([alvo = m_alvo, chamada = std::move(chamada)] { chamada(*alvo); });
     }
-    template <typename F> void esperar(F&& f) {
-        if (*m_parar) return;
-        QMetaObject::invokeMethod(m_contexto, std::forward<F>(f), Qt::BlockingQueuedConnection);
+    void esperar(std::function<void(SaidaPacote&)> chamada) {
+        if (m_execucao.paradaPedida()) return;
+        m_execucao.enviarEsperando(
+            [alvo = m_alvo, chamada = std::move(chamada)] { chamada(*alvo); });
     }
 
-    QObject* m_contexto;
-    PacoteSink& m_alvo;
-    std::shared_ptr<std::atomic<bool>> m_parar;
+    const Trabalho::Execucao& m_execucao;
+    SaidaPacote* m_alvo;
 };
 
 } // namespace
 
 void abrirquery(const QSqlDatabase& conexao, const QDate& inicio, const QDate& fim,
-                PacoteSink& sink) {
+                SaidaPacote& saida) {
     QSqlQuery q = Database::run(
         conexao,
         u"select * from v_nfce where (status not in (100,101,102,135) or status is null)\n"
         u"and dt_emissao between :dtin and :dtfin and coalesce(vlr_total,0) > 0"_s,
         {{u"dtin"_s, inicio}, {u"dtfin"_s, fim}});
     if (!q.next()) return;
-    sink.status(u"Existe documentos pendentes de transmissão no período selecionado."_s);
-    sink.corStatus(true);
+    saida.status(u"Existe documentos pendentes de transmissão no período selecionado."_s);
+    saida.corStatus(true);
     throw InterrupcaoSilenciosa();
 }
 
 QString CriarPastaData(const QString& pastaPrograma, const QDate& datain, const QString& nome,
-                       PacoteSink& sink) {
+                       SaidaPacote& saida) {
     const QString pasta = CaminhoPasta(pastaPrograma, datain, nome);
-    sink.status(u"Criando pasta, aguarde..."_s);
+    saida.status(u"Criando pasta, aguarde..."_s);
     if (!QDir().mkpath(pasta))
         throw AppError(u"Não foi possível criar a pasta do pacote \"%1\"."_s.arg(pasta));
     return pasta;
 }
 
-void ExecutarPacote(const PacoteEntrada& entrada, PacoteSink& sink,
+void ExecutarPacote(const PacoteEntrada& entrada, SaidaPacote& saida,
                     const EnviarDocumento& whatsapp) {
     ConexaoPacote erp(entrada);
-    const StatusPacote status = [&sink](const QString& linha) { sink.status(linha); };
+    const StatusPacote status = [&saida](const QString& linha) { saida.status(linha); };
 
     status(u"Verificando documentos pendentes, aguarde..."_s);
-    abrirquery(erp.db(), entrada.datain, entrada.datafin, sink);
+    abrirquery(erp.db(), entrada.datain, entrada.datafin, saida);
 
     const QString pasta =
-        CriarPastaData(entrada.pastaPrograma, entrada.datain, entrada.nomeEmpresa, sink);
+        CriarPastaData(entrada.pastaPrograma, entrada.datain, entrada.nomeEmpresa, saida);
 
     ArquivosCapturados capturados;
-    capturados.sintegra = CapturarSintegra(entrada.arquivos.arqsintegra, pasta, sink);
-    capturados.sped1 = CapturarSped(entrada.arquivos.edtsped, pasta, sink);
-    capturados.sped2 = CapturarSpedefd(entrada.arquivos.edtefd, pasta, sink);
+    capturados.sintegra = CapturarSintegra(entrada.arquivos.arqsintegra, pasta, saida);
+    capturados.sped1 = CapturarSped(entrada.arquivos.edtsped, pasta, saida);
+    capturados.sped2 = CapturarSpedefd(entrada.arquivos.edtefd, pasta, saida);
 
     if (entrada.relatorios)
         entrada.relatorios(erp.db(), entrada.datain, entrada.datafin, pasta, status);
@@ -156,93 +156,89 @@ void ExecutarPacote(const PacoteEntrada& entrada, PacoteSink& sink,
     apagaarquivos(entrada.arquivos.chdelarq, capturados);
 
     const QString arquivo = CaminhoArquivoPacote(pasta);
-    enviarWpp(entrada.whatsapp, arquivo, sink,
+    enviarWpp(entrada.whatsapp, arquivo, saida,
               whatsapp ? whatsapp : EnvioPeloGateway(entrada.pastaPrograma, entrada.configuracao));
     EnviarEmail(entrada.email, entrada.edtdestino,
                 u"Arquivos Empresa "_s + entrada.nomeEmpresa + u" - "_s + entrada.cgc, arquivo,
-                sink);
+                saida);
 }
 
-PacoteRun::PacoteRun(PacoteSink& sink, EnviarDocumento whatsapp, QObject* parent)
-    : QObject(parent), m_sink(sink), m_whatsapp(std::move(whatsapp)) {
+PacoteRun::PacoteRun(SaidaPacote& saida, EnviarDocumento whatsapp, QObject* parent)
+    : QObject(parent), m_saida(saida), m_whatsapp(std::move(whatsapp)) {
     Timer1.setInterval(1000);
     connect(&Timer1, &QTimer::timeout, this, &PacoteRun::Timer1Timer);
 }
 
 PacoteRun::~PacoteRun() {
-    if (!m_thread) return;
-    *m_parar = true;
-    // A box the worker is waiting for is dropped, which lets the worker go on to its end.
-    while (!m_thread->wait(20))
-        QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
-    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+    if (!m_trabalho) return;
+    // A box the worker is waiting for is dropped, which lets the worker go on to its end; what
+    // it still sends reaches nobody.
+    m_trabalho->pedirParada();
+    m_trabalho->esperar();
 }
 
 bool PacoteRun::SpeedButton3Click(const PacoteEntrada& entrada) {
-    if (m_thread) return false;
+    if (m_trabalho) return false;
     if (const auto aviso = VerificarEntrada(entrada)) {
         if (!aviso->status.isEmpty()) {
-            m_sink.corStatus(true);
-            m_sink.status(aviso->status);
+            m_saida.corStatus(true);
+            m_saida.status(aviso->status);
         }
-        m_sink.mensagemErro(aviso->titulo, aviso->texto);
+        m_saida.mensagemErro(aviso->titulo, aviso->texto);
         return false;
     }
 
-    m_sink.corStatus(false);
-    m_sink.emExecucao(true);
+    m_saida.corStatus(false);
+    m_saida.emExecucao(true);
     TempoInicio = QDateTime::currentDateTime();
     Timer1.start();
 
     m_fecharAoFinalizar = entrada.fecharAoFinalizar;
-    m_sucesso = false;
-    m_erro.clear();
-    m_parar = std::make_shared<std::atomic<bool>>(false);
-    m_thread.reset(QThread::create([this, entrada, parar = m_parar] {
-        SinkDoTrabalhador sink(this, m_sink, parar);
-        try {
-            ExecutarPacote(entrada, sink, m_whatsapp);
-            m_sucesso = true;
-        } catch (const InterrupcaoSilenciosa&) {
-        } catch (const AppError& erro) {
-            m_erro = erro.message();
-        } catch (const std::exception& erro) {
-            m_erro = QString::fromLocal8Bit(erro.what());
-        } catch (...) {
-            m_erro = u"erro inesperado"_s;
-        }
-    }));
-    // Queued after every update the worker made: the end handler comes last.
-    connect(m_thread.get(), &QThread::finished, this, &PacoteRun::thterminate,
-            Qt::QueuedConnection);
-    m_thread->start();
+    m_trabalho = new Trabalho(this);
+    m_trabalho->iniciar(
+        [entrada, whatsapp = m_whatsapp, alvo = &m_saida](const Trabalho::Execucao& execucao) {
+            SaidaPacoteEnfileirada saida(execucao, *alvo);
+            ResultadoPacote resultado;
+            try {
+                ExecutarPacote(entrada, saida, whatsapp);
+                resultado.sucesso = true;
+            } catch (const InterrupcaoSilenciosa&) {
+            } catch (const AppError& erro) {
+                resultado.erro = erro.message();
+            } catch (const std::exception& erro) {
+                resultado.erro = QString::fromLocal8Bit(erro.what());
+            } catch (...) {
+                resultado.erro = u"erro inesperado"_s;
+            }
+            return resultado;
+        },
+        [this](const ResultadoPacote& resultado) { thterminate(resultado); });
     return true;
 }
 
 void PacoteRun::Timer1Timer() {
-    m_sink.tempo(TextoTempo(TempoInicio.msecsTo(QDateTime::currentDateTime())));
+    m_saida.tempo(TextoTempo(TempoInicio.msecsTo(QDateTime::currentDateTime())));
 }
 
-void PacoteRun::thterminate() {
-    if (!m_thread) return;
-    m_thread->wait();
-    m_thread.reset();
+void PacoteRun::thterminate(const ResultadoPacote& resultado) {
+    m_trabalho->deleteLater();
+    m_trabalho = nullptr;
 
     Timer1.stop();
-    m_sink.emExecucao(false);
-    if (!m_sucesso) {
+    m_saida.emExecucao(false);
+    if (!resultado.sucesso) {
         // A step that failed without saying why: its message goes into the status line.
-        if (!m_erro.isEmpty()) {
-            m_sink.corStatus(true);
-            m_sink.status(u"Processo interrompido: "_s + m_erro);
+        if (!resultado.erro.isEmpty()) {
+            m_saida.corStatus(true);
+            m_saida.status(u"Processo interrompido: "_s + resultado.erro);
         }
-        m_sink.concluido(false);
+        m_saida.concluido(false);
         return;
     }
-    m_sink.status(u"Processo concluído com Sucesso."_s);
+    m_saida.status(u"Processo concluído com Sucesso."_s);
     if (m_fecharAoFinalizar)
-        m_sink.encerrarPrograma();
+        m_saida.encerrarPrograma();
     else
-        m_sink.mensagemInformacao(u"Processo concluído com Sucesso!"_s);
-    m_sink.concluido(true);
+        m_saida.mensagemInformacao(u"Processo concluído com Sucesso!"_s);
+    m_saida.concluido(true);
 }

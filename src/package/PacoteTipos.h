@@ -97,9 +97,9 @@ struct PacoteEntrada {
 // Everything the window shows of a run. PacoteRun calls it on the main thread only; the
 // steps, on the worker, reach it through an adapter that queues the calls to the main thread
 // and waits for the modal boxes.
-class PacoteSink {
+class SaidaPacote {
 public:
-    virtual ~PacoteSink() = default;
+    virtual ~SaidaPacote() = default;
 
     // Replaces the status memo's text with one line.
     virtual void status(const QString& linha) = 0;

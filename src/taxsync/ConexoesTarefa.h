@@ -27,8 +27,8 @@ struct DadosTarefa {
     QString simples;     // the emitter record's SIMPLES
 };
 
-// A stop request the job polls at its check points (QThread::isInterruptionRequested in a
-// TarefaTributos); an empty function never asks to stop.
+// A stop request the job polls at its check points (its Trabalho's stop request when it runs
+// as a TarefaTributos); an empty function never asks to stop.
 using PedidoParada = std::function<bool()>;
 
 // The connections of one job, opened on the job's own thread under names no other job uses

@@ -9,8 +9,8 @@ struct TributosNuvem;
 enum class Memo { mTributos, Memo2 };
 
 // Everything a tax job shows. The job calls it on its worker thread, in order, never waiting
-// for the calls; the window turns each call into a queued call on the main thread (see
-// SaidaEnfileirada) carrying the values of the moment.
+// for the calls; each call reaches the window as a queued call on the main thread (see
+// TarefaTributos::iniciar) carrying the values of the moment.
 class SaidaTributos {
 public:
     virtual ~SaidaTributos() = default;

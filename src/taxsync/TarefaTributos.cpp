@@ -4,81 +4,91 @@
 #include "BaixarTributos.h"
 #include "InserirTributos.h"
 #include "Sincronizar.h"
+#include "Trabalho.h"
 #include "TributosNuvem.h"
-
-#include <QMetaObject>
 
 using namespace Qt::StringLiterals;
 
-TarefaTributos::TarefaTributos(Corpo corpo, QObject* parent)
-    : QThread(parent), m_corpo(std::move(corpo)) {}
+namespace {
 
-TarefaTributos* TarefaTributos::envio(const DadosTarefa& dados, bool& FSchemaIBSCBSVerificado,
-                                      SaidaTributos& saida, QObject* parent) {
-    return new TarefaTributos(
-        [dados, &FSchemaIBSCBSVerificado, &saida](const PedidoParada& parar) {
-            InserirTributos(dados, FSchemaIBSCBSVerificado, saida, parar);
-        },
-        parent);
-}
+// The job's side of the window: every call goes to `destino` on the owner's thread as a queued
+// call carrying the values of the moment; the job never waits for it.
+class SaidaTributosEnfileirada : public SaidaTributos {
+public:
+    SaidaTributosEnfileirada(const Trabalho::Execucao& execucao, SaidaTributos& destino)
+        : m_execucao(execucao), m_destino(&destino) {}
 
-TarefaTributos* TarefaTributos::download(const DadosTarefa& dados, bool& FSchemaIBSCBSVerificado,
-                                         SaidaTributos& saida, QObject* parent) {
-    return new TarefaTributos(
-        [dados, &FSchemaIBSCBSVerificado, &saida](const PedidoParada&) {
-            BaixarTributos(dados, FSchemaIBSCBSVerificado, saida);
-        },
-        parent);
-}
-
-TarefaTributos* TarefaTributos::sincronizacao(int tp, const DadosTarefa& dados,
-                                              bool& FSchemaIBSCBSVerificado, SaidaTributos& saida,
-                                              QObject* parent) {
-    return new TarefaTributos(
-        [tp, dados, &FSchemaIBSCBSVerificado, &saida](const PedidoParada& parar) {
-            Sincronizar(tp, dados, FSchemaIBSCBSVerificado, saida, parar);
-        },
-        parent);
-}
-
-void TarefaTributos::run() {
-    try {
-        m_corpo([this] { return isInterruptionRequested(); });
-    } catch (const AppError& e) {
-        m_terminouComErro = true;
-        m_erro = e.message();
-    } catch (const std::exception& e) {
-        m_terminouComErro = true;
-        m_erro = QString::fromLocal8Bit(e.what());
+    void limparMemo(Memo memo) override {
+        enfileirar([memo](SaidaTributos& s) { s.limparMemo(memo); });
     }
+    void linhaMemo(Memo memo, const QString& linha) override {
+        enfileirar([memo, linha](SaidaTributos& s) { s.linhaMemo(memo, linha); });
+    }
+    void lbqt(const QString& texto) override {
+        enfileirar([texto](SaidaTributos& s) { s.lbqt(texto); });
+    }
+    void lbstatus(const QString& texto) override {
+        enfileirar([texto](SaidaTributos& s) { s.lbstatus(texto); });
+    }
+    void tributosBaixados(const TributosNuvem& tributos) override {
+        enfileirar([tributos](SaidaTributos& s) { s.tributosBaixados(tributos); });
+    }
+
+private:
+    void enfileirar(std::function<void(SaidaTributos&)> chamada) {
+        m_execucao.enviar(
+            [destino = m_destino, chamada = std::move(chamada)] { chamada(*destino); });
+    }
+
+    const Trabalho::Execucao& m_execucao;
+    SaidaTributos* m_destino;
+};
+
+} // namespace
+
+TarefaTributos TarefaTributos::envio(const DadosTarefa& dados) {
+    return TarefaTributos([dados](SaidaTributos& saida, const PedidoParada& parar, bool& schema) {
+        InserirTributos(dados, schema, saida, parar);
+    });
 }
 
-SaidaEnfileirada::SaidaEnfileirada(QObject* contexto, SaidaTributos& destino)
-    : m_contexto(contexto), m_destino(destino) {}
-
-void SaidaEnfileirada::enfileirar(std::function<void(SaidaTributos&)> chamada) {
-    SaidaTributos* destino = &m_destino;
-    QMetaObject::invokeMethod(
-        m_contexto, [destino, chamada = std::move(chamada)] { chamada(*destino); },
-        Qt::QueuedConnection);
+TarefaTributos TarefaTributos::download(const DadosTarefa& dados) {
+    return TarefaTributos([dados](SaidaTributos& saida, const PedidoParada&, bool& schema) {
+        BaixarTributos(dados, schema, saida);
+    });
 }
 
-void SaidaEnfileirada::limparMemo(Memo memo) {
-    enfileirar([memo](SaidaTributos& s) { s.limparMemo(memo); });
+TarefaTributos TarefaTributos::sincronizacao(int tp, const DadosTarefa& dados) {
+    return TarefaTributos(
+        [tp, dados](SaidaTributos& saida, const PedidoParada& parar, bool& schema) {
+            Sincronizar(tp, dados, schema, saida, parar);
+        });
 }
 
-void SaidaEnfileirada::linhaMemo(Memo memo, const QString& linha) {
-    enfileirar([memo, linha](SaidaTributos& s) { s.linhaMemo(memo, linha); });
+ResultadoTarefa TarefaTributos::executar(SaidaTributos& saida, const PedidoParada& parar,
+                                         bool schemaIBSCBSVerificado) const {
+    ResultadoTarefa resultado;
+    resultado.schemaIBSCBSVerificado = schemaIBSCBSVerificado;
+    try {
+        m_corpo(saida, parar, resultado.schemaIBSCBSVerificado);
+    } catch (const AppError& e) {
+        resultado.terminouComErro = true;
+        resultado.erro = e.message();
+    } catch (const std::exception& e) {
+        resultado.terminouComErro = true;
+        resultado.erro = QString::fromLocal8Bit(e.what());
+    }
+    return resultado;
 }
 
-void SaidaEnfileirada::lbqt(const QString& texto) {
-    enfileirar([texto](SaidaTributos& s) { s.lbqt(texto); });
-}
-
-void SaidaEnfileirada::lbstatus(const QString& texto) {
-    enfileirar([texto](SaidaTributos& s) { s.lbstatus(texto); });
-}
-
-void SaidaEnfileirada::tributosBaixados(const TributosNuvem& tributos) {
-    enfileirar([tributos](SaidaTributos& s) { s.tributosBaixados(tributos); });
+void TarefaTributos::iniciar(Trabalho& trabalho, SaidaTributos& destino,
+                             bool schemaIBSCBSVerificado,
+                             std::function<void(const ResultadoTarefa&)> aoTerminar) const {
+    trabalho.iniciar(
+        [tarefa = *this, &destino, schemaIBSCBSVerificado](const Trabalho::Execucao& execucao) {
+            SaidaTributosEnfileirada saida(execucao, destino);
+            return tarefa.executar(
+                saida, [&execucao] { return execucao.paradaPedida(); }, schemaIBSCBSVerificado);
+        },
+        std::move(aoTerminar));
 }

@@ -2,14 +2,12 @@
 
 #include "AppError.h"
 #include "HttpClient.h"
+#include "Trabalho.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QMetaObject>
-#include <QPointer>
 #include <QUrl>
-#include <system_error>
-#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -92,33 +90,22 @@ HttpResponse TApiVaVodove::Requisitar(const QByteArray& metodo, const QString& u
 }
 
 void TApiVaVodove::RodarEmTrabalhador(std::function<Entrega()> consulta) {
-    // The worker never touches the component: it answers to a receiver of its own on the
-    // component's thread, and the receiver hands the result over only while the component
-    // still exists. The receiver goes away with the worker's last message.
-    auto* receptor = new QObject;
-    receptor->moveToThread(thread());
-    QPointer<TApiVaVodove> componente(this);
-    try {
-        std::thread([consulta = std::move(consulta), receptor, componente] {
-            Entrega entrega;
+    // The worker never touches the component: its Entrega comes back to the component's
+    // thread and runs only while the component still exists. Freeing the component does not
+    // wait for a request under way.
+    auto* trabalho = new Trabalho(this);
+    trabalho->liberarAoTerminar();
+    trabalho->iniciar(
+        [consulta = std::move(consulta)](const Trabalho::Execucao&) -> Entrega {
             try {
-                entrega = consulta();
+                return consulta();
             } catch (...) {
-                // The worker's queries report a failure by the event that does not come.
+                return {}; // the worker's queries report a failure by the event that does not come
             }
-            QMetaObject::invokeMethod(
-                receptor,
-                [receptor, componente, entrega = std::move(entrega)] {
-                    if (entrega && componente) entrega(*componente);
-                    receptor->deleteLater();
-                },
-                Qt::QueuedConnection);
-        }).detach();
-    } catch (const std::system_error& erro) {
-        delete receptor;
-        throw AppError(u"Não foi possível iniciar a consulta ao WhatsApp: %1"_s.arg(
-            QString::fromLocal8Bit(erro.what())));
-    }
+        },
+        [this](const Entrega& entrega) {
+            if (entrega) entrega(*this);
+        });
 }
 
 QString TApiVaVodove::PastaFotoPerfil() const {

@@ -1,7 +1,7 @@
 #include "ArquivosFiscais.h"
 
 #include "ArquivosTeste.h"
-#include "SinkGravado.h"
+#include "SaidaPacoteGravada.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +27,7 @@ protected:
     QByteArray ler(const QString& nome) { return lerArquivo(pasta + u'/' + nome); }
     QTemporaryDir raiz;
     QString pasta;
-    SinkGravado sink;
+    SaidaPacoteGravada sink;
 };
 
 TEST_F(CapturaTest, EachFileLandsUnderItsNameAndAReRunTakesTheNewContent) {

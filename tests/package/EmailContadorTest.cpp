@@ -2,8 +2,8 @@
 
 #include "AppError.h"
 #include "ArquivosTeste.h"
+#include "SaidaPacoteGravada.h"
 #include "ServidorSmtp.h"
-#include "SinkGravado.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -40,7 +40,7 @@ protected:
     }
 
     QTemporaryDir pasta;
-    SinkGravado sink;
+    SaidaPacoteGravada sink;
 };
 
 TEST_F(EmailTest, StartTlsDeliversRecipientsSubjectBodyLogoAndAttachment) {
@@ -150,7 +150,7 @@ TEST_F(EmailTest, FailuresAreReportedAndPauseWithoutSending) {
         SCOPED_TRACE(caso.nome);
         ServidorSmtp servidor(caso.modo);
         ASSERT_TRUE(servidor.iniciado());
-        SinkGravado gravado;
+        SaidaPacoteGravada gravado;
         DadosEmail dados = dadosPara(servidor);
         caso.ajuste(dados);
         EnviarEmail(dados, u"um@contab.test"_s, u"Assunto"_s, {}, gravado);

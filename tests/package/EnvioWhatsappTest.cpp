@@ -1,7 +1,7 @@
 #include "EnvioWhatsapp.h"
 
+#include "SaidaPacoteGravada.h"
 #include "ServidorSmtp.h"
-#include "SinkGravado.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ TEST(EnvioWhatsapp, TheArchiveGoesWithTheTextAsMessageAndCaption) {
         argumentos = {instancia, url, chave, phone, msg, descricao, caminho};
         return u"Mensagem Enviada"_s;
     };
-    SinkGravado sink;
+    SaidaPacoteGravada sink;
     enviarWpp(dados(), u"/pacotes/Março2026_LOJA.zip"_s, sink, enviar);
     EXPECT_EQ(argumentos,
               (QStringList{u"loja1"_s, u"https://gateway.test"_s, u"chave-api"_s,
@@ -41,7 +41,7 @@ TEST(EnvioWhatsapp, TheArchiveGoesWithTheTextAsMessageAndCaption) {
 
 TEST(EnvioWhatsapp, AnyOtherAnswerIsAFailureLineAndAPause) {
     for (const QString& resposta : {u"mensagem enviada"_s, u"Mensagem não Enviada: 401"_s}) {
-        SinkGravado sink;
+        SaidaPacoteGravada sink;
         enviarWpp(dados(), u"/p.zip"_s, sink, [&](auto&&...) { return resposta; });
         EXPECT_EQ(sink.eventos(),
                   (QStringList{u"status:Enviando whatsapp, aguarde..."_s,
@@ -53,7 +53,7 @@ TEST(EnvioWhatsapp, UntickedCallsNothing) {
     DadosWhatsapp d = dados();
     d.enviar = false;
     bool chamado = false;
-    SinkGravado sink;
+    SaidaPacoteGravada sink;
     enviarWpp(d, u"/p.zip"_s, sink, [&](auto&&...) {
         chamado = true;
         return QString();
@@ -66,7 +66,7 @@ TEST(EnvioWhatsapp, UntickedCallsNothing) {
 TEST(EnvioWhatsapp, UnreachableGatewayThroughTheWrapperIsAFailureLine) {
     DadosWhatsapp d = dados();
     d.url = u"https://127.0.0.1:%1"_s.arg(portaSemServidor());
-    SinkGravado sink;
+    SaidaPacoteGravada sink;
     enviarWpp(d, u"/nao/existe.zip"_s, sink, EnvioPeloGateway(u"/tmp"_s, Configuracao()));
     EXPECT_EQ(sink.linhas().last(), u"Erro.: Whatsapp Não Enviado."_s);
 }

@@ -3,7 +3,7 @@
 #include "AppError.h"
 #include "Database.h"
 #include "PastaPacote.h"
-#include "SinkGravado.h"
+#include "SaidaPacoteGravada.h"
 #include "TestDatabases.h"
 
 #include <QCoreApplication>
@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A whole run on its worker thread against a real ERP database, with a stand-in reports step
-// that writes one file, and a recording sink.
+// that writes one file, and a recording output.
 class PacoteRunTest : public TestSupport::ErpTest {
 protected:
     void SetUp() override {
@@ -44,15 +44,15 @@ protected:
     // Starts the run and turns the event loop until its end handler has run.
     bool rodar(GerarRelatorios relatorios = {}) {
         entrada.relatorios = relatorios ? relatorios : relatoriosQueEscrevem();
-        PacoteRun run(sink, [this](auto&&...) {
+        PacoteRun run(saida, [this](auto&&...) {
             ++enviosWhatsapp;
             return u"Mensagem Enviada"_s;
         });
         if (!run.SpeedButton3Click(entrada)) return false;
         QDeadlineTimer prazo(60000);
-        while (!sink.terminou && !prazo.hasExpired())
+        while (!saida.terminou && !prazo.hasExpired())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        EXPECT_TRUE(sink.terminou);
+        EXPECT_TRUE(saida.terminou);
         EXPECT_FALSE(run.executando());
         return true;
     }
@@ -72,7 +72,7 @@ protected:
 
     QTemporaryDir programa;
     PacoteEntrada entrada;
-    SinkGravado sink;
+    SaidaPacoteGravada saida;
     QString pasta;
     int enviosWhatsapp = 0;
 };
@@ -82,7 +82,7 @@ TEST_F(PacoteRunTest, SuccessfulRunWritesThePackageAndEndsWithTheSuccessBox) {
     entrada.whatsapp.enviar = true;
     ASSERT_TRUE(rodar());
 
-    EXPECT_EQ(sink.eventos(),
+    EXPECT_EQ(saida.eventos(),
               (QStringList{u"cor:preto"_s, u"execucao:1"_s,
                            u"status:Verificando documentos pendentes, aguarde..."_s,
                            u"status:Criando pasta, aguarde..."_s,
@@ -92,7 +92,7 @@ TEST_F(PacoteRunTest, SuccessfulRunWritesThePackageAndEndsWithTheSuccessBox) {
                            u"status:Enviando whatsapp, aguarde..."_s, u"status:Whatsapp Enviado."_s,
                            u"execucao:0"_s, u"status:Processo concluído com Sucesso."_s,
                            u"info:Processo concluído com Sucesso!"_s, u"concluido:1"_s}))
-        << sink.eventos().join(u'\n').toStdString();
+        << saida.eventos().join(u'\n').toStdString();
     EXPECT_EQ(enviosWhatsapp, 1);
     EXPECT_TRUE(QFileInfo(pasta + u"/sintegra.txt"_s).isFile());
     EXPECT_TRUE(QFileInfo(pasta + u"/Resumo das Vendas.pdf"_s).isFile());
@@ -103,7 +103,7 @@ TEST_F(PacoteRunTest, SuccessfulRunWritesThePackageAndEndsWithTheSuccessBox) {
 TEST_F(PacoteRunTest, CloseAtEndEndsTheProgramWithoutABox) {
     entrada.fecharAoFinalizar = true;
     ASSERT_TRUE(rodar());
-    const QStringList eventos = sink.eventos();
+    const QStringList eventos = saida.eventos();
     EXPECT_EQ(eventos.mid(eventos.size() - 3),
               (QStringList{u"status:Processo concluído com Sucesso."_s, u"encerrar"_s,
                            u"concluido:1"_s}));
@@ -130,15 +130,15 @@ TEST_F(PacoteRunTest, PendingDocumentsStopBeforeTheFolderInRed) {
                       u"vlr_total, status) values (1, '1', '65', :d, :v, :s)"_s,
                       {{u"d"_s, entrada.datafin}, {u"v"_s, c.valor}, {u"s"_s, c.status}});
         QDir(pasta).removeRecursively();
-        sink.limpar();
+        saida.limpar();
         ASSERT_TRUE(rodar());
-        const QStringList linhas = sink.linhas();
+        const QStringList linhas = saida.linhas();
         EXPECT_EQ(linhas.contains(
                       u"Existe documentos pendentes de transmissão no período selecionado."_s),
                   c.para);
         EXPECT_EQ(QFileInfo::exists(pasta), !c.para);
         if (c.para) {
-            const QStringList eventos = sink.eventos();
+            const QStringList eventos = saida.eventos();
             EXPECT_EQ(eventos.mid(eventos.size() - 4),
                       (QStringList{u"status:Existe documentos pendentes de transmissão no "
                                    u"período selecionado."_s,
@@ -151,7 +151,7 @@ TEST_F(PacoteRunTest, PendingDocumentsStopBeforeTheFolderInRed) {
 TEST_F(PacoteRunTest, AFailingStepStopsTheRunAndItsMessageStaysInRed) {
     entrada.whatsapp.enviar = true;
     ASSERT_TRUE(rodar([](auto&&...) { throw AppError(u"Modelo ilegível: relVendasNCM.fr3"_s); }));
-    const QStringList eventos = sink.eventos();
+    const QStringList eventos = saida.eventos();
     EXPECT_EQ(eventos.mid(eventos.size() - 5),
               (QStringList{u"status:Salvando arquivo Sintegra. Aguarde..."_s, u"execucao:0"_s,
                            u"cor:vermelho"_s,
@@ -167,7 +167,7 @@ TEST_F(PacoteRunTest, AMissingOutsideFileShowsItsBoxAndStopsSilently) {
     // Missing when the run reaches it, after the entry checks passed.
     entrada.arquivos.arqsintegra = u" "_s;
     ASSERT_TRUE(rodar());
-    const QStringList eventos = sink.eventos();
+    const QStringList eventos = saida.eventos();
     EXPECT_EQ(
         eventos.mid(eventos.size() - 5),
         (QStringList{u"status:Salvando arquivo Sintegra. Aguarde..."_s,
@@ -177,15 +177,15 @@ TEST_F(PacoteRunTest, AMissingOutsideFileShowsItsBoxAndStopsSilently) {
 
 TEST_F(PacoteRunTest, EntryChecksShowTheirBoxAndStartNothing) {
     entrada.edtCnpj = u" . "_s;
-    PacoteRun run(sink);
+    PacoteRun run(saida);
     EXPECT_FALSE(run.SpeedButton3Click(entrada));
-    EXPECT_EQ(sink.eventos(), QStringList{u"erro:|Informe o CNPJ do Remetente."_s});
+    EXPECT_EQ(saida.eventos(), QStringList{u"erro:|Informe o CNPJ do Remetente."_s});
 
-    sink.limpar();
+    saida.limpar();
     entrada.edtCnpj = u"11222333000181"_s;
     entrada.xml.xmlnfe = programa.filePath(u"naoha"_s);
     EXPECT_FALSE(run.SpeedButton3Click(entrada));
-    const QStringList eventos = sink.eventos();
+    const QStringList eventos = saida.eventos();
     ASSERT_EQ(eventos.size(), 3);
     EXPECT_EQ(eventos[0], u"cor:vermelho"_s);
     EXPECT_EQ(eventos[1],
@@ -199,16 +199,16 @@ TEST_F(PacoteRunTest, EntryChecksShowTheirBoxAndStartNothing) {
 TEST_F(PacoteRunTest, DestroyingTheRunMidwayStopsTheWorker) {
     entrada.arquivos.arqsintegra = u" "_s; // the worker will wait for the missing-file box
     for (int caso = 0; caso < 2; ++caso) {
-        sink.limpar();
+        saida.limpar();
         {
             entrada.relatorios = [](auto&&...) { QThread::msleep(300); };
-            PacoteRun run(sink);
+            PacoteRun run(saida);
             ASSERT_TRUE(run.SpeedButton3Click(entrada));
             QThread::msleep(caso == 0 ? 1500 : 0);
         }
         QCoreApplication::processEvents();
-        EXPECT_FALSE(sink.terminou);
-        EXPECT_EQ(sink.eventos(), (QStringList{u"cor:preto"_s, u"execucao:1"_s}));
+        EXPECT_FALSE(saida.terminou);
+        EXPECT_EQ(saida.eventos(), (QStringList{u"cor:preto"_s, u"execucao:1"_s}));
     }
 }
 
@@ -216,7 +216,7 @@ TEST_F(PacoteRunTest, DestroyingTheRunMidwayStopsTheWorker) {
 TEST_F(PacoteRunTest, UnreachableDatabaseEndsTheRunWithItsMessage) {
     entrada.erpBanco = programa.filePath(u"naoha.fdb"_s);
     ASSERT_TRUE(rodar());
-    const QStringList eventos = sink.eventos();
+    const QStringList eventos = saida.eventos();
     EXPECT_EQ(eventos[2], u"status:Verificando documentos pendentes, aguarde..."_s)
         << eventos.join(u'\n').toStdString();
     EXPECT_TRUE(eventos[eventos.size() - 2].startsWith(u"status:Processo interrompido: "_s));

@@ -14,7 +14,7 @@ quarvel_add_test(pacote_tests
             ${CMAKE_CURRENT_LIST_DIR}/PacoteRunTest.cpp
             ${CMAKE_CURRENT_LIST_DIR}/PastaPacoteTest.cpp
             ${CMAKE_CURRENT_LIST_DIR}/ServidorSmtp.cpp ${CMAKE_CURRENT_LIST_DIR}/ServidorSmtp.h
-            ${CMAKE_CURRENT_LIST_DIR}/SinkGravado.h ${CMAKE_CURRENT_LIST_DIR}/ArquivosTeste.h
+            ${CMAKE_CURRENT_LIST_DIR}/SaidaPacoteGravada.h ${CMAKE_CURRENT_LIST_DIR}/ArquivosTeste.h
     LIBS quarvel_package quarvel_testsupport nlohmann_json::nlohmann_json PkgConfig::LIBZIP_TESTES
     QT_MAIN)
 # The Debian interpreter, which has python3-aiosmtpd, whatever python3 comes first on PATH.

@@ -1,5 +1,6 @@
-// What every tax job shares: its worker thread, its stop request, the queued hand-over of its
-// calls to the main thread, its refusal to run without the reseller's key.
+// What every tax job shares: its worker, its stop request, the queued hand-over of its calls
+// to the main thread, what it hands back at its end, its refusal to run without the reseller's
+// key.
 #include "TarefaTributos.h"
 
 #include "AppError.h"
@@ -7,6 +8,7 @@
 #include "InserirTributos.h"
 #include "Sincronizar.h"
 #include "TaxsyncTestSupport.h"
+#include "Trabalho.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -21,30 +23,39 @@ protected:
     SaidaGravada saida;
 };
 
-// Runs the thread until its end notification reaches the main thread; the end is recorded
-// in `saida` after every call the job queued.
-void executar(TarefaTributos& tarefa, SaidaGravada& saida) {
+// Turns the event loop until the job's end handler has run; the end is recorded in `fim`
+// after every call the job queued.
+ResultadoTarefa
+executar(Trabalho& trabalho,
+         const std::function<void(Trabalho&, std::function<void(const ResultadoTarefa&)>)>& iniciar,
+         SaidaTributos& fim) {
     QEventLoop loop;
-    QObject::connect(&tarefa, &QThread::finished, &loop, [&] {
-        saida.lbstatus(u"<fim>"_s);
+    ResultadoTarefa resultado;
+    iniciar(trabalho, [&](const ResultadoTarefa& r) {
+        resultado = r;
+        fim.lbstatus(u"<fim>"_s);
         loop.quit();
     });
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    tarefa.start();
     loop.exec();
-    tarefa.wait();
+    return resultado;
+}
+
+// Starts `tarefa` as the window does: its calls queued to `saida` on this thread.
+ResultadoTarefa executar(const TarefaTributos& tarefa, SaidaGravada& saida) {
+    QObject janela;
+    auto* trabalho = new Trabalho(&janela);
+    return executar(
+        *trabalho,
+        [&](Trabalho& t, auto aoTerminar) { tarefa.iniciar(t, saida, false, aoTerminar); }, saida);
 }
 
 TEST_F(TarefaTributosTest, JobCallsReachTheMainThreadInOrderBeforeTheEnd) {
     addNuvem(u"7890000000011"_s, u"ARROZ"_s);
-    QObject janela;
-    SaidaEnfileirada enfileirada(&janela, saida);
-    bool verificado = false;
-    std::unique_ptr<TarefaTributos> tarefa(
-        TarefaTributos::download(dados(), verificado, enfileirada));
-    executar(*tarefa, saida);
+    const ResultadoTarefa resultado = executar(TarefaTributos::download(dados()), saida);
 
-    EXPECT_FALSE(tarefa->terminouComErro());
+    EXPECT_FALSE(resultado.terminouComErro);
+    EXPECT_TRUE(resultado.schemaIBSCBSVerificado) << "what the job learned comes back";
     EXPECT_EQ(saida.chamadas(),
               (QStringList{u"baixados: 1"_s, u"mTributos: 1 produto(s) baixado(s) "_s,
                            u"lbstatus: <fim>"_s}));
@@ -56,28 +67,25 @@ TEST_F(TarefaTributosTest, JobCallsReachTheMainThreadInOrderBeforeTheEnd) {
 TEST_F(TarefaTributosTest, JobErrorIsKeptForTheEndHandler) {
     DadosTarefa errado = dados();
     errado.nuvem.senha = u"senha errada"_s;
-    QObject janela;
-    SaidaEnfileirada enfileirada(&janela, saida);
-    bool verificado = false;
-    std::unique_ptr<TarefaTributos> tarefa(
-        TarefaTributos::sincronizacao(1, errado, verificado, enfileirada));
-    executar(*tarefa, saida);
+    const ResultadoTarefa resultado = executar(TarefaTributos::sincronizacao(1, errado), saida);
 
-    EXPECT_TRUE(tarefa->terminouComErro());
-    EXPECT_TRUE(tarefa->erro().startsWith(u"Não foi possível conectar ao servidor MySQL"_s))
-        << tarefa->erro().toStdString();
+    EXPECT_TRUE(resultado.terminouComErro);
+    EXPECT_FALSE(resultado.schemaIBSCBSVerificado);
+    EXPECT_TRUE(resultado.erro.startsWith(u"Não foi possível conectar ao servidor MySQL"_s))
+        << resultado.erro.toStdString();
     EXPECT_EQ(saida.chamadas(), QStringList{u"lbstatus: <fim>"_s});
 }
 
-// Asks its thread to stop when the first product line arrives, as "Pausar" does.
+// Asks the job to stop when the first product line comes, as "Pausar" does; the line comes on
+// the job's own thread, so the stop reaches it before its next product.
 class SaidaQuePara : public SaidaGravada {
 public:
-    TarefaTributos* tarefa = nullptr;
+    Trabalho* trabalho = nullptr;
 
 protected:
     void gravar(const QString& chamada) override {
         SaidaGravada::gravar(chamada);
-        if (chamada.startsWith(u"mTributos: Localizando"_s)) tarefa->requestInterruption();
+        if (chamada.startsWith(u"mTributos: Localizando"_s)) trabalho->pedirParada();
     }
 };
 
@@ -88,13 +96,23 @@ TEST_F(TarefaTributosTest, InterruptionStopsTheApplyBeforeItsNextProduct) {
         addNuvem(barra, u"P"_s, {{u"cstnfe"_s, u"060"_s}});
     }
     SaidaQuePara direta;
-    bool verificado = false;
-    std::unique_ptr<TarefaTributos> tarefa(
-        TarefaTributos::sincronizacao(0, dados(), verificado, direta));
-    direta.tarefa = tarefa.get();
-    executar(*tarefa, direta);
+    QObject janela;
+    auto* trabalho = new Trabalho(&janela);
+    direta.trabalho = trabalho;
+    const TarefaTributos tarefa = TarefaTributos::sincronizacao(0, dados());
+    const ResultadoTarefa resultado = executar(
+        *trabalho,
+        [&](Trabalho& t, auto aoTerminar) {
+            t.iniciar(
+                [&](const Trabalho::Execucao& execucao) {
+                    return tarefa.executar(
+                        direta, [&execucao] { return execucao.paradaPedida(); }, false);
+                },
+                aoTerminar);
+        },
+        direta);
 
-    EXPECT_FALSE(tarefa->terminouComErro());
+    EXPECT_FALSE(resultado.terminouComErro);
     EXPECT_EQ(direta.memo(Memo::mTributos).size(), 2); // one product, no summary
     EXPECT_EQ(direta.com(u"lbstatus: "_s), (QStringList{u"Registro: 1 de 3."_s, u"<fim>"_s}));
 }

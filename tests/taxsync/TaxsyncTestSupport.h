@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 #include <mutex>
 
-// What the tax-job tests share: a sink that records every call, and a fixture with a fresh ERP
+// What the tax-job tests share: an output that records every call, and a fixture with a fresh ERP
 // database and a fresh cloud table (with its IBS/CBS columns) and helpers to fill them.
 namespace TaxsyncTest {
 

@@ -5,11 +5,11 @@
 #include <QStringList>
 #include <mutex>
 
-// A sink that writes down what the window would have shown, one line per call:
+// An output that writes down what the window would have shown, one line per call:
 // "status:<line>", "cor:vermelho|preto", "erro:<caption>|<text>", "info:<text>",
 // "dialogo:<text>", "execucao:1|0", "encerrar", "concluido:1|0", "pausa:<ms>".
 // The elapsed-time label is kept apart (it depends on the clock).
-class SinkGravado : public PacoteSink {
+class SaidaPacoteGravada : public SaidaPacote {
 public:
     void status(const QString& linha) override { gravar(QStringLiteral("status:") + linha); }
     void corStatus(bool vermelho) override {

@@ -11,10 +11,10 @@ class QWidget;
 
 // The package run's output on the tab "Envio": the one-line status memo, its colour, the
 // elapsed time, the boxes, and the window locked while the run goes on.
-class SaidaPacote : public PacoteSink {
+class SaidaPacoteJanela : public SaidaPacote {
 public:
-    SaidaPacote(QPlainTextEdit* Memo1, QLabel* lbtempo, QWidget* paginas, Mensagens& mensagens,
-                std::function<void()> encerrar);
+    SaidaPacoteJanela(QPlainTextEdit* Memo1, QLabel* lbtempo, QWidget* paginas,
+                      Mensagens& mensagens, std::function<void()> encerrar);
 
     void status(const QString& linha) override;
     void corStatus(bool vermelho) override;

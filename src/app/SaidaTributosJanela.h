@@ -13,11 +13,12 @@ class QPlainTextEdit;
 // The tax jobs' output on the window's controls, on the main thread. Memo lines are gathered
 // and appended a few times a second: a job over a big catalogue sends hundreds of thousands of
 // lines, and one paint per line would stall the window.
-class SaidaJanela : public QObject, public SaidaTributos {
+class SaidaTributosJanela : public QObject, public SaidaTributos {
     Q_OBJECT
 public:
-    SaidaJanela(QPlainTextEdit* mTributos, QPlainTextEdit* Memo2, QLabel* lbqt, QLabel* lbstatus,
-                std::function<void(const TributosNuvem&)> aoBaixar, QObject* parent = nullptr);
+    SaidaTributosJanela(QPlainTextEdit* mTributos, QPlainTextEdit* Memo2, QLabel* lbqt,
+                        QLabel* lbstatus, std::function<void(const TributosNuvem&)> aoBaixar,
+                        QObject* parent = nullptr);
 
     void limparMemo(Memo memo) override;
     void linhaMemo(Memo memo, const QString& linha) override;
