@@ -1,5 +1,6 @@
 #include "CadeiaConfiguracao.h"
 
+#include "ChavesIni.h"
 #include "IniFile.h"
 
 #include <QDir>
@@ -16,17 +17,16 @@ QString caminhoLodrin(const QString& pastaPrograma) {
 } // namespace
 
 QString LocalizarBancoErp(IniFile& ini, const IniFile& iniBrelta, const QString& pastaPrograma) {
-    const QString secao = u"FB"_s;
-    const QString chave = u"Database"_s;
-    QString caminho = ini.readString(secao, chave);
-    if (caminho.isEmpty()) caminho = iniBrelta.readString(secao, chave);
-    if (caminho.isEmpty()) caminho = IniFile(caminhoLodrin(pastaPrograma)).readString(secao, chave);
-    if (!caminho.isEmpty()) ini.writeString(secao, chave, caminho);
+    QString caminho = ini.readString(kSecaoFB, kChaveBancoErp);
+    if (caminho.isEmpty()) caminho = iniBrelta.readString(kSecaoFB, kChaveBancoErp);
+    if (caminho.isEmpty())
+        caminho = IniFile(caminhoLodrin(pastaPrograma)).readString(kSecaoFB, kChaveBancoErp);
+    if (!caminho.isEmpty()) ini.writeString(kSecaoFB, kChaveBancoErp, caminho);
     return caminho;
 }
 
 void MigrarConfiguracaoAntiga(IniFile& ini, const QString& pastaPrograma) {
-    const QString secao = u"config"_s;
+    const QString& secao = kSecaoConfig;
     if (!ini.readString(secao, u"cnpj"_s).isEmpty()) return;
     if (!QFileInfo::exists(caminhoLodrin(pastaPrograma))) return;
     const IniFile lodrin(caminhoLodrin(pastaPrograma));

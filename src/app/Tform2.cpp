@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "Autostart.h"
 #include "CadeiaConfiguracao.h"
+#include "ChavesIni.h"
 #include "Database.h"
 #include "MensagensJanela.h"
 #include "PacoteRun.h"
@@ -35,6 +36,7 @@ Tform2::Tform2(AmbienteJanela ambiente, QWidget* parent)
     m_nomeConexao = u"conexao-%1"_s.arg(quintptr(this), 0, 16);
     m_nomeNuvem = u"dadosWeb-%1"_s.arg(quintptr(this), 0, 16);
     montarJanela();
+    m_configuracoes = camposConfiguracao();
     ligarTributos();
     ligarPacote();
 
@@ -49,10 +51,8 @@ Tform2::Tform2(AmbienteJanela ambiente, QWidget* parent)
             [this] { mostrandoErro([this] { inWindowsClick(); }); });
     connect(csegundoplano, &QCheckBox::toggled, this,
             [this] { mostrandoErro([this] { csegundoplanoClick(); }); });
-    connect(cbfechar, &QCheckBox::toggled, this, [this] {
-        mostrandoErro(
-            [this] { ini->writeBool(u"config"_s, u"fxencerrar"_s, cbfechar->isChecked()); });
-    });
+    connect(cbfechar, &QCheckBox::toggled, this,
+            [this] { mostrandoErro([this] { gravarCampo(cbfechar); }); });
 
     FormCreate();
 }
@@ -92,13 +92,13 @@ void Tform2::FormCreate() {
         LocalizarBancoErp(*ini, *iniBrelta, m_ambiente.pastaPrograma);
         MigrarConfiguracaoAntiga(*ini, m_ambiente.pastaPrograma);
 
-        const QString banco = ini->readString(u"FB"_s, u"Database"_s);
+        const QString banco = ini->readString(kSecaoFB, kChaveBancoErp);
         if (banco.isEmpty())
             throw AppError(u"O caminho do banco de dados do ERP não foi encontrado (chave "
                            u"Database da seção FB em quarvel.ini, brelta.ini ou lodrin.ini)."_s);
         conexao = Database::openFirebird(m_nomeConexao, banco, m_ambiente.configuracao.erpUsuario,
                                          m_ambiente.configuracao.erpSenha);
-        Label20->setText(u"Banco.: "_s + ini->readString(u"FB"_s, u"Database"_s));
+        Label20->setText(u"Banco.: "_s + banco);
         qryEmitente = Emitente::ler(conexao);
     } catch (const AppError& e) {
         m_mensagens->erro(e.message());
@@ -211,17 +211,17 @@ void Tform2::Sair1Click() {
 void Tform2::inWindowsClick() {
     if (inWindows->isChecked()) {
         csegundoplano->setChecked(true);
-        ini->writeBool(u"config"_s, u"csegundoplano"_s, true);
+        gravarCampo(csegundoplano);
         AdicionarInicializacaoWindows();
     } else {
         RemoverInicializacaoWindows();
     }
-    ini->writeBool(u"config"_s, u"inWindows"_s, inWindows->isChecked());
+    gravarCampo(inWindows);
     SincronizarOpcoesWindows();
 }
 
 void Tform2::csegundoplanoClick() {
-    ini->writeBool(u"config"_s, u"csegundoplano"_s, csegundoplano->isChecked());
+    gravarCampo(csegundoplano);
     SincronizarOpcoesWindows();
 }
 

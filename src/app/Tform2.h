@@ -36,6 +36,7 @@ class Trabalho;
 class TributosFiltro;
 class TributosModel;
 struct DadosTarefa;
+enum class Relatorio;
 struct ResultadoTarefa;
 
 // The PDF/Excel choice pair of one report; the boxes belong to the window.
@@ -139,11 +140,48 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
-    struct RelatorioFormato {
-        QCheckBox* relatorio;
-        TFmtRel* par;
-        const char16_t* chaveBase;
+    // One of the eleven reports of "Relatórios/Arquivos": its check box, named after its settings
+    // key (the report's definition names it), and its PDF/Excel pair, whose keys are "fmt_",
+    // that key, and "_pdf" or "_xls" (Tform2FormatoRel.cpp).
+    struct RelatorioJanela {
+        Relatorio relatorio;
+        QCheckBox* Tform2::*caixa;
+        TFmtRel Tform2::*par;
+        const char16_t* titulo;
     };
+    // In the order their lines stand, their pairs are measured and built, loaded and saved.
+    static const RelatorioJanela kRelatorios[11];
+    static QString chaveFormato(const RelatorioJanela& relatorio);
+
+    // One setting of section config and the control that holds it (Tform2Configuracoes.cpp).
+    struct CampoConfiguracao {
+        enum Tipo {
+            Texto,
+            Senha,   // kept scrambled
+            Mascara, // a masked edit, kept with its literals
+            Cnpj,    // kept cleaned; the save stops when nothing is left
+            Lista,   // the chosen item's text
+            Corpo,   // a message body, its line breaks kept as "#13#10"
+            Caixa,   // a check box
+            Opcao,   // a check box that also writes its key at once when clicked
+        };
+        // Whether a filled field is locked after a show, after "Salvar"; "Liberar Campos"
+        // unlocks every field that either locks.
+        enum Trava { Nunca = 0, AoMostrar = 1, AoSalvar = 2, Sempre = AoMostrar | AoSalvar };
+
+        QWidget* campo;
+        QString chave;
+        Tipo tipo;
+        Trava trava = Nunca;
+        QString padrao = {};
+    };
+    // Every setting in the order "Salvar" writes them.
+    QList<CampoConfiguracao> camposConfiguracao() const;
+    const CampoConfiguracao& campoConfiguracao(const QWidget* campo) const;
+    void carregar(const CampoConfiguracao& campo);
+    // False when the save must stop here (no CNPJ).
+    bool gravar(const CampoConfiguracao& campo);
+    void gravarCampo(const QWidget* campo) { gravar(campoConfiguracao(campo)); }
 
     // Building the controls (Tform2Montagem.cpp).
     void montarJanela();
@@ -178,13 +216,12 @@ private:
     void LayoutAbas();
     void CarregarConfiguracoes();
     void CarregarConfiguracoesFinais();
-    void TravarPreenchidos(const QList<QWidget*>& campos);
+    void TravarPreenchidos(CampoConfiguracao::Trava quando);
     void CriarOpcoesFormatoRel();
     void CriarParFormato(QCheckBox* relatorio, TFmtRel& par, int coluna, const QString& chaveBase);
     QCheckBox* NovoCheck(QCheckBox* relatorio, const QString& titulo, int esquerda, int largura,
                          bool marcado, const QString& chave);
     void CheckFormatoClick(QCheckBox* caixa);
-    QList<RelatorioFormato> relatoriosFormato();
     void SincronizarOpcoesWindows();
     bool bandejaDisponivel() const;
     // Runs `acao`; an AppError it raises is shown, as an event handler's error is.
@@ -195,6 +232,7 @@ private:
     Mensagens* m_mensagens = nullptr;
 
     bool m_centrada = false;
+    QList<CampoConfiguracao> m_configuracoes;
     bool FEncerrarAplicativo = false;
     bool FSchemaIBSCBSVerificado = false;
     std::unique_ptr<IniFile> ini;

@@ -1,6 +1,7 @@
 // The settings: every control loaded from section config at each show, written back by
 // "Salvar", with the locks on filled fields and the rule for "Enviar Produtos".
 #include "AppError.h"
+#include "ChavesIni.h"
 #include "CnpjRevenda.h"
 #include "Embaralhamento.h"
 #include "Mensagens.h"
@@ -14,12 +15,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kConfig = u"config"_s;
 const QString kQuebraGuardada = u"#13#10"_s;
 
 QString corpoCarregado(const QString& guardado) {
@@ -51,74 +52,159 @@ void selecionarItem(QComboBox* lista, const QString& texto) {
 
 } // namespace
 
+QList<Tform2::CampoConfiguracao> Tform2::camposConfiguracao() const {
+    using C = CampoConfiguracao;
+    // The check boxes whose key is their own name.
+    const auto caixa = [](QCheckBox* c, C::Tipo tipo = C::Caixa) {
+        return C{c, c->objectName(), tipo};
+    };
+    return {
+        {edtinstancia, u"instancia"_s, C::Texto, C::AoSalvar},
+        {edtkeywpp, u"keywpp"_s, C::Texto, C::AoSalvar},
+        {edtdestino, u"emailenvio"_s, C::Texto, C::Sempre},
+        {xmlnfe, u"xmlnfe"_s, C::Texto, C::Sempre},
+        {xmlnfce, u"xmlnfce"_s, C::Texto, C::Sempre},
+        {arqsintegra, u"arqsintegra"_s, C::Texto, C::Sempre},
+        {edtsped, u"arqsped"_s, C::Texto, C::Sempre},
+        {edtefd, u"arqspedefd"_s, C::Texto, C::Sempre},
+        {edtContawpp, u"contenviawpp"_s, C::Texto, C::AoSalvar},
+        {edtremetente, u"emailremetente"_s, C::Texto, C::Sempre},
+        {edtsenha, u"senha"_s, C::Senha, C::Sempre},
+        {servidorsmtp, u"smtp"_s, C::Texto, C::Sempre},
+        {porta, u"porta"_s, C::Texto, C::Sempre},
+        {edtsite, u"site"_s, C::Texto, C::Sempre},
+        {edtinstagram, u"insta"_s, C::Texto, C::Sempre},
+        {edtcontato, u"contato"_s, C::Mascara, C::Sempre},
+        {edtempresa, u"empresa"_s, C::Texto, C::Sempre},
+        {edtCnpj, u"cnpj"_s, C::Cnpj},
+        {edtcertificado, u"certificado"_s, C::Texto, C::Sempre},
+        {edtsenhacert, u"senhacert"_s, C::Texto, C::Sempre},
+        {cbcstpis, u"cbcstpis"_s, C::Lista},
+        {cbcstpisignorar, u"cbcstpisignorar"_s, C::Lista},
+        caixa(chnfcedtaut),
+        caixa(chnfcecancinut),
+        caixa(chvendancm),
+        caixa(chvendatrib),
+        caixa(chvendasnfe),
+        caixa(chnfecancinut),
+        caixa(chnfcompras),
+        caixa(chxmlcompras),
+        caixa(chxmldocinut),
+        caixa(chxmldoccanc),
+        caixa(chxmlnfce),
+        caixa(chxmlnfe),
+        caixa(cbrelvendas),
+        caixa(chtribmono),
+        caixa(chdelarq),
+        caixa(chresumovenda),
+        caixa(cbpiscofins),
+        caixa(inWindows, C::Opcao),
+        {mcorpo, u"corpoEmail"_s, C::Corpo, C::Sempre},
+        {mcorpowpp, u"corpowpp"_s, C::Corpo, C::AoMostrar},
+        caixa(csegundoplano, C::Opcao),
+        {edttempo, u"tempsinc"_s, C::Texto, C::Nunca, u"0"_s},
+        {cbfechar, u"fxencerrar"_s, C::Opcao},
+        {chWhatsapp, u"chwpp"_s, C::Caixa},
+    };
+}
+
+const Tform2::CampoConfiguracao& Tform2::campoConfiguracao(const QWidget* campo) const {
+    const auto achado =
+        std::find_if(m_configuracoes.begin(), m_configuracoes.end(),
+                     [campo](const CampoConfiguracao& c) { return c.campo == campo; });
+    Q_ASSERT(achado != m_configuracoes.end());
+    return *achado;
+}
+
+void Tform2::carregar(const CampoConfiguracao& c) {
+    const QString guardado =
+        c.tipo == CampoConfiguracao::Caixa || c.tipo == CampoConfiguracao::Opcao
+            ? QString()
+            : ini->readString(kSecaoConfig, c.chave, c.padrao);
+    switch (c.tipo) {
+    case CampoConfiguracao::Senha:
+        static_cast<QLineEdit*>(c.campo)->setText(
+            DescriptografarNumero(guardado, m_ambiente.configuracao.chaveSenha));
+        break;
+    case CampoConfiguracao::Lista:
+        selecionarItem(static_cast<QComboBox*>(c.campo), guardado);
+        break;
+    case CampoConfiguracao::Corpo:
+        static_cast<QPlainTextEdit*>(c.campo)->setPlainText(corpoCarregado(guardado));
+        break;
+    case CampoConfiguracao::Caixa:
+    case CampoConfiguracao::Opcao:
+        static_cast<QCheckBox*>(c.campo)->setChecked(ini->readBool(kSecaoConfig, c.chave, false));
+        break;
+    default: // the edit takes the text as stored (a masked one through its mask)
+        static_cast<QLineEdit*>(c.campo)->setText(guardado);
+    }
+}
+
+bool Tform2::gravar(const CampoConfiguracao& c) {
+    QString valor;
+    switch (c.tipo) {
+    case CampoConfiguracao::Senha:
+        // A line of the file holds no line break; the Base64 reader skips them anyway.
+        valor = CriptografarNumero(static_cast<QLineEdit*>(c.campo)->text(),
+                                   m_ambiente.configuracao.chaveSenha)
+                    .remove(u'\r')
+                    .remove(u'\n');
+        break;
+    case CampoConfiguracao::Mascara:
+        valor = static_cast<QLineEdit*>(c.campo)->displayText();
+        break;
+    case CampoConfiguracao::Cnpj:
+        valor = removechr2(static_cast<QLineEdit*>(c.campo)->text());
+        if (valor.isEmpty()) {
+            m_mensagens->aviso(u"Quarvel"_s, u"Informe o CNPJ da revenda antes de salvar."_s);
+            return false;
+        }
+        break;
+    case CampoConfiguracao::Lista:
+        valor = static_cast<QComboBox*>(c.campo)->currentText();
+        break;
+    case CampoConfiguracao::Corpo:
+        valor = corpoGuardado(static_cast<QPlainTextEdit*>(c.campo)->toPlainText());
+        break;
+    case CampoConfiguracao::Caixa:
+    case CampoConfiguracao::Opcao:
+        ini->writeBool(kSecaoConfig, c.chave, static_cast<QCheckBox*>(c.campo)->isChecked());
+        return true;
+    default:
+        valor = static_cast<QLineEdit*>(c.campo)->text();
+    }
+    ini->writeString(kSecaoConfig, c.chave, valor);
+    return true;
+}
+
 // Loading, first part: every setting up to "Iniciar com Windows" and "Ativar Segundo Plano".
 void Tform2::CarregarConfiguracoes() {
-    const auto ler = [this](const QString& chave, const QString& padrao = {}) {
-        return ini->readString(kConfig, chave, padrao);
-    };
-    edtdestino->setText(ler(u"emailenvio"_s));
-    xmlnfe->setText(ler(u"xmlnfe"_s));
-    xmlnfce->setText(ler(u"xmlnfce"_s));
-    arqsintegra->setText(ler(u"arqsintegra"_s));
-    edtContawpp->setText(ler(u"contenviawpp"_s));
-    edtsped->setText(ler(u"arqsped"_s));
-    edtefd->setText(ler(u"arqspedefd"_s));
-    edtremetente->setText(ler(u"emailremetente"_s));
-    edtsenha->setText(DescriptografarNumero(ler(u"senha"_s), m_ambiente.configuracao.chaveSenha));
-    servidorsmtp->setText(ler(u"smtp"_s));
-
-    mcorpo->setPlainText(corpoCarregado(ler(u"corpoEmail"_s)));
-    mcorpowpp->setPlainText(corpoCarregado(ler(u"corpowpp"_s)));
+    for (const CampoConfiguracao& c : m_configuracoes)
+        if (c.tipo != CampoConfiguracao::Opcao) carregar(c);
     if (mcorpo->toPlainText().isEmpty())
         mcorpo->setPlainText(u"Prezado(a), \"Favor não responder esse e-mail.\" Segue em anexo os "
                              u"arquivos fiscais referentes à empresa mencionada acima.Caso tenha "
                              u"qualquer dúvida ou necessite de alguma informação adicional, "
                              u"ficamos à disposição.Atenciosamente."_s);
 
-    porta->setText(ler(u"porta"_s));
-    edtsite->setText(ler(u"site"_s));
-    edtinstagram->setText(ler(u"insta"_s));
-    edtcontato->setText(ler(u"contato"_s));
-    edtempresa->setText(ler(u"empresa"_s));
-    edtCnpj->setText(ler(u"cnpj"_s));
-
-    selecionarItem(cbcstpis, ler(u"cbcstpis"_s));
-    selecionarItem(cbcstpisignorar, ler(u"cbcstpisignorar"_s));
-
-    edtcertificado->setText(ler(u"certificado"_s));
-    edtsenhacert->setText(ler(u"senhacert"_s));
-    edttempo->setText(ler(u"tempsinc"_s, u"0"_s));
-
-    for (QCheckBox* c :
-         {chWhatsapp, chnfcedtaut, chnfcecancinut, chvendancm, chvendatrib, chvendasnfe,
-          chnfecancinut, chnfcompras, chxmlcompras, chxmldocinut, chxmldoccanc, chxmlnfe, chxmlnfce,
-          cbrelvendas, chtribmono, chdelarq, chresumovenda, cbpiscofins}) {
-        const QString chave = c == chWhatsapp ? u"chwpp"_s : c->objectName();
-        c->setChecked(ini->readBool(kConfig, chave, false));
-    }
-
-    for (const RelatorioFormato& r : relatoriosFormato())
-        LerFormatoRel(*r.par, QString::fromUtf16(r.chaveBase));
+    for (const RelatorioJanela& r : kRelatorios)
+        LerFormatoRel(this->*r.par, chaveFormato(r));
 
     // Setting a box runs its handler when the state changes: a stored "Iniciar com Windows"
     // also ticks and stores "Ativar Segundo Plano".
-    inWindows->setChecked(ini->readBool(kConfig, u"inWindows"_s, false));
-    csegundoplano->setChecked(ini->readBool(kConfig, u"csegundoplano"_s, false));
+    carregar(campoConfiguracao(inWindows));
+    carregar(campoConfiguracao(csegundoplano));
 }
 
-// Loading, second part: the remaining settings, the locks, "Enviar Produtos" and the logo.
+// Loading, second part: "Fechar ao Finalizar", the locks, "Enviar Produtos" and the logo.
 void Tform2::CarregarConfiguracoesFinais() {
-    cbfechar->setChecked(ini->readBool(kConfig, u"fxencerrar"_s, false));
-    edtinstancia->setText(ini->readString(kConfig, u"instancia"_s));
-    edtkeywpp->setText(ini->readString(kConfig, u"keywpp"_s));
-
-    TravarPreenchidos({edtempresa, edtremetente, porta, servidorsmtp, edtsenha, xmlnfe, xmlnfce,
-                       arqsintegra, edtsped, edtdestino, edtcertificado, edtsenhacert, edtefd,
-                       edtinstagram, edtcontato, edtsite, mcorpo, mcorpowpp});
+    carregar(campoConfiguracao(cbfechar));
+    TravarPreenchidos(CampoConfiguracao::AoMostrar);
 
     if (edtCnpj->text() != m_ambiente.configuracao.cnpjFixo) SpeedButton7->setEnabled(false);
 
-    const QString arquivoFoto = ini->readString(kConfig, u"foto"_s);
+    const QString arquivoFoto = ini->readString(kSecaoConfig, kChaveFoto);
     if (!arquivoFoto.isEmpty()) {
         // A logo that no longer loads leaves the frame empty; the rest of the show goes on.
         const QPixmap imagem(arquivoFoto);
@@ -129,81 +215,27 @@ void Tform2::CarregarConfiguracoesFinais() {
     }
 }
 
-void Tform2::TravarPreenchidos(const QList<QWidget*>& campos) {
-    for (QWidget* campo : campos)
-        if (!textoDe(campo).isEmpty()) campo->setEnabled(false);
+void Tform2::TravarPreenchidos(CampoConfiguracao::Trava quando) {
+    for (const CampoConfiguracao& c : m_configuracoes)
+        if ((c.trava & quando) && !textoDe(c.campo).isEmpty()) c.campo->setEnabled(false);
 }
 
 void Tform2::salvarini() {
-    const auto gravar = [this](const QString& chave, const QString& valor) {
-        ini->writeString(kConfig, chave, valor);
-    };
-    gravar(u"instancia"_s, edtinstancia->text());
-    gravar(u"keywpp"_s, edtkeywpp->text());
-    gravar(u"emailenvio"_s, edtdestino->text());
-    gravar(u"xmlnfe"_s, xmlnfe->text());
-    gravar(u"xmlnfce"_s, xmlnfce->text());
-    gravar(u"arqsintegra"_s, arqsintegra->text());
-    if (SintegraUI) SintegraUI->Salvar();
-
-    gravar(u"arqsped"_s, edtsped->text());
-    gravar(u"arqspedefd"_s, edtefd->text());
-    gravar(u"contenviawpp"_s, edtContawpp->text());
-    gravar(u"emailremetente"_s, edtremetente->text());
-    // A line of the file holds no line break; the Base64 reader skips them anyway.
-    gravar(u"senha"_s, CriptografarNumero(edtsenha->text(), m_ambiente.configuracao.chaveSenha)
-                           .remove(u'\r')
-                           .remove(u'\n'));
-    gravar(u"smtp"_s, servidorsmtp->text());
-    gravar(u"porta"_s, porta->text());
-    gravar(u"site"_s, edtsite->text());
-    gravar(u"insta"_s, edtinstagram->text());
-    gravar(u"contato"_s, edtcontato->displayText());
-    gravar(u"empresa"_s, edtempresa->text());
-
-    const QString cnpj = removechr2(edtCnpj->text());
-    if (cnpj.isEmpty()) {
-        m_mensagens->aviso(u"Quarvel"_s, u"Informe o CNPJ da revenda antes de salvar."_s);
-        return;
+    for (const CampoConfiguracao& c : m_configuracoes) {
+        if (!gravar(c)) return;
+        // The options panel keeps its own section; it saves right after the Sintegra file.
+        if (c.campo == arqsintegra && SintegraUI) SintegraUI->Salvar();
     }
-    gravar(u"cnpj"_s, cnpj);
+    for (const RelatorioJanela& r : kRelatorios)
+        SalvarFormatoRel(this->*r.par, chaveFormato(r));
 
-    gravar(u"certificado"_s, edtcertificado->text());
-    gravar(u"senhacert"_s, edtsenhacert->text());
-    gravar(u"cbcstpis"_s, cbcstpis->currentText());
-    gravar(u"cbcstpisignorar"_s, cbcstpisignorar->currentText());
-
-    for (QCheckBox* c :
-         {chnfcedtaut, chnfcecancinut, chvendancm, chvendatrib, chvendasnfe, chnfecancinut,
-          chnfcompras, chxmlcompras, chxmldocinut, chxmldoccanc, chxmlnfce, chxmlnfe, cbrelvendas,
-          chtribmono, chdelarq, chresumovenda, cbpiscofins, inWindows})
-        ini->writeBool(kConfig, c->objectName(), c->isChecked());
-
-    gravar(u"corpoEmail"_s, corpoGuardado(mcorpo->toPlainText()));
-    gravar(u"corpowpp"_s, corpoGuardado(mcorpowpp->toPlainText()));
-
-    ini->writeBool(kConfig, u"csegundoplano"_s, csegundoplano->isChecked());
-    gravar(u"tempsinc"_s, edttempo->text());
-    ini->writeBool(kConfig, u"fxencerrar"_s, cbfechar->isChecked());
-    ini->writeBool(kConfig, u"chwpp"_s, chWhatsapp->isChecked());
-
-    for (const RelatorioFormato& r : relatoriosFormato())
-        SalvarFormatoRel(*r.par, QString::fromUtf16(r.chaveBase));
-
-    TravarPreenchidos({edtcertificado, edtsenhacert, edtempresa,   edtremetente, porta,
-                       servidorsmtp,   edtsenha,     xmlnfe,       xmlnfce,      arqsintegra,
-                       edtsped,        edtContawpp,  edtdestino,   edtkeywpp,    edtinstancia,
-                       edtefd,         edtsite,      edtinstagram, edtcontato,   mcorpo});
+    TravarPreenchidos(CampoConfiguracao::AoSalvar);
     m_mensagens->informacao(QString(), u"Dados salvo com sucesso."_s);
 }
 
 void Tform2::LiberarCampos1Click() {
-    for (QWidget* campo : std::initializer_list<QWidget*>{
-             edtempresa,  edtremetente, porta,      servidorsmtp, edtsenha,     xmlnfe,
-             xmlnfce,     arqsintegra,  edtsped,    edtdestino,   edtsenhacert, edtcertificado,
-             edtefd,      edtinstagram, edtcontato, edtsite,      edtinstancia, edtkeywpp,
-             edtContawpp, mcorpo,       mcorpowpp})
-        campo->setEnabled(true);
+    for (const CampoConfiguracao& c : m_configuracoes)
+        if (c.trava != CampoConfiguracao::Nunca) c.campo->setEnabled(true);
 }
 
 // The typed text must equal the CNPJ field exactly. This opens only the upload button of
@@ -226,7 +258,7 @@ void Tform2::fotoDblClick() {
         return;
     }
     foto->setPixmap(imagem.scaled(foto->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    mostrandoErro([&] { ini->writeString(kConfig, u"foto"_s, arquivo); });
+    mostrandoErro([&] { ini->writeString(kSecaoConfig, kChaveFoto, arquivo); });
 }
 
 void Tform2::SpeedButton9Click() {
@@ -235,5 +267,5 @@ void Tform2::SpeedButton9Click() {
 }
 
 void Tform2::TabSheet2Show() {
-    edtdestino->setText(ini->readString(kConfig, u"emailenvio"_s));
+    carregar(campoConfiguracao(edtdestino));
 }

@@ -1,6 +1,8 @@
 // The PDF/Excel choice pairs of the eleven reports.
 #include "AppError.h"
+#include "ChavesIni.h"
 #include "Mensagens.h"
+#include "RelatoriosPeriodo.h"
 #include "Tform2.h"
 
 #include <QCheckBox>
@@ -37,31 +39,37 @@ EstadoFormatoRel TFmtRel::estado() const {
     return e;
 }
 
-QList<Tform2::RelatorioFormato> Tform2::relatoriosFormato() {
-    return {
-        {chnfcedtaut, &fmtNfceChave, u"fmt_chnfcedtaut"},
-        {chnfcecancinut, &fmtNfceCancInut, u"fmt_chnfcecancinut"},
-        {chnfecancinut, &fmtNfeCancInut, u"fmt_chnfecancinut"},
-        {chvendancm, &fmtVendasNcm, u"fmt_chvendancm"},
-        {chvendatrib, &fmtVendasTrib, u"fmt_chvendatrib"},
-        {chvendasnfe, &fmtVendasNfe, u"fmt_chvendasnfe"},
-        {chnfcompras, &fmtNfCompras, u"fmt_chnfcompras"},
-        {cbrelvendas, &fmtVendasCfop, u"fmt_cbrelvendas"},
-        {chtribmono, &fmtTribMono, u"fmt_chtribmono"},
-        {chresumovenda, &fmtResumoVenda, u"fmt_chresumovenda"},
-        {cbpiscofins, &fmtPisCofins, u"fmt_cbpiscofins"},
-    };
+const Tform2::RelatorioJanela Tform2::kRelatorios[11] = {
+    {Relatorio::NfceChave, &Tform2::chnfcedtaut, &Tform2::fmtNfceChave,
+     u"Vendas por NFC-e (Chave)"},
+    {Relatorio::NfceCancInut, &Tform2::chnfcecancinut, &Tform2::fmtNfceCancInut,
+     u"NFC-e Canceladas e Inutilizadas"},
+    {Relatorio::NfeCancInut, &Tform2::chnfecancinut, &Tform2::fmtNfeCancInut,
+     u"NF-e Canceladas e Inutilizadas"},
+    {Relatorio::VendasNcm, &Tform2::chvendancm, &Tform2::fmtVendasNcm, u"Vendas por NCM"},
+    {Relatorio::VendasTrib, &Tform2::chvendatrib, &Tform2::fmtVendasTrib, u"Vendas por Tributação"},
+    {Relatorio::VendasNfe, &Tform2::chvendasnfe, &Tform2::fmtVendasNfe, u"Vendas por NFe"},
+    {Relatorio::NfCompras, &Tform2::chnfcompras, &Tform2::fmtNfCompras, u"Notas Ficais de Compra"},
+    {Relatorio::VendasCfop, &Tform2::cbrelvendas, &Tform2::fmtVendasCfop,
+     u"Relatórios de Vendas (CFOP)"},
+    {Relatorio::TribMono, &Tform2::chtribmono, &Tform2::fmtTribMono, u"Tributação Monofásica"},
+    {Relatorio::ResumoVenda, &Tform2::chresumovenda, &Tform2::fmtResumoVenda, u"Resumo de Vendas"},
+    {Relatorio::PisCofins, &Tform2::cbpiscofins, &Tform2::fmtPisCofins,
+     u"Resumo de Vendas PIS/Cofins"},
+};
+
+QString Tform2::chaveFormato(const RelatorioJanela& relatorio) {
+    return u"fmt_"_s + QString::fromUtf16(definicao(relatorio.relatorio).caixa);
 }
 
 // All pairs stand in one column, 16 pixels after the end of the widest report caption.
 void Tform2::CriarOpcoesFormatoRel() {
-    const QList<RelatorioFormato> relatorios = relatoriosFormato();
     QList<const QCheckBox*> caixas;
-    for (const RelatorioFormato& r : relatorios)
-        caixas << r.relatorio;
+    for (const RelatorioJanela& r : kRelatorios)
+        caixas << this->*r.caixa;
     const int coluna = ColunaFormatoRel(caixas);
-    for (const RelatorioFormato& r : relatorios)
-        CriarParFormato(r.relatorio, *r.par, coluna, QString::fromUtf16(r.chaveBase));
+    for (const RelatorioJanela& r : kRelatorios)
+        CriarParFormato(this->*r.caixa, this->*r.par, coluna, chaveFormato(r));
 }
 
 void Tform2::CriarParFormato(QCheckBox* relatorio, TFmtRel& par, int coluna,
@@ -88,18 +96,18 @@ void Tform2::CheckFormatoClick(QCheckBox* caixa) {
     const QString chave = caixa->property(kChaveFormato).toString();
     if (!ini || chave.isEmpty()) return;
     try {
-        ini->writeBool(u"config"_s, chave, caixa->isChecked());
+        ini->writeBool(kSecaoConfig, chave, caixa->isChecked());
     } catch (const AppError& e) {
         m_mensagens->erro(e.message());
     }
 }
 
 void Tform2::LerFormatoRel(TFmtRel& par, const QString& chaveBase) {
-    if (par.Pdf) par.Pdf->setChecked(ini->readBool(u"config"_s, chaveBase + u"_pdf"_s, true));
-    if (par.Xls) par.Xls->setChecked(ini->readBool(u"config"_s, chaveBase + u"_xls"_s, false));
+    if (par.Pdf) par.Pdf->setChecked(ini->readBool(kSecaoConfig, chaveBase + u"_pdf"_s, true));
+    if (par.Xls) par.Xls->setChecked(ini->readBool(kSecaoConfig, chaveBase + u"_xls"_s, false));
 }
 
 void Tform2::SalvarFormatoRel(const TFmtRel& par, const QString& chaveBase) {
-    if (par.Pdf) ini->writeBool(u"config"_s, chaveBase + u"_pdf"_s, par.Pdf->isChecked());
-    if (par.Xls) ini->writeBool(u"config"_s, chaveBase + u"_xls"_s, par.Xls->isChecked());
+    if (par.Pdf) ini->writeBool(kSecaoConfig, chaveBase + u"_pdf"_s, par.Pdf->isChecked());
+    if (par.Xls) ini->writeBool(kSecaoConfig, chaveBase + u"_xls"_s, par.Xls->isChecked());
 }

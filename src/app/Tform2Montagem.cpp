@@ -1,4 +1,5 @@
 // The controls of the main window, placed as the shop's users know them.
+#include "RelatoriosPeriodo.h"
 #include "Tform2.h"
 
 #include <QCheckBox>
@@ -28,8 +29,8 @@ QWidget* novaPagina(QTabWidget* abas, const char* nome, const QString& titulo) {
     return pagina;
 }
 
-template <typename W> W* nomeado(W* controle, const char* nome) {
-    controle->setObjectName(QLatin1StringView(nome));
+template <typename W> W* nomeado(W* controle, QAnyStringView nome) {
+    controle->setObjectName(nome.toString());
     return controle;
 }
 
@@ -43,7 +44,7 @@ QLineEdit* campo(QWidget* pai, const char* nome, const QString& rotulo, int x, i
     return edit;
 }
 
-QCheckBox* caixa(QWidget* pai, const char* nome, const QString& rotulo, int x, int y,
+QCheckBox* caixa(QWidget* pai, QAnyStringView nome, const QString& rotulo, int x, int y,
                  int largura = 300) {
     auto* c = nomeado(new QCheckBox(rotulo, pai), nome);
     c->setGeometry(x, y, largura, 17);
@@ -188,27 +189,10 @@ void Tform2::montarPaginaEmail() {
 }
 
 void Tform2::montarPaginaRelatorios() {
-    struct Relatorio {
-        QCheckBox** campo;
-        const char* nome;
-        const char16_t* titulo;
-    };
-    const Relatorio relatorios[] = {
-        {&chnfcedtaut, "chnfcedtaut", u"Vendas por NFC-e (Chave)"},
-        {&chnfcecancinut, "chnfcecancinut", u"NFC-e Canceladas e Inutilizadas"},
-        {&chnfecancinut, "chnfecancinut", u"NF-e Canceladas e Inutilizadas"},
-        {&chvendancm, "chvendancm", u"Vendas por NCM"},
-        {&chvendatrib, "chvendatrib", u"Vendas por Tributação"},
-        {&chvendasnfe, "chvendasnfe", u"Vendas por NFe"},
-        {&chnfcompras, "chnfcompras", u"Notas Ficais de Compra"},
-        {&cbrelvendas, "cbrelvendas", u"Relatórios de Vendas (CFOP)"},
-        {&chtribmono, "chtribmono", u"Tributação Monofásica"},
-        {&chresumovenda, "chresumovenda", u"Resumo de Vendas"},
-        {&cbpiscofins, "cbpiscofins", u"Resumo de Vendas PIS/Cofins"},
-    };
     int topo = 9;
-    for (const Relatorio& r : relatorios) {
-        *r.campo = caixa(TabSheet7, r.nome, QString::fromUtf16(r.titulo), 4, topo);
+    for (const RelatorioJanela& r : kRelatorios) {
+        this->*r.caixa =
+            caixa(TabSheet7, definicao(r.relatorio).caixa, QString::fromUtf16(r.titulo), 4, topo);
         topo += 20;
     }
     cbrelvendas->setStyleSheet(u"color: red"_s);

@@ -1,6 +1,7 @@
 // The tab "Envio": the accounting package of a period, built on a worker thread and sent to
 // the accountant.
 #include "ArquivosFiscais.h"
+#include "ChavesIni.h"
 #include "PacoteRun.h"
 #include "PastaPacote.h"
 #include "RelatoriosPeriodo.h"
@@ -64,7 +65,7 @@ PacoteEntrada Tform2::entradaPacote() const {
     PacoteEntrada e;
     e.pastaPrograma = m_ambiente.pastaPrograma;
     e.configuracao = c;
-    e.erpBanco = ini ? ini->readString(u"FB"_s, u"Database"_s) : QString();
+    e.erpBanco = ini ? ini->readString(kSecaoFB, kChaveBancoErp) : QString();
     e.erpUsuario = c.erpUsuario;
     e.erpSenha = c.erpSenha;
     e.nomeEmpresa = qryEmitente.nome;
@@ -90,7 +91,7 @@ PacoteEntrada Tform2::entradaPacote() const {
     email.edtCnpj = edtCnpj->text();
     email.mcorpo = mcorpo->toPlainText();
     if (ini) {
-        QFile logo(ini->readString(u"config"_s, u"foto"_s));
+        QFile logo(ini->readString(kSecaoConfig, kChaveFoto));
         if (!logo.fileName().isEmpty() && logo.open(QIODevice::ReadOnly))
             email.logo = logo.readAll();
     }
@@ -108,21 +109,8 @@ PacoteEntrada Tform2::entradaPacote() const {
     rel.cbcstpis = cbcstpis->currentText();
     rel.cbcstpisignorar = cbcstpisignorar->currentText();
     rel.emitente = qryEmitente;
-    const std::pair<Relatorio, std::pair<QCheckBox*, const TFmtRel*>> escolhas[] = {
-        {Relatorio::NfceChave, {chnfcedtaut, &fmtNfceChave}},
-        {Relatorio::NfceCancInut, {chnfcecancinut, &fmtNfceCancInut}},
-        {Relatorio::VendasNcm, {chvendancm, &fmtVendasNcm}},
-        {Relatorio::ResumoVenda, {chresumovenda, &fmtResumoVenda}},
-        {Relatorio::VendasTrib, {chvendatrib, &fmtVendasTrib}},
-        {Relatorio::VendasNfe, {chvendasnfe, &fmtVendasNfe}},
-        {Relatorio::VendasCfop, {cbrelvendas, &fmtVendasCfop}},
-        {Relatorio::PisCofins, {cbpiscofins, &fmtPisCofins}},
-        {Relatorio::TribMono, {chtribmono, &fmtTribMono}},
-        {Relatorio::NfeCancInut, {chnfecancinut, &fmtNfeCancInut}},
-        {Relatorio::NfCompras, {chnfcompras, &fmtNfCompras}},
-    };
-    for (const auto& [relatorio, controles] : escolhas)
-        rel[relatorio] = {controles.first->isChecked(), controles.second->estado()};
+    for (const RelatorioJanela& r : kRelatorios)
+        rel[r.relatorio] = {(this->*r.caixa)->isChecked(), (this->*r.par).estado()};
     e.relatorios = [rel](const QSqlDatabase& conexaoRun, const QDate& inicio, const QDate& fim,
                          const QString& pastaRun, const StatusPacote& status) {
         EntradaRelatorios entrada = rel;

@@ -1,6 +1,7 @@
 // The tax-data tab: the four tax jobs on worker threads, one at a time, the robot with its
 // timer and interval, the cloud grid with its search, and "Copiar".
 #include "AppError.h"
+#include "ChavesIni.h"
 #include "CnpjRevenda.h"
 #include "Database.h"
 #include "Mensagens.h"
@@ -25,8 +26,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString kConfig = u"config"_s;
 
 bool emExecucao(const Trabalho* t) {
     return t && t->emExecucao();
@@ -116,7 +115,7 @@ void Tform2::ligarTributos() {
 DadosTarefa Tform2::dadosTarefa() const {
     const Configuracao& c = m_ambiente.configuracao;
     DadosTarefa d;
-    d.erp = {ini ? ini->readString(u"FB"_s, u"Database"_s) : QString(), c.erpUsuario, c.erpSenha};
+    d.erp = {ini ? ini->readString(kSecaoFB, kChaveBancoErp) : QString(), c.erpUsuario, c.erpSenha};
     d.nuvem.servidor = c.nuvemServidor;
     d.nuvem.porta = c.nuvemPorta();
     d.nuvem.banco = c.nuvemBanco;
@@ -223,16 +222,16 @@ void Tform2::salvadadostempo() {
         segundos = 5;
     }
     tQuarvel->setInterval(segundos * 1000);
-    ini->writeString(kConfig, u"tempsinc"_s, edttempo->text());
+    gravarCampo(edttempo);
 }
 
 void Tform2::statusRobo() {
     try {
-        ini->writeBool(kConfig, u"roboexe"_s, robo);
+        ini->writeBool(kSecaoConfig, kChaveRoboexe, robo);
     } catch (const AppError&) {
         // The value read back decides: the robot behaves as stored.
     }
-    if (ini->readBool(kConfig, u"roboexe"_s, false)) {
+    if (ini->readBool(kSecaoConfig, kChaveRoboexe, false)) {
         spstartrobo->setEnabled(false);
         spstoprobo->setEnabled(true);
         if (!tarefaEmAndamento()) {
@@ -285,7 +284,7 @@ void Tform2::spstoproboClick() {
 
 // The robot part of every show: the stored state, the interval, the timer on.
 void Tform2::RestaurarRobo() {
-    if (ini->readBool(kConfig, u"roboexe"_s, false)) robo = true;
+    if (ini->readBool(kSecaoConfig, kChaveRoboexe, false)) robo = true;
     const QString texto = edttempo->text();
     int segundos = 1;
     if (!texto.isEmpty() && texto != u"0"_s && !IniFile::parseInteger(texto, segundos))
