@@ -69,12 +69,43 @@ public:
     explicit Tform2(AmbienteJanela ambiente, QWidget* parent = nullptr);
     ~Tform2() override;
 
+    // The hidden start: ticks "Ativar Segundo Plano" and puts the window straight into the
+    // notification area without showing it.
+    void IrParaBandeja();
+    // "Sair": a running job is stopped and waited for, then the program ends.
+    void Sair1Click();
+
     // Report format pairs.
     void LerFormatoRel(TFmtRel& par, const QString& chaveBase);
     void SalvarFormatoRel(const TFmtRel& par, const QString& chaveBase);
     static bool UsaPDF(const TFmtRel& par) { return ::UsaPDF(par.estado()); }
     static bool UsaExcel(const TFmtRel& par) { return ::UsaExcel(par.estado()); }
 
+    // The slot for a Sintegra panel that a host places on the tab "Sintegra"; this window
+    // places none itself. Its save and option mirroring are called while it is set.
+    void colocarPainelSintegra(TSintegraUI* painel) { SintegraUI = painel; }
+
+    // State that other parts and the tests read.
+    // True while one of the three job fields holds a job whose body has not returned.
+    bool tarefaEmAndamento() const;
+    bool roboLigado() const { return robo; }
+    TributosModel* modeloTributos() const { return m_modeloTributos; }
+    TributosFiltro* filtroTributos() const { return m_filtroTributos; }
+    const QString& pastaPacote() const { return pasta; }
+    bool pacoteEmAndamento() const;
+    IniFile* settings() const { return ini.get(); }
+    const QSqlDatabase& conexaoErp() const { return conexao; }
+    const Emitente& emitente() const { return qryEmitente; }
+    const Configuracao& configuracao() const { return m_ambiente.configuracao; }
+    bool schemaIBSCBSVerificado() const { return FSchemaIBSCBSVerificado; }
+    bool encerrarAplicativo() const { return FEncerrarAplicativo; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
     // Settings.
     void salvarini();
     void LiberarCampos1Click();
@@ -85,9 +116,7 @@ public:
 
     // Notification area and start with the session.
     void MinimizarParaBandeja();
-    void IrParaBandeja();
     void TrayIcon1Click();
-    void Sair1Click();
     void inWindowsClick();
     void csegundoplanoClick();
     void AdicionarInicializacaoWindows();
@@ -106,40 +135,15 @@ public:
     void SpeedButton14Click();
     void Edit1Change();
     void SpeedButton13Click();
-    // True while one of the three job fields holds a thread whose body has not returned.
-    bool tarefaEmAndamento() const;
     // Asks the first running job (apply, then upload, then download) to stop, without waiting;
     // false when none runs.
     bool pedirParadaTarefa();
-    TributosModel* modeloTributos() const { return m_modeloTributos; }
-    TributosFiltro* filtroTributos() const { return m_filtroTributos; }
-    bool roboLigado() const { return robo; }
 
     // The accounting package (tab "Envio").
     void SpeedButton3Click();
     void TabSheet1Show();
     PacoteEntrada entradaPacote() const;
-    const QString& pastaPacote() const { return pasta; }
-    bool pacoteEmAndamento() const;
 
-    // State that later steps and tests read.
-    IniFile* settings() const { return ini.get(); }
-    const QSqlDatabase& conexaoErp() const { return conexao; }
-    const Emitente& emitente() const { return qryEmitente; }
-    const Configuracao& configuracao() const { return m_ambiente.configuracao; }
-    bool schemaIBSCBSVerificado() const { return FSchemaIBSCBSVerificado; }
-    bool encerrarAplicativo() const { return FEncerrarAplicativo; }
-
-    // The eleven pairs in the order they are measured and built.
-    TFmtRel fmtNfceChave, fmtNfceCancInut, fmtNfeCancInut, fmtVendasNcm, fmtVendasTrib,
-        fmtVendasNfe, fmtNfCompras, fmtVendasCfop, fmtTribMono, fmtResumoVenda, fmtPisCofins;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* objeto, QEvent* evento) override;
-
-private:
     // One of the eleven reports of "Relatórios/Arquivos": its check box, named after its settings
     // key (the report's definition names it), and its PDF/Excel pair, whose keys are "fmt_",
     // that key, and "_pdf" or "_xls" (Tform2FormatoRel.cpp).
@@ -257,8 +261,7 @@ private:
     std::unique_ptr<SaidaPacoteJanela> m_saidaPacote;
     std::unique_ptr<PacoteRun> m_pacote;
 
-public:
-    // Controls that other parts of the program and the tests reach by name.
+    // The controls, named as the shop's users and the tests know them (their object names).
     QTabWidget* PageControl1 = nullptr;
     QTabWidget* PageControl2 = nullptr;
     QTabWidget* PageControl3 = nullptr;
@@ -331,6 +334,10 @@ public:
 
     // Slot for the Sintegra panel; this window places none on its tab.
     TSintegraUI* SintegraUI = nullptr;
+
+    // The eleven pairs in the order they are measured and built.
+    TFmtRel fmtNfceChave, fmtNfceCancInut, fmtNfeCancInut, fmtVendasNcm, fmtVendasTrib,
+        fmtVendasNfe, fmtNfCompras, fmtVendasCfop, fmtTribMono, fmtResumoVenda, fmtPisCofins;
 
     QMenu* PopupMenu1 = nullptr;
     QMenu* PopupMenu2 = nullptr;

@@ -305,7 +305,8 @@ void Tform2::montarPaginaQuarvel() {
 
     RadioGroup1 = nomeado(new QGroupBox(u"Agenda"_s, TabSheet11), "RadioGroup1");
     RadioGroup1->setGeometry(8, 8, 250, 52);
-    agendaNfEntrada = new QRadioButton(u"A cada NF de Entrada"_s, RadioGroup1);
+    agendaNfEntrada =
+        nomeado(new QRadioButton(u"A cada NF de Entrada"_s, RadioGroup1), "agendaNfEntrada");
     agendaNfEntrada->setGeometry(10, 24, 230, 20);
     agendaNfEntrada->setChecked(true);
     edttempo = campo(TabSheet11, "edttempo", u"Tempo p/ sincronizar (segundos)"_s, 272, 8, 200);

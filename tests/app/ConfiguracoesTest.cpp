@@ -1,4 +1,5 @@
 #include "Autostart.h"
+#include "ControlesJanela.h"
 #include "MensagensGravadas.h"
 #include "SintegraUI.h"
 #include "Tform2.h"
@@ -65,61 +66,68 @@ protected:
 
 TEST_F(ConfiguracoesTest, FirstRunWithoutSettings) {
     Tform2& f = abrir();
-    for (QLineEdit* e : {f.edtdestino, f.edtremetente, f.edtsenha, f.servidorsmtp, f.porta,
-                         f.edtempresa, f.edtCnpj, f.edtsite, f.edtinstagram, f.xmlnfe, f.xmlnfce,
-                         f.arqsintegra, f.edtsped, f.edtefd, f.edtcertificado, f.edtsenhacert}) {
+    for (QLineEdit* e : {edit(f, u"edtdestino"_s), edit(f, u"edtremetente"_s),
+                         edit(f, u"edtsenha"_s), edit(f, u"servidorsmtp"_s), edit(f, u"porta"_s),
+                         edit(f, u"edtempresa"_s), edit(f, u"edtCnpj"_s), edit(f, u"edtsite"_s),
+                         edit(f, u"edtinstagram"_s), edit(f, u"xmlnfe"_s), edit(f, u"xmlnfce"_s),
+                         edit(f, u"arqsintegra"_s), edit(f, u"edtsped"_s), edit(f, u"edtefd"_s),
+                         edit(f, u"edtcertificado"_s), edit(f, u"edtsenhacert"_s)}) {
         EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
         EXPECT_TRUE(e->isEnabled()) << e->objectName().toStdString();
     }
-    EXPECT_TRUE(f.mcorpo->toPlainText().startsWith(u"Prezado(a), \"Favor não responder"_s));
-    EXPECT_TRUE(f.mcorpo->toPlainText().endsWith(u"à disposição.Atenciosamente."_s));
-    EXPECT_FALSE(f.mcorpo->isEnabled());
-    EXPECT_EQ(f.edtcontato->displayText(), u"(  )     -    "_s);
-    EXPECT_FALSE(f.edtcontato->isEnabled());
+    EXPECT_TRUE(
+        memo(f, u"mcorpo"_s)->toPlainText().startsWith(u"Prezado(a), \"Favor não responder"_s));
+    EXPECT_TRUE(memo(f, u"mcorpo"_s)->toPlainText().endsWith(u"à disposição.Atenciosamente."_s));
+    EXPECT_FALSE(memo(f, u"mcorpo"_s)->isEnabled());
+    EXPECT_EQ(edit(f, u"edtcontato"_s)->displayText(), u"(  )     -    "_s);
+    EXPECT_FALSE(edit(f, u"edtcontato"_s)->isEnabled());
     for (QWidget* w :
-         std::initializer_list<QWidget*>{f.edtinstancia, f.edtkeywpp, f.edtContawpp, f.mcorpowpp})
+         std::initializer_list<QWidget*>{edit(f, u"edtinstancia"_s), edit(f, u"edtkeywpp"_s),
+                                         edit(f, u"edtContawpp"_s), memo(f, u"mcorpowpp"_s)})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
-    EXPECT_EQ(f.edttempo->text(), u"0"_s);
+    EXPECT_EQ(edit(f, u"edttempo"_s)->text(), u"0"_s);
     for (QCheckBox* c : f.findChildren<QCheckBox*>()) {
         // Only the PDF boxes and "Enviar no E-mail", which is no setting, start ticked.
-        const bool marcada = c->objectName().endsWith(u"_pdf"_s) || c == f.CheckBox1;
+        const bool marcada = c->objectName().endsWith(u"_pdf"_s) || c == caixa(f, u"CheckBox1"_s);
         EXPECT_EQ(c->isChecked(), marcada) << c->objectName().toStdString();
     }
-    EXPECT_FALSE(f.SpeedButton7->isEnabled());
+    EXPECT_FALSE(botao(f, u"SpeedButton7"_s)->isEnabled());
     EXPECT_EQ(f.windowTitle(), u"Quarvel - "_s);
-    EXPECT_EQ(f.PageControl1->currentWidget(), f.TabSheet8);
+    EXPECT_EQ(controle<QTabWidget>(f, u"PageControl1"_s)->currentWidget(),
+              controle(f, u"TabSheet8"_s));
     EXPECT_TRUE(m_mensagens.lista.isEmpty()) << m_mensagens.lista.join(u'\n').toStdString();
 }
 
 TEST_F(ConfiguracoesTest, SaveWritesTheFormsAndLoadBringsThemBack) {
     Tform2& f = abrir();
-    f.LiberarCampos1Click();
-    f.edtempresa->setText(u"Mercado Bom Preço"_s);
-    f.edtCnpj->setText(u"12.345.678/0001-90"_s);
-    f.edtsenha->setText(QString(57, u's'));
-    f.mcorpo->setPlainText(u"linha 1\nlinha 2\r\nlinha 3"_s);
-    f.edtcontato->setText(u"(11)91234-5678"_s);
-    f.cbcstpis->setCurrentIndex(2);
-    f.SpeedButton1->click();
+    escolherMenu(f, u"LiberarCampos1"_s);
+    edit(f, u"edtempresa"_s)->setText(u"Mercado Bom Preço"_s);
+    edit(f, u"edtCnpj"_s)->setText(u"12.345.678/0001-90"_s);
+    edit(f, u"edtsenha"_s)->setText(QString(57, u's'));
+    memo(f, u"mcorpo"_s)->setPlainText(u"linha 1\nlinha 2\r\nlinha 3"_s);
+    edit(f, u"edtcontato"_s)->setText(u"(11)91234-5678"_s);
+    controle<QComboBox>(f, u"cbcstpis"_s)->setCurrentIndex(2);
+    botao(f, u"SpeedButton1"_s)->click();
 
     ASSERT_EQ(m_mensagens.lista, QStringList{u"informacao||Dados salvo com sucesso."_s});
     EXPECT_EQ(lerChave(u"cnpj"_s), u"12345678000190"_s);
-    EXPECT_EQ(f.edtCnpj->text(), u"12.345.678/0001-90"_s); // the field keeps what was typed
+    // The field keeps what was typed.
+    EXPECT_EQ(edit(f, u"edtCnpj"_s)->text(), u"12.345.678/0001-90"_s);
     EXPECT_EQ(lerChave(u"corpoEmail"_s), u"linha 1#13#10linha 2#13#10linha 3#13#10"_s);
     EXPECT_EQ(lerChave(u"senha"_s).size(), 76); // one line of Base64
     EXPECT_EQ(lerChave(u"contato"_s), u"(11)91234-5678"_s);
     EXPECT_EQ(lerChave(u"cbcstpis"_s), u"04,06"_s);
     EXPECT_EQ(lerChave(u"cbcstpisignorar"_s), QString());
     EXPECT_EQ(lerChave(u"fmt_chvendancm_pdf"_s), u"1"_s);
-    EXPECT_FALSE(f.edtempresa->isEnabled());
-    EXPECT_TRUE(f.mcorpowpp->isEnabled()); // not locked by a save, only by a show
+    EXPECT_FALSE(edit(f, u"edtempresa"_s)->isEnabled());
+    EXPECT_TRUE(memo(f, u"mcorpowpp"_s)->isEnabled()); // not locked by a save, only by a show
 
     f.hide();
     f.show();
-    EXPECT_EQ(f.edtsenha->text(), QString(57, u's'));
-    EXPECT_EQ(f.mcorpo->toPlainText(), u"linha 1\nlinha 2\nlinha 3\n"_s);
-    EXPECT_EQ(f.edtcontato->text(), u"(11)91234-5678"_s);
-    EXPECT_EQ(f.cbcstpis->currentText(), u"04,06"_s);
+    EXPECT_EQ(edit(f, u"edtsenha"_s)->text(), QString(57, u's'));
+    EXPECT_EQ(memo(f, u"mcorpo"_s)->toPlainText(), u"linha 1\nlinha 2\nlinha 3\n"_s);
+    EXPECT_EQ(edit(f, u"edtcontato"_s)->text(), u"(11)91234-5678"_s);
+    EXPECT_EQ(controle<QComboBox>(f, u"cbcstpis"_s)->currentText(), u"04,06"_s);
     EXPECT_EQ(f.windowTitle(), u"Quarvel - Mercado Bom Preço"_s);
 }
 
@@ -127,17 +135,17 @@ TEST_F(ConfiguracoesTest, CnpjCleaningRule) {
     const QString casos[][2] = {{u"R$ 12"_s, u"12"_s}, {u"r$12"_s, u"12"_s}};
     Tform2& f = abrir();
     for (const auto& c : casos) {
-        f.edtCnpj->setText(c[0]);
-        f.salvarini();
+        edit(f, u"edtCnpj"_s)->setText(c[0]);
+        botao(f, u"SpeedButton1"_s)->click();
         EXPECT_EQ(lerChave(u"cnpj"_s), c[1]);
     }
 }
 
 TEST_F(ConfiguracoesTest, EmptyCnpjStopsTheSaveAfterTheFirstKeys) {
     Tform2& f = abrir();
-    f.edtCnpj->setText(u" ./-"_s);
-    f.edtcertificado->setText(u"/certs/loja.pfx"_s);
-    f.salvarini();
+    edit(f, u"edtCnpj"_s)->setText(u" ./-"_s);
+    edit(f, u"edtcertificado"_s)->setText(u"/certs/loja.pfx"_s);
+    botao(f, u"SpeedButton1"_s)->click();
     EXPECT_EQ(m_mensagens.lista,
               QStringList{u"aviso|Quarvel|Informe o CNPJ da revenda antes de salvar."_s});
     for (const char16_t* escrita :
@@ -147,14 +155,14 @@ TEST_F(ConfiguracoesTest, EmptyCnpjStopsTheSaveAfterTheFirstKeys) {
         EXPECT_NE(lerChave(QString::fromUtf16(escrita)), u"<ausente>"_s);
     for (const char16_t* nao : {u"cnpj", u"certificado", u"chwpp", u"corpoEmail", u"tempsinc"})
         EXPECT_EQ(lerChave(QString::fromUtf16(nao)), u"<ausente>"_s);
-    EXPECT_TRUE(f.edtcertificado->isEnabled());
+    EXPECT_TRUE(edit(f, u"edtcertificado"_s)->isEnabled());
 }
 
 TEST_F(ConfiguracoesTest, UnwritableSettingsFileShowsTheErrorAndNoSuccess) {
     ASSERT_TRUE(QDir(m_pasta.path()).mkdir(u"quarvel.ini"_s));
     Tform2& f = abrir();
-    f.edtCnpj->setText(u"1"_s);
-    f.SpeedButton1->click();
+    edit(f, u"edtCnpj"_s)->setText(u"1"_s);
+    botao(f, u"SpeedButton1"_s)->click();
     ASSERT_EQ(m_mensagens.lista.size(), 1);
     EXPECT_EQ(m_mensagens.lista[0], u"erro||Não foi possível gravar o arquivo de configurações "_s +
                                         iniPath() + u": "_s + qt_error_string(EISDIR));
@@ -178,57 +186,58 @@ TEST_F(ConfiguracoesTest, LocksAndTheUploadButtonRule) {
     gravarIni("[config]\nempresa=Loja\ncorpowpp=oi\ncnpj=11.222.333/0001-81\n"
               "instancia=inst\ncbcstpisignorar=99\n");
     Tform2& f = abrir();
-    EXPECT_FALSE(f.edtempresa->isEnabled());
-    EXPECT_FALSE(f.mcorpowpp->isEnabled());
-    EXPECT_FALSE(f.edtinstancia->isEnabled());
-    EXPECT_TRUE(f.edtCnpj->isEnabled()); // never locked
-    EXPECT_EQ(f.cbcstpisignorar->currentIndex(), -1);
-    EXPECT_FALSE(f.SpeedButton7->isEnabled()); // the fixed number with punctuation is not it
+    EXPECT_FALSE(edit(f, u"edtempresa"_s)->isEnabled());
+    EXPECT_FALSE(memo(f, u"mcorpowpp"_s)->isEnabled());
+    EXPECT_FALSE(edit(f, u"edtinstancia"_s)->isEnabled());
+    EXPECT_TRUE(edit(f, u"edtCnpj"_s)->isEnabled()); // never locked
+    EXPECT_EQ(controle<QComboBox>(f, u"cbcstpisignorar"_s)->currentIndex(), -1);
+    EXPECT_FALSE(
+        botao(f, u"SpeedButton7"_s)->isEnabled()); // the fixed number with punctuation is not it
 
-    f.LiberarCampos1Click();
-    EXPECT_TRUE(f.edtempresa->isEnabled());
-    EXPECT_TRUE(f.mcorpowpp->isEnabled());
+    escolherMenu(f, u"LiberarCampos1"_s);
+    EXPECT_TRUE(edit(f, u"edtempresa"_s)->isEnabled());
+    EXPECT_TRUE(memo(f, u"mcorpowpp"_s)->isEnabled());
 
     // A show leaves the button as it is when the field holds the fixed number.
     gravarIni("[config]\ncnpj=11222333000181\n");
     f.hide();
     f.show();
-    EXPECT_FALSE(f.SpeedButton7->isEnabled());
-    EXPECT_TRUE(abrir().SpeedButton7->isEnabled());
+    EXPECT_FALSE(botao(f, u"SpeedButton7"_s)->isEnabled());
+    EXPECT_TRUE(botao(abrir(), u"SpeedButton7"_s)->isEnabled());
 }
 
 TEST_F(ConfiguracoesTest, LiberarQuarvelComparesWithTheTypedCnpj) {
     Tform2& f = abrir();
     m_mensagens.textoDigitado = QString(); // cancelled or empty, against an empty field
-    f.quarvel1Click();
+    escolherMenu(f, u"quarvel1"_s);
     EXPECT_EQ(m_mensagens.lista, QStringList{u"pedirTexto|Informe a Senha||"_s});
-    EXPECT_TRUE(f.SpeedButton7->isEnabled());
+    EXPECT_TRUE(botao(f, u"SpeedButton7"_s)->isEnabled());
 
     f.hide();
     f.show();
-    f.edtCnpj->setText(u"12.345"_s);
+    edit(f, u"edtCnpj"_s)->setText(u"12.345"_s);
     m_mensagens.textoDigitado = u"12345"_s;
-    f.quarvel1Click();
-    EXPECT_FALSE(f.SpeedButton7->isEnabled());
+    escolherMenu(f, u"quarvel1"_s);
+    EXPECT_FALSE(botao(f, u"SpeedButton7"_s)->isEnabled());
     m_mensagens.textoDigitado = u"12.345"_s;
-    f.quarvel1Click();
-    EXPECT_TRUE(f.SpeedButton7->isEnabled());
+    escolherMenu(f, u"quarvel1"_s);
+    EXPECT_TRUE(botao(f, u"SpeedButton7"_s)->isEnabled());
 }
 
 TEST_F(ConfiguracoesTest, SettingsTabReloadsTheRecipients) {
     gravarIni("[config]\nemailenvio=contador@escritorio.com.br\n");
     Tform2& f = abrir();
-    f.LiberarCampos1Click();
-    f.edtdestino->setText(u"outro@x.com"_s);
-    f.PageControl1->setCurrentWidget(f.TabSheet2);
-    EXPECT_EQ(f.edtdestino->text(), u"contador@escritorio.com.br"_s);
+    escolherMenu(f, u"LiberarCampos1"_s);
+    edit(f, u"edtdestino"_s)->setText(u"outro@x.com"_s);
+    controle<QTabWidget>(f, u"PageControl1"_s)->setCurrentWidget(controle(f, u"TabSheet2"_s));
+    EXPECT_EQ(edit(f, u"edtdestino"_s)->text(), u"contador@escritorio.com.br"_s);
 }
 
 TEST_F(ConfiguracoesTest, StartWithTheSessionAlsoTicksBackgroundMode) {
     gravarIni("[config]\ninWindows=1\ncsegundoplano=0\n");
     Tform2& f = abrir();
-    EXPECT_TRUE(f.inWindows->isChecked());
-    EXPECT_TRUE(f.csegundoplano->isChecked());
+    EXPECT_TRUE(caixa(f, u"inWindows"_s)->isChecked());
+    EXPECT_TRUE(caixa(f, u"csegundoplano"_s)->isChecked());
     EXPECT_EQ(lerChave(u"inWindows"_s), u"1"_s);
     EXPECT_EQ(lerChave(u"csegundoplano"_s), u"1"_s);
 
@@ -237,24 +246,25 @@ TEST_F(ConfiguracoesTest, StartWithTheSessionAlsoTicksBackgroundMode) {
     EXPECT_TRUE(entrada.readAll().contains("\nExec=\"/opt/quarvel app/quarvel\" /tray\n"));
     entrada.close();
 
-    f.inWindows->setChecked(false);
+    caixa(f, u"inWindows"_s)->setChecked(false);
     EXPECT_FALSE(QFile::exists(Autostart::caminhoEntrada()));
-    EXPECT_TRUE(f.csegundoplano->isChecked());
+    EXPECT_TRUE(caixa(f, u"csegundoplano"_s)->isChecked());
     EXPECT_EQ(lerChave(u"inWindows"_s), u"0"_s);
 }
 
 // The window hosts no Sintegra panel, but one placed in its slot is saved and mirrored.
 TEST_F(ConfiguracoesTest, APanelInTheSlotIsSavedAndMirrored) {
     Tform2& f = abrir();
-    TSintegraUI painel(nullptr, f.tabSintegra, QSqlDatabase(), f.settings(), m_mensagens);
-    f.SintegraUI = &painel;
-    f.inWindows->setChecked(true);
+    TSintegraUI painel(nullptr, controle(f, u"tabSintegra"_s), QSqlDatabase(), f.settings(),
+                       m_mensagens);
+    f.colocarPainelSintegra(&painel);
+    caixa(f, u"inWindows"_s)->setChecked(true);
     EXPECT_TRUE(painel.FchkIniciarWindows->isChecked());
     EXPECT_TRUE(painel.FchkBandeja->isChecked());
-    f.edtCnpj->setText(u"1"_s);
-    f.salvarini();
+    edit(f, u"edtCnpj"_s)->setText(u"1"_s);
+    botao(f, u"SpeedButton1"_s)->click();
     EXPECT_EQ(IniFile(iniPath()).readString(u"sintegra"_s, u"Finalidade"_s), u"1"_s);
-    f.SintegraUI = nullptr;
+    f.colocarPainelSintegra(nullptr);
 }
 
 TEST(Autostart, ExecLineQuoting) {
@@ -266,18 +276,20 @@ TEST(Autostart, ExecLineQuoting) {
 TEST_F(ConfiguracoesTest, CloseGoesToTheTrayOnlyInBackgroundMode) {
     m_bandeja = comBandeja;
     Tform2& f = abrir();
-    f.csegundoplano->setChecked(true);
+    caixa(f, u"csegundoplano"_s)->setChecked(true);
     EXPECT_FALSE(f.close());
     EXPECT_FALSE(f.isVisible());
-    EXPECT_TRUE(f.TrayIcon1->isVisible());
-    EXPECT_EQ(f.TrayIcon1->toolTip(), u"Quarvel está em execução (área de notificação)"_s);
+    EXPECT_TRUE(controle<QSystemTrayIcon>(f, u"TrayIcon1"_s)->isVisible());
+    EXPECT_EQ(controle<QSystemTrayIcon>(f, u"TrayIcon1"_s)->toolTip(),
+              u"Quarvel está em execução (área de notificação)"_s);
 
-    f.TrayIcon1Click();
+    emit controle<QSystemTrayIcon>(f, u"TrayIcon1"_s)->activated(QSystemTrayIcon::Trigger);
     EXPECT_TRUE(f.isVisible());
-    EXPECT_FALSE(f.TrayIcon1->isVisible());
-    EXPECT_EQ(f.PageControl1->currentWidget(), f.TabSheet8);
+    EXPECT_FALSE(controle<QSystemTrayIcon>(f, u"TrayIcon1"_s)->isVisible());
+    EXPECT_EQ(controle<QTabWidget>(f, u"PageControl1"_s)->currentWidget(),
+              controle(f, u"TabSheet8"_s));
 
-    f.csegundoplano->setChecked(false);
+    caixa(f, u"csegundoplano"_s)->setChecked(false);
     EXPECT_TRUE(f.close());
 }
 
@@ -287,9 +299,9 @@ TEST_F(ConfiguracoesTest, HiddenStartStoresBackgroundModeAndShowsNothing) {
         std::make_unique<Tform2>(AmbienteJanela{m_pasta.path(), c, &m_mensagens, {}, comBandeja});
     m_form->IrParaBandeja();
     EXPECT_FALSE(m_form->isVisible());
-    EXPECT_TRUE(m_form->TrayIcon1->isVisible());
+    EXPECT_TRUE(controle<QSystemTrayIcon>(*m_form, u"TrayIcon1"_s)->isVisible());
     EXPECT_EQ(lerChave(u"csegundoplano"_s), u"1"_s);
-    EXPECT_EQ(m_form->edttempo->text(), u"5"_s); // nothing loaded before the first show
+    EXPECT_EQ(edit(*m_form, u"edttempo"_s)->text(), u"5"_s); // nothing loaded before the first show
 }
 
 // Without a notification area the program is never left running unseen: the hidden start
@@ -302,15 +314,15 @@ TEST_F(ConfiguracoesTest, WithoutANotificationAreaTheWindowIsMinimisedInsteadOfH
     f.IrParaBandeja();
     EXPECT_TRUE(f.isVisible());
     EXPECT_TRUE(f.isMinimized());
-    EXPECT_FALSE(f.TrayIcon1->isVisible());
+    EXPECT_FALSE(controle<QSystemTrayIcon>(f, u"TrayIcon1"_s)->isVisible());
     EXPECT_EQ(lerChave(u"csegundoplano"_s), u"1"_s);
-    EXPECT_EQ(f.edttempo->text(), u"0"_s); // shown, so the settings were loaded
+    EXPECT_EQ(edit(f, u"edttempo"_s)->text(), u"0"_s); // shown, so the settings were loaded
 
     f.showNormal();
     EXPECT_FALSE(f.close());
     EXPECT_TRUE(f.isVisible());
     EXPECT_TRUE(f.isMinimized());
-    EXPECT_FALSE(f.TrayIcon1->isVisible());
+    EXPECT_FALSE(controle<QSystemTrayIcon>(f, u"TrayIcon1"_s)->isVisible());
 }
 
 } // namespace

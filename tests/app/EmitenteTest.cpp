@@ -1,5 +1,6 @@
 #include "Emitente.h"
 
+#include "ControlesJanela.h"
 #include "Database.h"
 #include "MensagensGravadas.h"
 #include "TestDatabases.h"
@@ -90,7 +91,7 @@ TEST_F(CriacaoJanelaTest, PathFromBreltaIsUsedShownAndKept) {
     escrever(u"brelta.ini"_s, "[FB]\r\nDatabase=" + erp.path().toUtf8() + "\r\n");
     const auto form = criar();
     EXPECT_TRUE(m_mensagens.lista.isEmpty()) << m_mensagens.lista.join(u'\n').toStdString();
-    EXPECT_EQ(form->Label20->text(), u"Banco.: "_s + erp.path());
+    EXPECT_EQ(rotulo(*form, u"Label20"_s)->text(), u"Banco.: "_s + erp.path());
     EXPECT_EQ(
         IniFile(QDir(m_pasta.path()).filePath(u"quarvel.ini"_s)).readString(u"FB"_s, u"Database"_s),
         erp.path());
@@ -105,7 +106,7 @@ TEST_F(CriacaoJanelaTest, WrongPathIsShownAndWhatWasWrittenStays) {
     const auto form = criar();
     ASSERT_EQ(m_mensagens.lista.size(), 1);
     EXPECT_TRUE(m_mensagens.lista[0].startsWith(u"erro||"_s));
-    EXPECT_TRUE(form->Label20->text().isEmpty());
+    EXPECT_TRUE(rotulo(*form, u"Label20"_s)->text().isEmpty());
     EXPECT_FALSE(form->emitente().aberto);
     const IniFile ini(QDir(m_pasta.path()).filePath(u"quarvel.ini"_s));
     EXPECT_EQ(ini.readString(u"FB"_s, u"Database"_s), errado);
@@ -139,7 +140,7 @@ TEST_F(CriacaoJanelaTest, EachFailureIsShownAndTheWindowOpens) {
         EXPECT_TRUE(m_mensagens.lista[0].contains(QString::fromUtf16(c.trecho)))
             << m_mensagens.lista[0].toStdString();
         EXPECT_FALSE(form->conexaoErp().isOpen());
-        EXPECT_TRUE(form->Label20->text().isEmpty());
+        EXPECT_TRUE(rotulo(*form, u"Label20"_s)->text().isEmpty());
         EXPECT_FALSE(form->emitente().aberto);
         EXPECT_EQ(form->size(), QSize(700, 700));
     }

@@ -1,3 +1,4 @@
+#include "ControlesJanela.h"
 #include "MensagensGravadas.h"
 #include "Tform2.h"
 
@@ -12,19 +13,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Par {
-    TFmtRel Tform2::*par;
-    const char16_t* chave;
-};
-
-// In the order the settings load and save them.
-const Par kPares[] = {
-    {&Tform2::fmtNfceChave, u"fmt_chnfcedtaut"},  {&Tform2::fmtNfceCancInut, u"fmt_chnfcecancinut"},
-    {&Tform2::fmtVendasNcm, u"fmt_chvendancm"},   {&Tform2::fmtResumoVenda, u"fmt_chresumovenda"},
-    {&Tform2::fmtVendasTrib, u"fmt_chvendatrib"}, {&Tform2::fmtVendasNfe, u"fmt_chvendasnfe"},
-    {&Tform2::fmtVendasCfop, u"fmt_cbrelvendas"}, {&Tform2::fmtPisCofins, u"fmt_cbpiscofins"},
-    {&Tform2::fmtTribMono, u"fmt_chtribmono"},    {&Tform2::fmtNfeCancInut, u"fmt_chnfecancinut"},
-    {&Tform2::fmtNfCompras, u"fmt_chnfcompras"},
+// The key bases of the eleven pairs; each format box is named after its key.
+const char16_t* const kChaves[] = {
+    u"fmt_chnfcedtaut", u"fmt_chnfcecancinut", u"fmt_chvendancm",  u"fmt_chresumovenda",
+    u"fmt_chvendatrib", u"fmt_chvendasnfe",    u"fmt_cbrelvendas", u"fmt_cbpiscofins",
+    u"fmt_chtribmono",  u"fmt_chnfecancinut",  u"fmt_chnfcompras",
 };
 
 class FormatoRelTest : public ::testing::Test {
@@ -38,9 +31,15 @@ protected:
         QFile f(iniPath());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
+    // The pair of the report whose key base is `chave`.
+    TFmtRel par(const QString& chave) const {
+        return {caixa(*m_form, chave + u"_pdf"_s), caixa(*m_form, chave + u"_xls"_s)};
+    }
     void lerTodos() {
-        for (const Par& p : kPares)
-            m_form->LerFormatoRel(m_form.get()->*p.par, QString::fromUtf16(p.chave));
+        for (const char16_t* chave : kChaves) {
+            TFmtRel p = par(QString::fromUtf16(chave));
+            m_form->LerFormatoRel(p, QString::fromUtf16(chave));
+        }
     }
 
     QTemporaryDir m_pasta;
@@ -50,27 +49,28 @@ protected:
 
 TEST_F(FormatoRelTest, WithoutKeysPdfIsTickedExcelClearAndNothingIsWritten) {
     lerTodos();
-    for (const Par& p : kPares) {
-        const TFmtRel& par = m_form.get()->*p.par;
-        EXPECT_TRUE(par.Pdf->isChecked());
-        EXPECT_FALSE(par.Xls->isChecked());
-        EXPECT_TRUE(Tform2::UsaPDF(par));
-        EXPECT_FALSE(Tform2::UsaExcel(par));
+    for (const char16_t* chave : kChaves) {
+        const TFmtRel p = par(QString::fromUtf16(chave));
+        EXPECT_TRUE(p.Pdf->isChecked());
+        EXPECT_FALSE(p.Xls->isChecked());
+        EXPECT_TRUE(Tform2::UsaPDF(p));
+        EXPECT_FALSE(Tform2::UsaExcel(p));
     }
     EXPECT_FALSE(iniBytes().contains("fmt_"));
 }
 
 TEST_F(FormatoRelTest, ClickWritesAtOnceAndBothMayBeClear) {
-    m_form->fmtVendasNcm.Xls->click();
+    const TFmtRel vendasNcm = par(u"fmt_chvendancm"_s);
+    vendasNcm.Xls->click();
     EXPECT_EQ(IniFile(iniPath()).readString(u"config"_s, u"fmt_chvendancm_xls"_s), u"1"_s);
 
-    m_form->fmtVendasNcm.Xls->click();
-    m_form->fmtVendasNcm.Pdf->click();
+    vendasNcm.Xls->click();
+    vendasNcm.Pdf->click();
     const IniFile ini(iniPath());
     EXPECT_EQ(ini.readString(u"config"_s, u"fmt_chvendancm_pdf"_s), u"0"_s);
     EXPECT_EQ(ini.readString(u"config"_s, u"fmt_chvendancm_xls"_s), u"0"_s);
-    EXPECT_TRUE(Tform2::UsaPDF(m_form->fmtVendasNcm)); // PDF is the fallback
-    EXPECT_FALSE(Tform2::UsaExcel(m_form->fmtVendasNcm));
+    EXPECT_TRUE(Tform2::UsaPDF(vendasNcm)); // PDF is the fallback
+    EXPECT_FALSE(Tform2::UsaExcel(vendasNcm));
 }
 
 TEST_F(FormatoRelTest, LoadTicksFromTheFileAndSaveWritesBothKeys) {
@@ -79,11 +79,11 @@ TEST_F(FormatoRelTest, LoadTicksFromTheFileAndSaveWritesBothKeys) {
     f.write("[config]\nfmt_chtribmono_pdf=0\nfmt_chtribmono_xls=5\nfmt_chresumovenda_xls=sim\n");
     f.close();
     lerTodos();
-    EXPECT_FALSE(m_form->fmtTribMono.Pdf->isChecked());
-    EXPECT_TRUE(m_form->fmtTribMono.Xls->isChecked());
-    EXPECT_FALSE(m_form->fmtResumoVenda.Xls->isChecked()); // not a number: the default
+    EXPECT_FALSE(par(u"fmt_chtribmono"_s).Pdf->isChecked());
+    EXPECT_TRUE(par(u"fmt_chtribmono"_s).Xls->isChecked());
+    EXPECT_FALSE(par(u"fmt_chresumovenda"_s).Xls->isChecked()); // not a number: the default
 
-    m_form->SalvarFormatoRel(m_form->fmtNfCompras, u"fmt_chnfcompras"_s);
+    m_form->SalvarFormatoRel(par(u"fmt_chnfcompras"_s), u"fmt_chnfcompras"_s);
     const IniFile ini(iniPath());
     EXPECT_EQ(ini.readString(u"config"_s, u"fmt_chnfcompras_pdf"_s), u"1"_s);
     EXPECT_EQ(ini.readString(u"config"_s, u"fmt_chnfcompras_xls"_s), u"0"_s);
@@ -91,11 +91,10 @@ TEST_F(FormatoRelTest, LoadTicksFromTheFileAndSaveWritesBothKeys) {
 
 TEST_F(FormatoRelTest, PairsStandInOneColumnAfterTheWidestCaption) {
     QList<const QCheckBox*> relatorios;
-    for (QCheckBox* c :
-         {m_form->chnfcedtaut, m_form->chnfcecancinut, m_form->chnfecancinut, m_form->chvendancm,
-          m_form->chvendatrib, m_form->chvendasnfe, m_form->chnfcompras, m_form->cbrelvendas,
-          m_form->chtribmono, m_form->chresumovenda, m_form->cbpiscofins})
-        relatorios << c;
+    for (const char16_t* nome : {u"chnfcedtaut", u"chnfcecancinut", u"chnfecancinut", u"chvendancm",
+                                 u"chvendatrib", u"chvendasnfe", u"chnfcompras", u"cbrelvendas",
+                                 u"chtribmono", u"chresumovenda", u"cbpiscofins"})
+        relatorios << caixa(*m_form, QString::fromUtf16(nome));
     const int coluna = ColunaFormatoRel(relatorios);
 
     int topo = 9;
@@ -105,17 +104,17 @@ TEST_F(FormatoRelTest, PairsStandInOneColumnAfterTheWidestCaption) {
         EXPECT_EQ(r->width(), coluna - 4 - 8);
         topo += 20;
     }
-    for (const Par& p : kPares) {
-        const TFmtRel& par = m_form.get()->*p.par;
-        EXPECT_EQ(par.Pdf->geometry(), QRect(coluna, par.Pdf->y(), 48, 17));
-        EXPECT_EQ(par.Xls->geometry(), QRect(coluna + 50, par.Pdf->y(), 58, 17));
-        EXPECT_EQ(par.Pdf->property("helpKeyword").toString(),
-                  QString::fromUtf16(p.chave) + u"_pdf"_s);
-        EXPECT_EQ(par.Pdf->toolTip(), u"Marque o formato de saída deste relatório"_s);
+    for (const char16_t* chave : kChaves) {
+        const TFmtRel p = par(QString::fromUtf16(chave));
+        EXPECT_EQ(p.Pdf->geometry(), QRect(coluna, p.Pdf->y(), 48, 17));
+        EXPECT_EQ(p.Xls->geometry(), QRect(coluna + 50, p.Pdf->y(), 58, 17));
+        EXPECT_EQ(p.Pdf->property("helpKeyword").toString(), QString::fromUtf16(chave) + u"_pdf"_s);
+        EXPECT_EQ(p.Pdf->toolTip(), u"Marque o formato de saída deste relatório"_s);
     }
 
     // A longer caption moves the column by the extra width of its line.
-    QCheckBox longa(m_form->chvendancm->text() + u" com um nome muito mais comprido"_s);
+    QCheckBox longa(caixa(*m_form, u"chvendancm"_s)->text() +
+                    u" com um nome muito mais comprido"_s);
     longa.move(4, 0);
     relatorios << &longa;
     const QFontMetrics fm(longa.font());
@@ -141,10 +140,11 @@ TEST(EstadoFormatoRel, PdfIsTheFallback) {
 TEST_F(FormatoRelTest, WindowWithoutDatabaseStillOpensAtItsSize) {
     EXPECT_EQ(m_form->size(), QSize(700, 700));
     EXPECT_EQ(m_form->windowTitle(), u"Quarvel"_s);
-    EXPECT_EQ(m_form->paguarde->x(), 700 / 2 - m_form->paguarde->width() / 2);
+    EXPECT_EQ(rotulo(*m_form, u"paguarde"_s)->x(),
+              700 / 2 - rotulo(*m_form, u"paguarde"_s)->width() / 2);
     ASSERT_EQ(m_mensagens.lista.size(), 1);
     EXPECT_TRUE(m_mensagens.lista[0].startsWith(u"erro||O caminho do banco de dados do ERP"_s));
-    EXPECT_TRUE(m_form->Label20->text().isEmpty());
+    EXPECT_TRUE(rotulo(*m_form, u"Label20"_s)->text().isEmpty());
     EXPECT_FALSE(m_form->emitente().aberto);
     EXPECT_TRUE(m_form->settings() != nullptr);
 }

@@ -1,3 +1,4 @@
+#include "ControlesJanela.h"
 #include "Database.h"
 #include "MensagensGravadas.h"
 #include "PastaPacote.h"
@@ -53,33 +54,33 @@ protected:
 TEST_F(PacoteJanelaTest, PeriodFolderAndButtonCaption) {
     Tform2& f = abrir();
     const auto [inicio, fim] = PeriodoPadrao(QDate::currentDate());
-    EXPECT_EQ(f.datain->date(), inicio);
-    EXPECT_EQ(f.datafin->date(), fim);
+    EXPECT_EQ(controle<QDateEdit>(f, u"datain"_s)->date(), inicio);
+    EXPECT_EQ(controle<QDateEdit>(f, u"datafin"_s)->date(), fim);
     EXPECT_EQ(f.pastaPacote(), CaminhoPasta(m_pasta.path(), inicio, u"Pão/Mel"_s));
     EXPECT_TRUE(f.pastaPacote().endsWith(u"_Pão_Mel"_s)); // the slash cannot stand in a name
-    EXPECT_EQ(f.SpeedButton3->text(), u"Gerar -> Enviar        "_s);
-    f.CheckBox1->setChecked(false);
-    EXPECT_EQ(f.SpeedButton3->text(), LegendaBotaoGerar(false));
+    EXPECT_EQ(botao(f, u"SpeedButton3"_s)->text(), u"Gerar -> Enviar        "_s);
+    caixa(f, u"CheckBox1"_s)->setChecked(false);
+    EXPECT_EQ(botao(f, u"SpeedButton3"_s)->text(), LegendaBotaoGerar(false));
 }
 
 // A whole run from the window, without e-mail: the report of the period, the archive and the
 // success box.
 TEST_F(PacoteJanelaTest, RunWithoutEmailBuildsTheArchive) {
     Tform2& f = abrir();
-    f.CheckBox1->setChecked(false);
-    f.datain->setDate(QDate(2026, 3, 1));
-    f.datafin->setDate(QDate(2026, 3, 31));
-    f.SpeedButton3->click();
+    caixa(f, u"CheckBox1"_s)->setChecked(false);
+    controle<QDateEdit>(f, u"datain"_s)->setDate(QDate(2026, 3, 1));
+    controle<QDateEdit>(f, u"datafin"_s)->setDate(QDate(2026, 3, 31));
+    botao(f, u"SpeedButton3"_s)->click();
 
     const QDeadlineTimer prazo(120000);
     while (!prazo.hasExpired() && (f.pacoteEmAndamento() || m_mensagens.lista.isEmpty()))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     ASSERT_FALSE(prazo.hasExpired());
     EXPECT_EQ(m_mensagens.lista, QStringList{u"informacao||Processo concluído com Sucesso!"_s})
-        << f.Memo1->toPlainText().toStdString();
-    EXPECT_EQ(f.Memo1->toPlainText(), u"Processo concluído com Sucesso."_s);
+        << memo(f, u"Memo1"_s)->toPlainText().toStdString();
+    EXPECT_EQ(memo(f, u"Memo1"_s)->toPlainText(), u"Processo concluído com Sucesso."_s);
     EXPECT_TRUE(QFile::exists(f.pastaPacote() + u".zip"_s)) << f.pastaPacote().toStdString();
-    EXPECT_TRUE(f.PageControl1->isEnabled());
+    EXPECT_TRUE(controle<QTabWidget>(f, u"PageControl1"_s)->isEnabled());
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "ControlesJanela.h"
 #include "Database.h"
 #include "MensagensGravadas.h"
 #include "TestDatabases.h"
@@ -74,7 +75,8 @@ protected:
     void esperarFim(Tform2& f) {
         const QDeadlineTimer prazo(60000);
         while (!prazo.hasExpired() &&
-               (f.tarefaEmAndamento() || !f.Panel5->isEnabled() || f.paguarde->isVisible()))
+               (f.tarefaEmAndamento() || !controle(f, u"Panel5"_s)->isEnabled() ||
+                rotulo(f, u"paguarde"_s)->isVisible()))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         ASSERT_FALSE(prazo.hasExpired());
         QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
@@ -93,34 +95,37 @@ TEST_F(TributosJanelaTest, DownloadFillsTheGridAndTheSearchFiltersIt) {
     linhaNuvem(u"99999999000199"_s, u"7891000999999"_s, u"Outra revenda"_s);
     Tform2& f = abrir();
 
-    f.SpeedButton12->click();
+    botao(f, u"SpeedButton12"_s)->click();
     esperarFim(f);
     EXPECT_EQ(f.modeloTributos()->rowCount(), 3);
-    EXPECT_TRUE(f.mTributos->toPlainText().endsWith(u"3 produto(s) baixado(s) "_s))
-        << f.mTributos->toPlainText().toStdString();
-    EXPECT_TRUE(f.DBGrid1->isEnabled());
+    EXPECT_TRUE(memo(f, u"mTributos"_s)->toPlainText().endsWith(u"3 produto(s) baixado(s) "_s))
+        << memo(f, u"mTributos"_s)->toPlainText().toStdString();
+    EXPECT_TRUE(controle<QTableView>(f, u"DBGrid1"_s)->isEnabled());
     EXPECT_TRUE(m_mensagens.lista.isEmpty());
 
-    f.Edit1->setText(u"789"_s);
-    EXPECT_EQ(f.DBGrid1->model()->rowCount(), 3); // two barcodes and one description
-    f.Edit1->setText(u"sabão"_s);
-    EXPECT_EQ(f.Edit1->text(), u"SABÃO"_s);
-    EXPECT_EQ(f.DBGrid1->model()->rowCount(), 1);
+    edit(f, u"Edit1"_s)->setText(u"789"_s);
+    EXPECT_EQ(controle<QTableView>(f, u"DBGrid1"_s)->model()->rowCount(),
+              3); // two barcodes and one description
+    edit(f, u"Edit1"_s)->setText(u"sabão"_s);
+    EXPECT_EQ(edit(f, u"Edit1"_s)->text(), u"SABÃO"_s);
+    EXPECT_EQ(controle<QTableView>(f, u"DBGrid1"_s)->model()->rowCount(), 1);
 
-    f.SpeedButton12->click(); // a second download keeps the filter and adds a line
+    botao(f, u"SpeedButton12"_s)->click(); // a second download keeps the filter and adds a line
     esperarFim(f);
-    EXPECT_EQ(f.mTributos->toPlainText().count(u"produto(s) baixado(s)"_s), 2);
-    EXPECT_EQ(f.DBGrid1->model()->rowCount(), 1);
+    EXPECT_EQ(memo(f, u"mTributos"_s)->toPlainText().count(u"produto(s) baixado(s)"_s), 2);
+    EXPECT_EQ(controle<QTableView>(f, u"DBGrid1"_s)->model()->rowCount(), 1);
     // Only the grid's own columns show; the key and the IBS/CBS fields stay hidden.
     // Each caption fits its column ("Taxa ICMS/ISS (Contrib)" among them) and is its tip.
     int visiveis = 0;
-    const QAbstractItemModel& grade = *f.DBGrid1->model();
-    const QFontMetrics medidas = f.DBGrid1->horizontalHeader()->fontMetrics();
+    const QAbstractItemModel& grade = *controle<QTableView>(f, u"DBGrid1"_s)->model();
+    const QFontMetrics medidas =
+        controle<QTableView>(f, u"DBGrid1"_s)->horizontalHeader()->fontMetrics();
     for (int c = 0; c < grade.columnCount(); ++c) {
-        if (f.DBGrid1->isColumnHidden(c)) continue;
+        if (controle<QTableView>(f, u"DBGrid1"_s)->isColumnHidden(c)) continue;
         ++visiveis;
         const QString titulo = grade.headerData(c, Qt::Horizontal).toString();
-        EXPECT_GT(f.DBGrid1->columnWidth(c), medidas.horizontalAdvance(titulo))
+        EXPECT_GT(controle<QTableView>(f, u"DBGrid1"_s)->columnWidth(c),
+                  medidas.horizontalAdvance(titulo))
             << titulo.toStdString();
         EXPECT_EQ(grade.headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString(), titulo);
     }
@@ -129,11 +134,11 @@ TEST_F(TributosJanelaTest, DownloadFillsTheGridAndTheSearchFiltersIt) {
 
 TEST_F(TributosJanelaTest, EditarOpensTheEditorOnTheCurrentRow) {
     Tform2& f = abrir();
-    f.SpeedButton13->click(); // no rows: nothing opens
+    botao(f, u"SpeedButton13"_s)->click(); // no rows: nothing opens
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
     linhaNuvem(kRevenda, u"7891000100103"_s, u"Arroz Tipo 1"_s);
-    f.SpeedButton12->click();
+    botao(f, u"SpeedButton12"_s)->click();
     esperarFim(f);
     QString titulo, descricao;
     QTimer::singleShot(0, [&] {
@@ -143,59 +148,59 @@ TEST_F(TributosJanelaTest, EditarOpensTheEditorOnTheCurrentRow) {
         if (auto* d = dialogo->findChild<QLineEdit*>(u"cxDBTextEdit1"_s)) descricao = d->text();
         dialogo->close();
     });
-    f.SpeedButton13->click();
+    botao(f, u"SpeedButton13"_s)->click();
     EXPECT_EQ(titulo, u"Tributos"_s);
     EXPECT_EQ(descricao, u"Arroz Tipo 1"_s);
 }
 
 TEST_F(TributosJanelaTest, QuestionsAnsweredNoChangeNothing) {
     Tform2& f = abrir();
-    f.lbqt->setText(u"contagem anterior"_s);
+    rotulo(f, u"lbqt"_s)->setText(u"contagem anterior"_s);
     m_mensagens.resposta = false;
-    f.SpeedButton7->click();
+    botao(f, u"SpeedButton7"_s)->click();
     EXPECT_EQ(m_mensagens.lista,
               QStringList{u"perguntar||Enviar tributação do estoque p/ Núvem?"_s});
-    EXPECT_EQ(f.lbqt->text(), u"contagem anterior"_s);
+    EXPECT_EQ(rotulo(f, u"lbqt"_s)->text(), u"contagem anterior"_s);
     EXPECT_FALSE(f.tarefaEmAndamento());
 
     m_mensagens.lista.clear();
-    f.edttempo->setText(u"abc"_s);
-    f.spstartrobo->setEnabled(true);
-    f.spstartrobo->click();
-    EXPECT_EQ(f.edttempo->text(), u"5"_s);
-    EXPECT_EQ(f.tQuarvel->interval(), 5000);
+    edit(f, u"edttempo"_s)->setText(u"abc"_s);
+    botao(f, u"spstartrobo"_s)->setEnabled(true);
+    botao(f, u"spstartrobo"_s)->click();
+    EXPECT_EQ(edit(f, u"edttempo"_s)->text(), u"5"_s);
+    EXPECT_EQ(controle<QTimer>(f, u"tQuarvel"_s)->interval(), 5000);
     EXPECT_EQ(f.settings()->readString(u"config"_s, u"tempsinc"_s), u"5"_s);
     EXPECT_FALSE(f.roboLigado());
 }
 
 TEST_F(TributosJanelaTest, ManualApplyWithoutTheServerStartsNothing) {
     Tform2& f = abrir(1); // nothing listens on port 1
-    f.SpeedButton10->click();
+    botao(f, u"SpeedButton10"_s)->click();
     EXPECT_EQ(m_mensagens.lista, QStringList{u"perguntar||Sem Conexão com o Servidor?"_s});
     EXPECT_FALSE(f.tarefaEmAndamento());
-    EXPECT_TRUE(f.Panel5->isEnabled());
+    EXPECT_TRUE(controle(f, u"Panel5"_s)->isEnabled());
 }
 
 TEST_F(TributosJanelaTest, RobotRunsAppliesAndWaitsForTheNextInterval) {
     linhaNuvem(kRevenda, u"7891000100103"_s, u"Arroz"_s);
     Tform2& f = abrir();
-    EXPECT_EQ(f.tQuarvel->interval(), 60000);
-    EXPECT_TRUE(f.tQuarvel->isActive());
+    EXPECT_EQ(controle<QTimer>(f, u"tQuarvel"_s)->interval(), 60000);
+    EXPECT_TRUE(controle<QTimer>(f, u"tQuarvel"_s)->isActive());
 
-    f.spstartrobo->setEnabled(true);
-    f.spstartrobo->click();
+    botao(f, u"spstartrobo"_s)->setEnabled(true);
+    botao(f, u"spstartrobo"_s)->click();
     EXPECT_TRUE(f.roboLigado());
-    EXPECT_FALSE(f.spstartrobo->isEnabled());
-    EXPECT_TRUE(f.spstoprobo->isEnabled());
+    EXPECT_FALSE(botao(f, u"spstartrobo"_s)->isEnabled());
+    EXPECT_TRUE(botao(f, u"spstoprobo"_s)->isEnabled());
     esperarFim(f);
     EXPECT_EQ(f.settings()->readString(u"config"_s, u"roboexe"_s), u"1"_s);
-    EXPECT_TRUE(f.tQuarvel->isActive()); // re-armed by the end of the run
-    EXPECT_TRUE(f.mTributos->toPlainText().isEmpty());
+    EXPECT_TRUE(controle<QTimer>(f, u"tQuarvel"_s)->isActive()); // re-armed by the end of the run
+    EXPECT_TRUE(memo(f, u"mTributos"_s)->toPlainText().isEmpty());
 
-    f.spstoprobo->click();
+    botao(f, u"spstoprobo"_s)->click();
     EXPECT_FALSE(f.roboLigado());
-    EXPECT_FALSE(f.tQuarvel->isActive());
-    EXPECT_TRUE(f.spstartrobo->isEnabled());
+    EXPECT_FALSE(controle<QTimer>(f, u"tQuarvel"_s)->isActive());
+    EXPECT_TRUE(botao(f, u"spstartrobo"_s)->isEnabled());
     EXPECT_EQ(f.settings()->readString(u"config"_s, u"roboexe"_s), u"0"_s);
 }
 
@@ -221,15 +226,15 @@ TEST_F(TributosJanelaTest, CloseDuringAJobIsRefusedAndAsksTheJobToStop) {
     };
     for (const bool segundoPlano : {false, true}) {
         Tform2& f = abrir();
-        f.csegundoplano->setChecked(segundoPlano);
+        caixa(f, u"csegundoplano"_s)->setChecked(segundoPlano);
         nuvem(u"lock tables tributos write"_s);
-        f.SpeedButton7->click();
+        botao(f, u"SpeedButton7"_s)->click();
         ASSERT_TRUE(f.tarefaEmAndamento());
 
         EXPECT_FALSE(f.close()) << segundoPlano;
         EXPECT_TRUE(f.isVisible());
         EXPECT_FALSE(f.isMinimized());
-        EXPECT_FALSE(f.TrayIcon1->isVisible());
+        EXPECT_FALSE(controle<QSystemTrayIcon>(f, u"TrayIcon1"_s)->isVisible());
         nuvem(u"unlock tables"_s);
         esperarFim(f);
         // At most the product whose statement the lock held, not the twenty.
@@ -245,11 +250,12 @@ TEST_F(TributosJanelaTest, CloseDuringAJobIsRefusedAndAsksTheJobToStop) {
 TEST_F(TributosJanelaTest, AJobEndingWithAnErrorSaysWhyInItsMemo) {
     escrever(u"quarvel.ini"_s, "[config]\ncnpj=\n"); // no reseller CNPJ: the job refuses
     Tform2& f = abrir();
-    f.SpeedButton12->click();
+    botao(f, u"SpeedButton12"_s)->click();
     esperarFim(f);
-    EXPECT_TRUE(f.mTributos->toPlainText().startsWith(u"Tarefa encerrada por erro: "_s));
+    EXPECT_TRUE(
+        memo(f, u"mTributos"_s)->toPlainText().startsWith(u"Tarefa encerrada por erro: "_s));
     EXPECT_TRUE(m_mensagens.lista.isEmpty());
-    EXPECT_TRUE(f.Panel6->isEnabled());
+    EXPECT_TRUE(controle(f, u"Panel6"_s)->isEnabled());
 }
 
 } // namespace
