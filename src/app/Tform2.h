@@ -90,15 +90,11 @@ public:
     bool tarefaEmAndamento() const;
     bool roboLigado() const { return robo; }
     TributosModel* modeloTributos() const { return m_modeloTributos; }
-    TributosFiltro* filtroTributos() const { return m_filtroTributos; }
     const QString& pastaPacote() const { return pasta; }
     bool pacoteEmAndamento() const;
     IniFile* settings() const { return ini.get(); }
     const QSqlDatabase& conexaoErp() const { return conexao; }
     const Emitente& emitente() const { return qryEmitente; }
-    const Configuracao& configuracao() const { return m_ambiente.configuracao; }
-    bool schemaIBSCBSVerificado() const { return FSchemaIBSCBSVerificado; }
-    bool encerrarAplicativo() const { return FEncerrarAplicativo; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -208,7 +204,6 @@ private:
     void iniciarTarefa(Trabalho*& campo, const TarefaTributos& tarefa, bool roboTarefa = false);
     void thterminateSinc(Trabalho* tarefa, const ResultadoTarefa& resultado);
     void RestaurarRobo();
-    void montarPaginaPacote();
     void ligarPacote();
     void CalcularPastaPacote();
     void pararTarefas();

@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "CurlTls.h"
+#include "FalhaCurl.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -93,31 +94,17 @@ void acrescentar(Lista& lista, const QByteArray& linha) {
 }
 
 [[noreturn]] void falhaEnvio(CURLcode codigo, const char* detalhe, const MensagemEmail& m) {
-    const QString texto = QString::fromUtf8(*detalhe ? detalhe : curl_easy_strerror(codigo));
+    const QString texto = DetalheFalhaCurl(codigo, detalhe);
     const QString servidor = u"%1:%2"_s.arg(m.servidor).arg(m.porta);
+    const QString comum = MensagemFalhaCurl(
+        codigo, texto, {u"servidor SMTP"_s, m.servidor, servidor, m.caCertificados});
+    if (!comum.isEmpty()) throw AppError(comum);
     switch (codigo) {
     case CURLE_URL_MALFORMAT:
         throw AppError(u"Servidor SMTP inválido: \"%1\"."_s.arg(m.servidor));
-    case CURLE_COULDNT_RESOLVE_HOST:
-        throw AppError(u"Servidor SMTP não encontrado: %1 (%2)."_s.arg(m.servidor, texto));
-    case CURLE_COULDNT_CONNECT:
-        throw AppError(
-            u"Não foi possível conectar ao servidor SMTP %1 (%2)."_s.arg(servidor, texto));
-    case CURLE_OPERATION_TIMEDOUT:
-        throw AppError(
-            u"Tempo esgotado na comunicação com o servidor SMTP %1 (%2)."_s.arg(servidor, texto));
-    case CURLE_PEER_FAILED_VERIFICATION:
-        throw AppError(
-            u"O certificado do servidor SMTP %1 não é confiável (%2)."_s.arg(servidor, texto));
-    case CURLE_SSL_CONNECT_ERROR:
-        throw AppError(
-            u"Falha na conexão segura (TLS) com o servidor SMTP %1 (%2)."_s.arg(servidor, texto));
     case CURLE_USE_SSL_FAILED:
         throw AppError(u"O servidor SMTP %1 não oferece conexão segura (STARTTLS); o e-mail não "
                        u"foi enviado para não expor a senha."_s.arg(servidor));
-    case CURLE_SSL_CACERT_BADFILE:
-        throw AppError(
-            u"Não foi possível ler os certificados de \"%1\" (%2)."_s.arg(m.caCertificados, texto));
     case CURLE_LOGIN_DENIED:
         throw AppError(u"O servidor SMTP recusou o usuário ou a senha (%1)."_s.arg(texto));
     case CURLE_READ_ERROR:

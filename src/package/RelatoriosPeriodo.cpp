@@ -6,8 +6,6 @@
 #include "Report.h"
 #include "ReportTemplate.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <initializer_list>
@@ -126,10 +124,6 @@ QString textoPeriodo(const QDate& inicio, const QDate& fim) {
     const QLocale& brasil = localeBrasil();
     return u"Período analisado, de %1 até %2"_s.arg(brasil.toString(inicio, QLocale::ShortFormat),
                                                     brasil.toString(fim, QLocale::ShortFormat));
-}
-
-QString pastaRelsPadrao() {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(u"rels"_s);
 }
 
 void ExportarRelatorio(const Report& relatorio, const QString& alvo,

@@ -76,6 +76,3 @@ void ExportarRelatorio(const Report& relatorio, const QString& alvo,
 
 // "Período analisado, de 01/03/2026 até 31/03/2026".
 QString textoPeriodo(const QDate& inicio, const QDate& fim);
-
-// The templates' folder beside the running program.
-QString pastaRelsPadrao();

@@ -17,8 +17,6 @@ public:
     // file cannot be made, both of which mean "do not start".
     bool acquire();
 
-    const QString& lockPath() const { return m_lockPath; }
-
 private:
     QString m_lockPath;
     int m_fd = -1;

@@ -43,7 +43,6 @@ public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
 
     void setPesquisa(const QString& texto);
-    const QString& pesquisa() const { return m_pesquisa; }
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;

@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "CurlTls.h"
+#include "FalhaCurl.h"
 
 #include <QUrl>
 #include <curl/curl.h>
@@ -28,28 +29,14 @@ QString serverOf(const QString& url) {
 
 [[noreturn]] void raiseTransferError(CURLcode code, const char* detailBuffer, const QString& url,
                                      const QString& caFile) {
-    const QString detail =
-        QString::fromUtf8(*detailBuffer ? detailBuffer : curl_easy_strerror(code));
+    const QString detail = DetalheFalhaCurl(code, detailBuffer);
     const QString server = serverOf(url);
+    const QString shared = MensagemFalhaCurl(code, detail, {u"servidor"_s, server, server, caFile});
+    if (!shared.isEmpty()) throw AppError(shared);
     switch (code) {
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_URL_MALFORMAT:
         throw AppError(u"Endereço de servidor inválido: \"%1\"."_s.arg(url));
-    case CURLE_COULDNT_RESOLVE_HOST:
-        throw AppError(u"Servidor não encontrado: %1 (%2)."_s.arg(server, detail));
-    case CURLE_COULDNT_CONNECT:
-        throw AppError(u"Não foi possível conectar ao servidor %1 (%2)."_s.arg(server, detail));
-    case CURLE_OPERATION_TIMEDOUT:
-        throw AppError(
-            u"Tempo esgotado na comunicação com o servidor %1 (%2)."_s.arg(server, detail));
-    case CURLE_PEER_FAILED_VERIFICATION:
-        throw AppError(u"O certificado do servidor %1 não é confiável (%2)."_s.arg(server, detail));
-    case CURLE_SSL_CACERT_BADFILE:
-        throw AppError(
-            u"Não foi possível ler os certificados de \"%1\" (%2)."_s.arg(caFile, detail));
-    case CURLE_SSL_CONNECT_ERROR:
-        throw AppError(
-            u"Falha na conexão segura (TLS) com o servidor %1 (%2)."_s.arg(server, detail));
     default:
         throw AppError(u"Falha na comunicação com o servidor %1 (%2)."_s.arg(server, detail));
     }
