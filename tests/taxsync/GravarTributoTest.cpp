@@ -5,6 +5,8 @@
 #include "AppError.h"
 #include "EdicaoTributosTeste.h"
 
+#include <QAbstractItemModelTester>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -156,6 +158,11 @@ TEST_F(GravarTributoTest, CloudFailureCarriesTheServersText) {
 TEST_F(GravarTributoTest, ModelTakesTheStoredRowInPlaceAndTheSearchFollows) {
     TributosFiltro filtro;
     filtro.setSourceModel(&modelo);
+    // Qt's model tester on both: a broken rule of Qt's item models aborts the test.
+    const QAbstractItemModelTester vigiaModelo(
+        &modelo, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const QAbstractItemModelTester vigiaFiltro(
+        &filtro, QAbstractItemModelTester::FailureReportingMode::Fatal);
     filtro.setPesquisa(u"ARROZ"_s);
     ASSERT_EQ(filtro.rowCount(), 1);
     QList<QPair<int, int>> mudancas;

@@ -5,12 +5,17 @@
 #include "TabelaTributos.h"
 #include "TributosModel.h"
 
+#include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Qt's model tester, watching every change: a model that breaks a rule of Qt's item models
+// aborts the test with the rule it broke.
+constexpr auto kModeloQuebradoAborta = QAbstractItemModelTester::FailureReportingMode::Fatal;
 
 // Rows as "select * from tributos" gives them: id, the key, the classic columns and the
 // IBS/CBS ones, each row given as (descricao, codbarra); NULL description for a null text.
@@ -68,6 +73,7 @@ TEST(IndiceCodBarraTest, EmptyRows) {
 
 TEST(TributosModelTest, ShowsTheFixedFieldsThenTheIbsCbsColumns) {
     TributosModel model;
+    const QAbstractItemModelTester vigia(&model, kModeloQuebradoAborta);
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(model.columnCount(), 0);
     model.setTributos(TributosNuvem(tributos({{u"ARROZ"_s, u"7891000000001"_s}})));
@@ -113,6 +119,7 @@ TEST_P(TributosFiltroTest, ShowsTheMatchingRows) {
                                               {u"100% SUCO"_s, u"abc7891"_s}})));
     TributosFiltro filtro;
     filtro.setSourceModel(&model);
+    const QAbstractItemModelTester vigia(&filtro, kModeloQuebradoAborta);
     filtro.setPesquisa(GetParam().texto);
     QStringList mostradas;
     for (int r = 0; r < filtro.rowCount(); ++r)
@@ -142,6 +149,8 @@ TEST(TributosFiltroRecargaTest, SearchStaysSetForTheNextDownload) {
     TributosModel model;
     TributosFiltro filtro;
     filtro.setSourceModel(&model);
+    const QAbstractItemModelTester vigiaModelo(&model, kModeloQuebradoAborta);
+    const QAbstractItemModelTester vigiaFiltro(&filtro, kModeloQuebradoAborta);
     filtro.setPesquisa(u"LEITE"_s);
     model.setTributos(TributosNuvem(tributos({{u"ARROZ"_s, u"1"_s}, {u"LEITE"_s, u"2"_s}})));
     ASSERT_EQ(filtro.rowCount(), 1);
