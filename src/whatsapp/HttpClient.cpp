@@ -31,8 +31,8 @@ QString serverOf(const QString& url) {
                                      const QString& caFile) {
     const QString detail = DetalheFalhaCurl(code, detailBuffer);
     const QString server = serverOf(url);
-    const QString shared = MensagemFalhaCurl(code, detail, {u"servidor"_s, server, server, caFile});
-    if (!shared.isEmpty()) throw AppError(shared);
+    const QString comum = MensagemFalhaCurl(code, detail, {u"servidor"_s, server, server, caFile});
+    if (!comum.isEmpty()) throw AppError(comum);
     switch (code) {
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_URL_MALFORMAT:

@@ -66,12 +66,12 @@ protected:
 
 TEST_F(ConfiguracoesTest, FirstRunWithoutSettings) {
     Tform2& f = abrir();
-    for (QLineEdit* e : {edit(f, u"edtdestino"_s), edit(f, u"edtremetente"_s),
-                         edit(f, u"edtsenha"_s), edit(f, u"servidorsmtp"_s), edit(f, u"porta"_s),
-                         edit(f, u"edtempresa"_s), edit(f, u"edtCnpj"_s), edit(f, u"edtsite"_s),
-                         edit(f, u"edtinstagram"_s), edit(f, u"xmlnfe"_s), edit(f, u"xmlnfce"_s),
-                         edit(f, u"arqsintegra"_s), edit(f, u"edtsped"_s), edit(f, u"edtefd"_s),
-                         edit(f, u"edtcertificado"_s), edit(f, u"edtsenhacert"_s)}) {
+    for (QLineEdit* e : {campo(f, u"edtdestino"_s), campo(f, u"edtremetente"_s),
+                         campo(f, u"edtsenha"_s), campo(f, u"servidorsmtp"_s), campo(f, u"porta"_s),
+                         campo(f, u"edtempresa"_s), campo(f, u"edtCnpj"_s), campo(f, u"edtsite"_s),
+                         campo(f, u"edtinstagram"_s), campo(f, u"xmlnfe"_s), campo(f, u"xmlnfce"_s),
+                         campo(f, u"arqsintegra"_s), campo(f, u"edtsped"_s), campo(f, u"edtefd"_s),
+                         campo(f, u"edtcertificado"_s), campo(f, u"edtsenhacert"_s)}) {
         EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
         EXPECT_TRUE(e->isEnabled()) << e->objectName().toStdString();
     }
@@ -79,13 +79,13 @@ TEST_F(ConfiguracoesTest, FirstRunWithoutSettings) {
         memo(f, u"mcorpo"_s)->toPlainText().startsWith(u"Prezado(a), \"Favor não responder"_s));
     EXPECT_TRUE(memo(f, u"mcorpo"_s)->toPlainText().endsWith(u"à disposição.Atenciosamente."_s));
     EXPECT_FALSE(memo(f, u"mcorpo"_s)->isEnabled());
-    EXPECT_EQ(edit(f, u"edtcontato"_s)->displayText(), u"(  )     -    "_s);
-    EXPECT_FALSE(edit(f, u"edtcontato"_s)->isEnabled());
+    EXPECT_EQ(campo(f, u"edtcontato"_s)->displayText(), u"(  )     -    "_s);
+    EXPECT_FALSE(campo(f, u"edtcontato"_s)->isEnabled());
     for (QWidget* w :
-         std::initializer_list<QWidget*>{edit(f, u"edtinstancia"_s), edit(f, u"edtkeywpp"_s),
-                                         edit(f, u"edtContawpp"_s), memo(f, u"mcorpowpp"_s)})
+         std::initializer_list<QWidget*>{campo(f, u"edtinstancia"_s), campo(f, u"edtkeywpp"_s),
+                                         campo(f, u"edtContawpp"_s), memo(f, u"mcorpowpp"_s)})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
-    EXPECT_EQ(edit(f, u"edttempo"_s)->text(), u"0"_s);
+    EXPECT_EQ(campo(f, u"edttempo"_s)->text(), u"0"_s);
     for (QCheckBox* c : f.findChildren<QCheckBox*>()) {
         // Only the PDF boxes and "Enviar no E-mail", which is no setting, start ticked.
         const bool marcada = c->objectName().endsWith(u"_pdf"_s) || c == caixa(f, u"CheckBox1"_s);
@@ -101,32 +101,32 @@ TEST_F(ConfiguracoesTest, FirstRunWithoutSettings) {
 TEST_F(ConfiguracoesTest, SaveWritesTheFormsAndLoadBringsThemBack) {
     Tform2& f = abrir();
     escolherMenu(f, u"LiberarCampos1"_s);
-    edit(f, u"edtempresa"_s)->setText(u"Mercado Bom Preço"_s);
-    edit(f, u"edtCnpj"_s)->setText(u"12.345.678/0001-90"_s);
-    edit(f, u"edtsenha"_s)->setText(QString(57, u's'));
+    campo(f, u"edtempresa"_s)->setText(u"Mercado Bom Preço"_s);
+    campo(f, u"edtCnpj"_s)->setText(u"12.345.678/0001-90"_s);
+    campo(f, u"edtsenha"_s)->setText(QString(57, u's'));
     memo(f, u"mcorpo"_s)->setPlainText(u"linha 1\nlinha 2\r\nlinha 3"_s);
-    edit(f, u"edtcontato"_s)->setText(u"(11)91234-5678"_s);
+    campo(f, u"edtcontato"_s)->setText(u"(11)91234-5678"_s);
     controle<QComboBox>(f, u"cbcstpis"_s)->setCurrentIndex(2);
     botao(f, u"SpeedButton1"_s)->click();
 
     ASSERT_EQ(m_mensagens.lista, QStringList{u"informacao||Dados salvo com sucesso."_s});
     EXPECT_EQ(lerChave(u"cnpj"_s), u"12345678000190"_s);
     // The field keeps what was typed.
-    EXPECT_EQ(edit(f, u"edtCnpj"_s)->text(), u"12.345.678/0001-90"_s);
+    EXPECT_EQ(campo(f, u"edtCnpj"_s)->text(), u"12.345.678/0001-90"_s);
     EXPECT_EQ(lerChave(u"corpoEmail"_s), u"linha 1#13#10linha 2#13#10linha 3#13#10"_s);
     EXPECT_EQ(lerChave(u"senha"_s).size(), 76); // one line of Base64
     EXPECT_EQ(lerChave(u"contato"_s), u"(11)91234-5678"_s);
     EXPECT_EQ(lerChave(u"cbcstpis"_s), u"04,06"_s);
     EXPECT_EQ(lerChave(u"cbcstpisignorar"_s), QString());
     EXPECT_EQ(lerChave(u"fmt_chvendancm_pdf"_s), u"1"_s);
-    EXPECT_FALSE(edit(f, u"edtempresa"_s)->isEnabled());
+    EXPECT_FALSE(campo(f, u"edtempresa"_s)->isEnabled());
     EXPECT_TRUE(memo(f, u"mcorpowpp"_s)->isEnabled()); // not locked by a save, only by a show
 
     f.hide();
     f.show();
-    EXPECT_EQ(edit(f, u"edtsenha"_s)->text(), QString(57, u's'));
+    EXPECT_EQ(campo(f, u"edtsenha"_s)->text(), QString(57, u's'));
     EXPECT_EQ(memo(f, u"mcorpo"_s)->toPlainText(), u"linha 1\nlinha 2\nlinha 3\n"_s);
-    EXPECT_EQ(edit(f, u"edtcontato"_s)->text(), u"(11)91234-5678"_s);
+    EXPECT_EQ(campo(f, u"edtcontato"_s)->text(), u"(11)91234-5678"_s);
     EXPECT_EQ(controle<QComboBox>(f, u"cbcstpis"_s)->currentText(), u"04,06"_s);
     EXPECT_EQ(f.windowTitle(), u"Quarvel - Mercado Bom Preço"_s);
 }
@@ -135,7 +135,7 @@ TEST_F(ConfiguracoesTest, CnpjCleaningRule) {
     const QString casos[][2] = {{u"R$ 12"_s, u"12"_s}, {u"r$12"_s, u"12"_s}};
     Tform2& f = abrir();
     for (const auto& c : casos) {
-        edit(f, u"edtCnpj"_s)->setText(c[0]);
+        campo(f, u"edtCnpj"_s)->setText(c[0]);
         botao(f, u"SpeedButton1"_s)->click();
         EXPECT_EQ(lerChave(u"cnpj"_s), c[1]);
     }
@@ -143,8 +143,8 @@ TEST_F(ConfiguracoesTest, CnpjCleaningRule) {
 
 TEST_F(ConfiguracoesTest, EmptyCnpjStopsTheSaveAfterTheFirstKeys) {
     Tform2& f = abrir();
-    edit(f, u"edtCnpj"_s)->setText(u" ./-"_s);
-    edit(f, u"edtcertificado"_s)->setText(u"/certs/loja.pfx"_s);
+    campo(f, u"edtCnpj"_s)->setText(u" ./-"_s);
+    campo(f, u"edtcertificado"_s)->setText(u"/certs/loja.pfx"_s);
     botao(f, u"SpeedButton1"_s)->click();
     EXPECT_EQ(m_mensagens.lista,
               QStringList{u"aviso|Quarvel|Informe o CNPJ da revenda antes de salvar."_s});
@@ -155,13 +155,13 @@ TEST_F(ConfiguracoesTest, EmptyCnpjStopsTheSaveAfterTheFirstKeys) {
         EXPECT_NE(lerChave(QString::fromUtf16(escrita)), u"<ausente>"_s);
     for (const char16_t* nao : {u"cnpj", u"certificado", u"chwpp", u"corpoEmail", u"tempsinc"})
         EXPECT_EQ(lerChave(QString::fromUtf16(nao)), u"<ausente>"_s);
-    EXPECT_TRUE(edit(f, u"edtcertificado"_s)->isEnabled());
+    EXPECT_TRUE(campo(f, u"edtcertificado"_s)->isEnabled());
 }
 
 TEST_F(ConfiguracoesTest, UnwritableSettingsFileShowsTheErrorAndNoSuccess) {
     ASSERT_TRUE(QDir(m_pasta.path()).mkdir(u"quarvel.ini"_s));
     Tform2& f = abrir();
-    edit(f, u"edtCnpj"_s)->setText(u"1"_s);
+    campo(f, u"edtCnpj"_s)->setText(u"1"_s);
     botao(f, u"SpeedButton1"_s)->click();
     ASSERT_EQ(m_mensagens.lista.size(), 1);
     EXPECT_EQ(m_mensagens.lista[0], u"erro||Não foi possível gravar o arquivo de configurações "_s +
@@ -186,16 +186,16 @@ TEST_F(ConfiguracoesTest, LocksAndTheUploadButtonRule) {
     gravarIni("[config]\nempresa=Loja\ncorpowpp=oi\ncnpj=11.222.333/0001-81\n"
               "instancia=inst\ncbcstpisignorar=99\n");
     Tform2& f = abrir();
-    EXPECT_FALSE(edit(f, u"edtempresa"_s)->isEnabled());
+    EXPECT_FALSE(campo(f, u"edtempresa"_s)->isEnabled());
     EXPECT_FALSE(memo(f, u"mcorpowpp"_s)->isEnabled());
-    EXPECT_FALSE(edit(f, u"edtinstancia"_s)->isEnabled());
-    EXPECT_TRUE(edit(f, u"edtCnpj"_s)->isEnabled()); // never locked
+    EXPECT_FALSE(campo(f, u"edtinstancia"_s)->isEnabled());
+    EXPECT_TRUE(campo(f, u"edtCnpj"_s)->isEnabled()); // never locked
     EXPECT_EQ(controle<QComboBox>(f, u"cbcstpisignorar"_s)->currentIndex(), -1);
     EXPECT_FALSE(
         botao(f, u"SpeedButton7"_s)->isEnabled()); // the fixed number with punctuation is not it
 
     escolherMenu(f, u"LiberarCampos1"_s);
-    EXPECT_TRUE(edit(f, u"edtempresa"_s)->isEnabled());
+    EXPECT_TRUE(campo(f, u"edtempresa"_s)->isEnabled());
     EXPECT_TRUE(memo(f, u"mcorpowpp"_s)->isEnabled());
 
     // A show leaves the button as it is when the field holds the fixed number.
@@ -215,7 +215,7 @@ TEST_F(ConfiguracoesTest, LiberarQuarvelComparesWithTheTypedCnpj) {
 
     f.hide();
     f.show();
-    edit(f, u"edtCnpj"_s)->setText(u"12.345"_s);
+    campo(f, u"edtCnpj"_s)->setText(u"12.345"_s);
     m_mensagens.textoDigitado = u"12345"_s;
     escolherMenu(f, u"quarvel1"_s);
     EXPECT_FALSE(botao(f, u"SpeedButton7"_s)->isEnabled());
@@ -228,9 +228,9 @@ TEST_F(ConfiguracoesTest, SettingsTabReloadsTheRecipients) {
     gravarIni("[config]\nemailenvio=contador@escritorio.com.br\n");
     Tform2& f = abrir();
     escolherMenu(f, u"LiberarCampos1"_s);
-    edit(f, u"edtdestino"_s)->setText(u"outro@x.com"_s);
+    campo(f, u"edtdestino"_s)->setText(u"outro@x.com"_s);
     controle<QTabWidget>(f, u"PageControl1"_s)->setCurrentWidget(controle(f, u"TabSheet2"_s));
-    EXPECT_EQ(edit(f, u"edtdestino"_s)->text(), u"contador@escritorio.com.br"_s);
+    EXPECT_EQ(campo(f, u"edtdestino"_s)->text(), u"contador@escritorio.com.br"_s);
 }
 
 TEST_F(ConfiguracoesTest, StartWithTheSessionAlsoTicksBackgroundMode) {
@@ -261,7 +261,7 @@ TEST_F(ConfiguracoesTest, APanelInTheSlotIsSavedAndMirrored) {
     caixa(f, u"inWindows"_s)->setChecked(true);
     EXPECT_TRUE(painel.FchkIniciarWindows->isChecked());
     EXPECT_TRUE(painel.FchkBandeja->isChecked());
-    edit(f, u"edtCnpj"_s)->setText(u"1"_s);
+    campo(f, u"edtCnpj"_s)->setText(u"1"_s);
     botao(f, u"SpeedButton1"_s)->click();
     EXPECT_EQ(IniFile(iniPath()).readString(u"sintegra"_s, u"Finalidade"_s), u"1"_s);
     f.colocarPainelSintegra(nullptr);
@@ -301,7 +301,8 @@ TEST_F(ConfiguracoesTest, HiddenStartStoresBackgroundModeAndShowsNothing) {
     EXPECT_FALSE(m_form->isVisible());
     EXPECT_TRUE(controle<QSystemTrayIcon>(*m_form, u"TrayIcon1"_s)->isVisible());
     EXPECT_EQ(lerChave(u"csegundoplano"_s), u"1"_s);
-    EXPECT_EQ(edit(*m_form, u"edttempo"_s)->text(), u"5"_s); // nothing loaded before the first show
+    EXPECT_EQ(campo(*m_form, u"edttempo"_s)->text(),
+              u"5"_s); // nothing loaded before the first show
 }
 
 // Without a notification area the program is never left running unseen: the hidden start
@@ -316,7 +317,7 @@ TEST_F(ConfiguracoesTest, WithoutANotificationAreaTheWindowIsMinimisedInsteadOfH
     EXPECT_TRUE(f.isMinimized());
     EXPECT_FALSE(controle<QSystemTrayIcon>(f, u"TrayIcon1"_s)->isVisible());
     EXPECT_EQ(lerChave(u"csegundoplano"_s), u"1"_s);
-    EXPECT_EQ(edit(f, u"edttempo"_s)->text(), u"0"_s); // shown, so the settings were loaded
+    EXPECT_EQ(campo(f, u"edttempo"_s)->text(), u"0"_s); // shown, so the settings were loaded
 
     f.showNormal();
     EXPECT_FALSE(f.close());

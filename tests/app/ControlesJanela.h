@@ -23,7 +23,7 @@ template <class T = QWidget> T* controle(const QObject& janela, const QString& n
     return achado;
 }
 
-inline QLineEdit* edit(const QObject& janela, const QString& nome) {
+inline QLineEdit* campo(const QObject& janela, const QString& nome) {
     return controle<QLineEdit>(janela, nome);
 }
 inline QCheckBox* caixa(const QObject& janela, const QString& nome) {

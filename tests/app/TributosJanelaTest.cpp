@@ -103,11 +103,11 @@ TEST_F(TributosJanelaTest, DownloadFillsTheGridAndTheSearchFiltersIt) {
     EXPECT_TRUE(controle<QTableView>(f, u"DBGrid1"_s)->isEnabled());
     EXPECT_TRUE(m_mensagens.lista.isEmpty());
 
-    edit(f, u"Edit1"_s)->setText(u"789"_s);
+    campo(f, u"Edit1"_s)->setText(u"789"_s);
     EXPECT_EQ(controle<QTableView>(f, u"DBGrid1"_s)->model()->rowCount(),
               3); // two barcodes and one description
-    edit(f, u"Edit1"_s)->setText(u"sabão"_s);
-    EXPECT_EQ(edit(f, u"Edit1"_s)->text(), u"SABÃO"_s);
+    campo(f, u"Edit1"_s)->setText(u"sabão"_s);
+    EXPECT_EQ(campo(f, u"Edit1"_s)->text(), u"SABÃO"_s);
     EXPECT_EQ(controle<QTableView>(f, u"DBGrid1"_s)->model()->rowCount(), 1);
 
     botao(f, u"SpeedButton12"_s)->click(); // a second download keeps the filter and adds a line
@@ -164,10 +164,10 @@ TEST_F(TributosJanelaTest, QuestionsAnsweredNoChangeNothing) {
     EXPECT_FALSE(f.tarefaEmAndamento());
 
     m_mensagens.lista.clear();
-    edit(f, u"edttempo"_s)->setText(u"abc"_s);
+    campo(f, u"edttempo"_s)->setText(u"abc"_s);
     botao(f, u"spstartrobo"_s)->setEnabled(true);
     botao(f, u"spstartrobo"_s)->click();
-    EXPECT_EQ(edit(f, u"edttempo"_s)->text(), u"5"_s);
+    EXPECT_EQ(campo(f, u"edttempo"_s)->text(), u"5"_s);
     EXPECT_EQ(controle<QTimer>(f, u"tQuarvel"_s)->interval(), 5000);
     EXPECT_EQ(f.settings()->readString(u"config"_s, u"tempsinc"_s), u"5"_s);
     EXPECT_FALSE(f.roboLigado());
