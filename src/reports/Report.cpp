@@ -47,6 +47,7 @@ ModelBand compileBand(const ReportBand& band, const ReportScope& scope, const QS
                     here, item.text));
             }
         }
+        model.cresce = model.cresce || item.wrap;
         model.items.append(m);
     }
     return model;
@@ -145,6 +146,11 @@ void Report::exportXlsx(const QString& path) const {
 int Report::pageCount() const {
     if (!m_model) throw AppError(u"O relatório não foi preparado."_s);
     return pdfPageCount(*m_model);
+}
+
+QList<TextoImpresso> Report::textosImpressos() const {
+    if (!m_model) throw AppError(u"O relatório não foi preparado."_s);
+    return textosPdf(*m_model);
 }
 
 void ReportModel::walk(ReportSink& sink) const {

@@ -4,10 +4,21 @@
 #include "ReportTemplate.h"
 
 #include <QHash>
+#include <QList>
+#include <QRectF>
 #include <QString>
 #include <memory>
 
 struct ReportModel;
+
+// A text as the PDF prints it, in millimetres from the page's top left corner.
+struct TextoImpresso {
+    int pagina = 0;
+    QRectF caixa;         // the item's box, grown and moved as its band laid it out
+    QRectF tinta;         // where the letters stand: from the first line's top to the last's bottom
+    QString texto;        // the printed lines, joined by line breaks
+    bool cortado = false; // the text did not fit and ends in "…"
+};
 
 // A report: a template, its variables and the datasets it reads. prepare() checks the template
 // against the datasets; the exports then write the prepared report. Works on any thread: it
@@ -39,6 +50,8 @@ public:
 
     // Pages the PDF of the prepared report has.
     int pageCount() const;
+    // Every text the PDF of the prepared report prints, page by page, as it places it.
+    QList<TextoImpresso> textosImpressos() const;
 
     const ReportTemplate& layout() const { return m_layout; }
 

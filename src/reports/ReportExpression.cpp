@@ -15,13 +15,16 @@ bool isNumeric(FieldType type) {
     return type == FieldType::Integer || type == FieldType::Decimal;
 }
 
+// Decimals a number format asks for: the zeros after its point.
+int casasDecimais(const QString& format, int defaultDecimals) {
+    if (format.isEmpty()) return defaultDecimals;
+    const qsizetype point = format.indexOf(u'.');
+    return point < 0 ? 0 : int(format.size() - point - 1);
+}
+
 QString formatNumber(double value, const QString& format, int defaultDecimals, bool grouping) {
-    int decimals = defaultDecimals;
-    if (!format.isEmpty()) {
-        const qsizetype point = format.indexOf(u'.');
-        decimals = point < 0 ? 0 : int(format.size() - point - 1);
-        grouping = format.contains(u',');
-    }
+    const int decimals = casasDecimais(format, defaultDecimals);
+    if (!format.isEmpty()) grouping = format.contains(u',');
     QLocale locale = localeBrasil();
     locale.setNumberOptions(grouping ? QLocale::DefaultNumberOptions : QLocale::OmitGroupSeparator);
     // -0,00 reads as a fault on a report: a value that rounds to zero shows as zero.
@@ -130,13 +133,22 @@ QVariant ReportText::partValue(const Part& part, const ReportPosition& at) const
         double sum = 0;
         for (qsizetype r = at.rangeBegin; r < at.rangeEnd; ++r)
             sum += at.dataset->value(r, part.field).toDouble();
-        return integer ? QVariant(qlonglong(sum)) : QVariant(sum);
+        if (integer) return qlonglong(std::llround(sum));
+        // The total is the amount the report shows, not the float sum with its binary noise
+        // (2846434.38, not 2846434.379999973): a spreadsheet stores it as it is.
+        const double shown = QString::number(sum, 'f', casasDecimais(m_format, 2)).toDouble();
+        return shown == 0 ? 0.0 : shown;
     }
-    case Kind::Field:
+    case Kind::Field: {
         // A dataset named in the expression shows its first row (the emitter's record);
         // the section's dataset its current row.
-        return part.dataset ? part.dataset->value(0, part.field)
-                            : at.dataset->value(at.row, part.field);
+        const ReportDataset& dataset = part.dataset ? *part.dataset : *at.dataset;
+        const QVariant& value = dataset.value(part.dataset ? 0 : at.row, part.field);
+        // A missing amount reads as zero, as it counts in the sums: within one report a row
+        // without ICMS and its group's total both show 0,00.
+        if (!value.isValid() && dataset.fields()[part.field].type == FieldType::Decimal) return 0.0;
+        return value;
+    }
     }
     return {};
 }

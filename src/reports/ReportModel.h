@@ -4,6 +4,8 @@
 #include "ReportExpression.h"
 #include "ReportTemplate.h"
 
+struct TextoImpresso;
+
 #include <QList>
 #include <memory>
 #include <vector>
@@ -20,6 +22,7 @@ struct ModelItem {
 struct ModelBand {
     const ReportBand* band = nullptr;
     QList<ModelItem> items;
+    bool cresce = false; // holds a wrapping text: its height depends on the row
     bool present() const { return band && band->present(); }
     double height() const { return band ? band->height : 0; }
 };
@@ -56,5 +59,6 @@ struct ReportModel {
 
 // Exports of a model (ReportPdf.cpp, ReportXlsx.cpp).
 int pdfPageCount(const ReportModel& model);
+QList<TextoImpresso> textosPdf(const ReportModel& model);
 void writePdf(const ReportModel& model, const QString& path);
 void writeXlsx(const ReportModel& model, const QString& path);

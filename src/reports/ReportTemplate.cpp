@@ -59,7 +59,7 @@ public:
     ReportItem item(const QJsonObject& o, const QString& where) const {
         onlyKeys(o, where,
                  {u"text"_s, u"image"_s, u"line"_s, u"x"_s, u"y"_s, u"width"_s, u"height"_s,
-                  u"align"_s, u"bold"_s, u"size"_s, u"format"_s, u"frame"_s});
+                  u"align"_s, u"bold"_s, u"size"_s, u"format"_s, u"frame"_s, u"wrap"_s});
         ReportItem item;
         const int kinds =
             int(o.contains(u"text"_s)) + int(o.contains(u"image"_s)) + int(o.contains(u"line"_s));
@@ -87,6 +87,9 @@ public:
         }
         item.bold = flag(o, u"bold"_s, where);
         item.frame = flag(o, u"frame"_s, where);
+        item.wrap = flag(o, u"wrap"_s, where);
+        if (item.wrap && item.kind != ItemKind::Text)
+            fail(where, u"\"wrap\" vale só para textos"_s);
         item.fontSize = number(o, u"size"_s, where, 0);
         item.format = text(o, u"format"_s, where);
         return item;

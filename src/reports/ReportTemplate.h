@@ -22,6 +22,9 @@ struct ReportItem {
     double fontSize = 0; // 0: the report's size
     bool bold = false;
     bool frame = false; // a thin box around the item
+    // Texts: breaks into lines at blanks to fit the width; the item and its band grow to show
+    // every line, and the items below it move down.
+    bool wrap = false;
 };
 
 struct ReportBand {

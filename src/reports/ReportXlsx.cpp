@@ -1,8 +1,10 @@
 // XLSX export: one worksheet. The sheet header lines come first; then each section as a block
-// of rows (title, column captions, group rows, detail rows, totals). The columns of a section
-// are the items of its detail band in the order they stand from left to right; an item of
-// another band goes into the column under which it starts. Numbers are written as numbers,
-// dates as dates, with the item's format.
+// of rows (title, column captions, group rows, detail rows, totals). The worksheet's columns
+// are the places where the sections' column items start (the items of the detail band, else
+// of the group footer, else of the summary), from left to right: a lower section whose
+// columns stand under those of the first one shares its columns, so its totals fall under the
+// same captions. Every item goes into the column under which it starts. Numbers are written
+// as numbers, dates as dates, with the item's format; a column is as wide as what it holds.
 #include "AppError.h"
 #include "ReportModel.h"
 
@@ -20,39 +22,69 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double mmPerCharacter = 1.9; // width of one character of the sheet's default font
+constexpr double mesmaColuna = 0.5; // mm: items starting this close share a column
+constexpr double larguraMinima = 5; // characters
+constexpr double larguraMaxima = 80;
 
 struct Cell {
     QVariant value; // QString, double, qlonglong or QDate
     QString format;
 };
 
+// Width of a text in the sheet's column unit (one digit of the default font, Calibri 11):
+// capitals are wider than digits, blanks, punctuation and narrow letters narrower.
+double larguraTexto(const QString& texto, bool negrito) {
+    double largura = 0;
+    for (const QChar c : texto) {
+        if (u"MW"_s.contains(c)) {
+            largura += 1.5;
+        } else if (c.isUpper()) {
+            largura += 1.15;
+        } else if (u" .,:;!|'iljtfr()[]/-"_s.contains(c)) {
+            largura += 0.55;
+        } else {
+            largura += 1;
+        }
+    }
+    return (negrito ? largura * 1.08 : largura) + 1.5; // the cell's own margins
+}
+
+// The column starts of the worksheet: where the column items of every section start.
+QList<double> colunasPlanilha(const ReportModel& model) {
+    QList<double> inicios;
+    for (const auto& section : model.sections) {
+        const ModelBand& base = section->detail.present()        ? section->detail
+                                : section->groupFooter.present() ? section->groupFooter
+                                                                 : section->summary;
+        for (const ModelItem& item : base.items) {
+            if (item.item->kind == ItemKind::Text) inicios.append(item.item->rect.x());
+        }
+    }
+    std::sort(inicios.begin(), inicios.end());
+    QList<double> colunas;
+    for (const double x : inicios) {
+        if (colunas.isEmpty() || x > colunas.last() + mesmaColuna) colunas.append(x);
+    }
+    if (colunas.isEmpty()) colunas.append(0);
+    return colunas;
+}
+
 class XlsxSink : public ReportSink {
 public:
-    XlsxSink(lxw_workbook* workbook, lxw_worksheet* sheet) : m_book(workbook), m_sheet(sheet) {}
+    XlsxSink(lxw_workbook* workbook, lxw_worksheet* sheet, const ReportModel& model)
+        : m_book(workbook), m_sheet(sheet), m_columns(colunasPlanilha(model)),
+          m_larguras(m_columns.size(), larguraMinima) {}
 
     void writeLines(const QList<ReportText>& lines) {
         for (const ReportText& line : lines) {
-            writeCell(m_row, 0, Cell{line.text({}), {}}, true);
-            ++m_row;
+            gravarLinha({{0, Cell{line.text({}), {}}}}, true);
         }
         if (!lines.isEmpty()) ++m_row;
     }
 
-    void sectionStart(const ModelSection& section) override {
+    void sectionStart(const ModelSection&) override {
         if (m_row > 0 && m_wroteSection) ++m_row; // a blank row between two sections
         m_wroteSection = true;
-        const ModelBand& base = section.detail.present()        ? section.detail
-                                : section.groupFooter.present() ? section.groupFooter
-                                                                : section.summary;
-        m_columns.clear();
-        for (const ModelItem& item : base.items) {
-            if (item.item->kind == ItemKind::Text) m_columns.append(item.item->rect);
-        }
-        std::sort(m_columns.begin(), m_columns.end(),
-                  [](const QRectF& a, const QRectF& b) { return a.x() < b.x(); });
-        for (qsizetype c = 0; c < m_columns.size(); ++c)
-            m_widths[int(c)] = std::max(m_widths.value(int(c)), m_columns[c].width());
     }
 
     void band(const ModelSection&, const ModelBand& band, BandRole role,
@@ -79,25 +111,62 @@ public:
                 existing->value = existing->value.toString() + u' ' + cell.value.toString();
             }
         }
-        const bool bold = role != BandRole::Detail;
-        for (auto it = cells.cbegin(); it != cells.cend(); ++it)
-            writeCell(m_row, it.key(), it.value(), bold);
-        ++m_row;
+        gravarLinha(cells, role != BandRole::Detail);
     }
 
     void finish() {
-        for (auto it = m_widths.cbegin(); it != m_widths.cend(); ++it) {
-            worksheet_set_column(m_sheet, lxw_col_t(it.key()), lxw_col_t(it.key()),
-                                 std::max(8.0, it.value() / mmPerCharacter), nullptr);
+        // A text with empty cells to its right (a title, the label of a total) runs over
+        // them; its column widens only by what those cells lack.
+        for (const Transbordo& transbordo : m_transbordos) {
+            if (transbordo.fim >= m_larguras.size()) continue; // runs on into the empty columns
+            double espaco = 0;
+            for (int c = transbordo.coluna; c < transbordo.fim; ++c)
+                espaco += m_larguras[c];
+            if (espaco < transbordo.largura)
+                m_larguras[transbordo.coluna] += transbordo.largura - espaco;
+        }
+        for (qsizetype c = 0; c < m_larguras.size(); ++c) {
+            worksheet_set_column(m_sheet, lxw_col_t(c), lxw_col_t(c),
+                                 std::min(larguraMaxima, m_larguras[c]), nullptr);
         }
     }
 
 private:
+    // A text that may run over the empty cells up to column `fim` (exclusive; the last
+    // column's end is open).
+    struct Transbordo {
+        int coluna;
+        int fim;
+        double largura;
+    };
+
     int columnAt(double x) const {
         for (qsizetype c = m_columns.size() - 1; c >= 0; --c) {
-            if (m_columns[c].x() <= x + 0.5) return int(c);
+            if (m_columns[c] <= x + mesmaColuna) return int(c);
         }
         return 0;
+    }
+
+    void gravarLinha(const QMap<int, Cell>& celulas, bool negrito) {
+        for (auto it = celulas.cbegin(); it != celulas.cend(); ++it) {
+            const int coluna = it.key();
+            const Cell& celula = it.value();
+            writeCell(m_row, coluna, celula, negrito);
+            const bool texto = celula.value.typeId() == QMetaType::QString;
+            const double largura =
+                larguraTexto(formatReportValue(celula.value, celula.format), negrito);
+            const auto proxima = std::next(it);
+            if (!texto || (proxima != celulas.cend() && proxima.key() == coluna + 1)) {
+                m_larguras[coluna] = std::max(m_larguras[coluna], largura);
+            } else if (proxima == celulas.cend() && coluna + 1 >= m_larguras.size()) {
+                // The last column: nothing to its right but the sheet's own default columns.
+                m_larguras[coluna] = std::max(m_larguras[coluna], std::min(largura, larguraMaxima));
+            } else {
+                const int fim = proxima == celulas.cend() ? int(m_larguras.size()) : proxima.key();
+                m_transbordos.append({coluna, fim, largura});
+            }
+        }
+        ++m_row;
     }
 
     lxw_format* format(const QString& numberFormat, bool bold) {
@@ -142,8 +211,9 @@ private:
     lxw_worksheet* m_sheet;
     lxw_row_t m_row = 0;
     bool m_wroteSection = false;
-    QList<QRectF> m_columns;
-    QMap<int, double> m_widths;
+    QList<double> m_columns;  // where each worksheet column starts, mm
+    QList<double> m_larguras; // characters
+    QList<Transbordo> m_transbordos;
     QHash<QString, lxw_format*> m_formats;
 };
 
@@ -168,7 +238,7 @@ void writeXlsx(const ReportModel& model, const QString& path) {
     if (!workbook) throw AppError(u"Não foi possível gravar a planilha %1."_s.arg(path));
     lxw_worksheet* sheet =
         workbook_add_worksheet(workbook, sheetName(model.layout->title).toUtf8().constData());
-    XlsxSink sink(workbook, sheet);
+    XlsxSink sink(workbook, sheet, model);
     sink.writeLines(model.sheetHeader);
     model.walk(sink);
     sink.finish();

@@ -101,6 +101,29 @@ inline QString styleFormat(const QString& path, int style) {
     return {};
 }
 
+// The width of each worksheet column that the sheet sets, by letter ("A" → 11.3).
+inline QHash<QString, double> largurasColunas(const QString& path) {
+    QHash<QString, double> larguras;
+    QXmlStreamReader planilha(zipEntry(path, "xl/worksheets/sheet1.xml"));
+    while (!planilha.atEnd()) {
+        if (planilha.readNext() != QXmlStreamReader::StartElement || planilha.name() != u"col")
+            continue;
+        const auto a = planilha.attributes();
+        for (int c = a.value(u"min"_s).toInt(); c <= a.value(u"max"_s).toInt(); ++c) {
+            QString letras;
+            for (int n = c; n > 0; n = (n - 1) / 26)
+                letras.prepend(QChar(u'A' + (n - 1) % 26));
+            larguras.insert(letras, a.value(u"width"_s).toDouble());
+        }
+    }
+    return larguras;
+}
+
+// A number cell's value as a spreadsheet keeps it: fifteen significant digits.
+inline QString valorPlanilha(const Cell& cell) {
+    return QString::number(cell.value.toDouble(), 'g', 15);
+}
+
 // The bytes of a file (empty when missing).
 inline QByteArray fileBytes(const QString& path) {
     QFile file(path);

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -113,6 +114,8 @@ TEST_F(ReportTest, TemplateFaultsNameWhatIsWrong) {
         {R"({"orientation": "sideways", "sections": []})", "portrait ou landscape"},
         {R"({"sections": [{"dataset": "d", "detail": {"height": "4"}}]})",
          "\"height\" deve ser um número"},
+        {R"({"sections": [{"dataset": "d", "detail": {"height": 4, "items": [{"image": "e.LOGO", "wrap": true}]}}]})",
+         "\"wrap\" vale só para textos"},
     };
     for (const Case& c : cases) {
         try {
@@ -257,6 +260,144 @@ TEST_F(ReportTest, SpreadsheetHasTypedCellsGroupTotalsAndGrandTotal) {
     EXPECT_EQ(cells.value(u"D11"_s).value, u"1234.5"_s);
     EXPECT_EQ(cells.value(u"A12"_s).value, u"Total geral"_s);
     EXPECT_EQ(cells.value(u"D12"_s).value, u"1247.25"_s);
+}
+
+// A name that does not fit its column: wrapped, it takes more lines and pushes down what
+// stands under it and the rows after it; not wrapped, it is cut with "…".
+TEST_F(ReportTest, TextosLongosQuebramOuSaoCortados) {
+    const char* const lista =
+        R"json({"sections": [{"dataset": "vendas", "detail": {"height": 8, "items": [
+      {"text": "[NOME]", "x": 0, "y": 0, "width": 20, "height": 4, "wrap": true},
+      {"text": "[VALOR]", "x": 20, "y": 0, "width": 30, "height": 4, "align": "right"},
+      {"text": "[QTD]", "x": 0, "y": 4, "width": 20, "height": 4},
+      {"text": "[DIA]", "x": 30, "y": 4, "width": 30, "height": 4}]}}]})json";
+    const QString longo = u"feijão carioca tipo um de primeira qualidade"_s;
+    ReportDataset dados(u"vendas"_s, vendas().fields());
+    dados.appendRow({u"A"_s, u"arroz"_s, 1.0, qlonglong(1), QDate(2026, 3, 1)});
+    dados.appendRow({u"A"_s, longo, 2.0, qlonglong(2), QDate(2026, 3, 2)});
+    dados.appendRow({u"A"_s, u"café"_s, 3.0, qlonglong(3), QDate(2026, 3, 3)});
+
+    for (const bool quebra : {true, false}) {
+        QByteArray texto(lista);
+        if (!quebra) texto.replace("\"wrap\": true", "\"wrap\": false");
+        Report relatorio(ReportTemplate::parse(texto, u"teste"_s));
+        relatorio.addDataset(dados);
+        relatorio.prepare();
+        const QList<TextoImpresso> textos = relatorio.textosImpressos();
+        ASSERT_EQ(textos.size(), 12);
+        // Per row: the name, the value, the quantity under the name, the date beside it.
+        auto em = [&](int linha, int item) { return textos[linha * 4 + item]; };
+        const TextoImpresso nome = em(1, 0);
+        const double aMais = nome.tinta.height() - em(0, 0).tinta.height();
+        if (quebra) {
+            EXPECT_FALSE(nome.cortado);
+            EXPECT_GE(nome.texto.count(u'\n'), 2) << nome.texto.toStdString();
+            EXPECT_EQ(QString(nome.texto).replace(u'\n', u' '), longo);
+            EXPECT_LE(nome.tinta.width(), nome.caixa.width() - 2 + 0.01);
+            EXPECT_GT(aMais, 5);
+        } else {
+            EXPECT_TRUE(nome.cortado);
+            EXPECT_TRUE(nome.texto.endsWith(u"…"_s)) << nome.texto.toStdString();
+            EXPECT_FALSE(nome.texto.contains(u'\n'));
+            EXPECT_NEAR(aMais, 0, 0.01);
+        }
+        // The first line stands beside the value, as a short name does.
+        EXPECT_NEAR(nome.tinta.top(), em(1, 1).tinta.top(), 0.01);
+        auto abaixo = [&](int linha, int item) {
+            return em(linha, item).tinta.top() - em(linha, 1).tinta.top();
+        };
+        EXPECT_NEAR(abaixo(1, 2), abaixo(0, 2) + aMais, 0.01); // under the name: moved down
+        EXPECT_NEAR(abaixo(1, 3), abaixo(0, 3), 0.01);         // beside it: in place
+        const double passo = em(1, 1).tinta.top() - em(0, 1).tinta.top();
+        EXPECT_NEAR(em(2, 1).tinta.top() - em(1, 1).tinta.top(), passo + aMais, 0.01);
+    }
+}
+
+// A missing amount reads as zero, as it counts in the sums; a missing date stays blank.
+TEST_F(ReportTest, ValorAusenteLeComoZero) {
+    ReportDataset dados(u"vendas"_s, vendas().fields());
+    dados.appendRow({u"A"_s, u"arroz"_s, 10.5, qlonglong(1), QDate(2026, 3, 1)});
+    dados.appendRow({u"A"_s, u"feijão"_s, QVariant(), qlonglong(2), QVariant()});
+    auto relatorio = preparado(dados);
+    const QList<TextoImpresso> textos = relatorio->textosImpressos();
+    const auto feijao = std::find_if(textos.cbegin(), textos.cend(),
+                                     [](const TextoImpresso& t) { return t.texto == u"feijão"_s; });
+    ASSERT_NE(feijao, textos.cend());
+    QStringList linha;
+    for (const TextoImpresso& t : textos) {
+        if (std::abs(t.tinta.top() - feijao->tinta.top()) < 0.01) linha.append(t.texto);
+    }
+    EXPECT_EQ(linha, (QStringList{u"feijão"_s, u"2"_s, u"0,00"_s}));
+
+    const QString caminho = arquivo(u"zero.xlsx"_s);
+    relatorio->exportXlsx(caminho);
+    const auto celulas = ReportFiles::sheetCells(caminho);
+    EXPECT_EQ(celulas.value(u"A7"_s).value, u"feijão"_s);
+    EXPECT_TRUE(celulas.value(u"D7"_s).number);
+    EXPECT_EQ(celulas.value(u"D7"_s).value, u"0"_s);
+    EXPECT_FALSE(celulas.contains(u"B7"_s));
+}
+
+// A total is stored as the amount the report shows: ten thousand sales of 0,10 add up to
+// 999.9999999999062 in floating point, and the cell holds 1000.
+TEST_F(ReportTest, TotaisDaPlanilhaSaoOsValoresMostrados) {
+    ReportDataset dados(u"vendas"_s, vendas().fields());
+    for (int i = 0; i < 10000; ++i)
+        dados.appendRow({u"A"_s, u"bala"_s, 0.1, qlonglong(1), QDate(2026, 3, 1)});
+    auto relatorio = preparado(dados);
+    const QString caminho = arquivo(u"totais.xlsx"_s);
+    relatorio->exportXlsx(caminho);
+    const auto celulas = ReportFiles::sheetCells(caminho);
+    // Detail rows 6 to 10005, the group's total, the grand total.
+    for (const QString& celula : {u"D10006"_s, u"D10007"_s}) {
+        EXPECT_TRUE(celulas.value(celula).number) << celula.toStdString();
+        EXPECT_EQ(celulas.value(celula).value, u"1000"_s) << celula.toStdString();
+    }
+    EXPECT_EQ(celulas.value(u"C10006"_s).value, u"10000"_s);
+    int totais = 0;
+    for (const TextoImpresso& t : relatorio->textosImpressos())
+        totais += t.texto == u"1.000,00"_s;
+    EXPECT_EQ(totais, 2);
+}
+
+// The worksheet's columns: a lower section whose columns stand under the first one's shares
+// them, and every column is as wide as its own celulas, not as a title or a total's label that
+// runs over the empty celulas beside it.
+TEST_F(ReportTest, ColunasDaPlanilhaTemALarguraDoQueGuardam) {
+    const char* const duas = R"json({"sections": [
+      {"dataset": "vendas",
+       "detail": {"height": 4, "items": [
+         {"text": "[DIA]", "x": 0, "y": 0, "width": 25, "height": 4},
+         {"text": "[NOME]", "x": 25, "y": 0, "width": 60, "height": 4},
+         {"text": "[VALOR]", "x": 85, "y": 0, "width": 30, "height": 4}]},
+       "summary": {"height": 4, "items": [
+         {"text": "Total geral das vendas de março: [COUNT] item(ns)", "x": 0, "y": 0, "width": 85, "height": 4},
+         {"text": "[SUM(VALOR)]", "x": 85, "y": 0, "width": 30, "height": 4}]}},
+      {"dataset": "vendas", "groupBy": "GRUPO", "spaceBefore": 6,
+       "title": {"height": 6, "items": [{"text": "Totais por grupo de produtos vendidos no mês", "x": 0, "y": 0, "width": 115, "height": 6}]},
+       "groupFooter": {"height": 4, "items": [
+         {"text": "Grupo [GRUPO]: mercearia, laticínios, bebidas e produtos de limpeza", "x": 25, "y": 0, "width": 60, "height": 4},
+         {"text": "[SUM(VALOR)]", "x": 85, "y": 0, "width": 30, "height": 4}]}}]})json";
+    Report relatorio(ReportTemplate::parse(duas, u"teste"_s));
+    relatorio.addDataset(vendas().sortedBy(u"GRUPO"_s));
+    relatorio.prepare();
+    const QString caminho = arquivo(u"colunas.xlsx"_s);
+    relatorio.exportXlsx(caminho);
+
+    const auto celulas = ReportFiles::sheetCells(caminho);
+    EXPECT_EQ(celulas.value(u"A4"_s).value, u"Total geral das vendas de março: 3 item(ns)"_s);
+    EXPECT_EQ(celulas.value(u"A6"_s).value, u"Totais por grupo de produtos vendidos no mês"_s);
+    EXPECT_EQ(celulas.value(u"B7"_s).value,
+              u"Grupo A: mercearia, laticínios, bebidas e produtos de limpeza"_s);
+    EXPECT_EQ(celulas.value(u"C7"_s).value, u"12.75"_s);
+    EXPECT_EQ(celulas.value(u"C8"_s).value, u"1234.5"_s);
+
+    const auto larguras = ReportFiles::largurasColunas(caminho);
+    EXPECT_GE(larguras.value(u"A"_s), 10); // 01/03/2026
+    EXPECT_LE(larguras.value(u"A"_s), 14);
+    EXPECT_GE(larguras.value(u"B"_s), 50); // the lower section's long label (61 characters)
+    EXPECT_GE(larguras.value(u"C"_s), 8);  // 1.247,25
+    EXPECT_LE(larguras.value(u"C"_s), 14);
 }
 
 TEST_F(ReportTest, PdfIsValidAndPagesFollowTheRows) {
