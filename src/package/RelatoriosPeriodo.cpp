@@ -50,8 +50,8 @@ ReportDataset datasetEmitente(const Emitente& e) {
 class Geracao {
 public:
     Geracao(const QSqlDatabase& conexao, const EntradaRelatorios& entrada,
-            const StatusRelatorios& status)
-        : m_conexao(conexao), m_entrada(entrada), m_status(status),
+            const StatusRelatorios& status, const DestinoRelatorio& destino)
+        : m_conexao(conexao), m_entrada(entrada), m_status(status), m_destino(destino),
           m_emitente(datasetEmitente(entrada.emitente)),
           m_periodo(textoPeriodo(entrada.datain, entrada.datafin)) {}
 
@@ -77,7 +77,7 @@ public:
     };
 
     // Loads the report's template, sets its variables, offers it the datasets, prepares it
-    // and exports it into the package folder.
+    // and hands it on (gerarPdf: exports it into the package folder).
     void emitir(Relatorio r, std::initializer_list<ReportDataset> datasets, Opcoes opcoes) const {
         const DefinicaoRelatorio& def = definicao(r);
         const QString alvo = m_entrada.pasta + u'/' + QString::fromUtf16(def.saida);
@@ -94,7 +94,7 @@ public:
         for (const ReportDataset& ds : datasets)
             relatorio.addDataset(ds);
         relatorio.prepare();
-        ExportarRelatorio(relatorio, alvo, m_entrada[r].formato, m_status);
+        m_destino(r, relatorio, alvo);
     }
 
 private:
@@ -110,6 +110,7 @@ private:
     const QSqlDatabase& m_conexao;
     const EntradaRelatorios& m_entrada;
     const StatusRelatorios& m_status;
+    const DestinoRelatorio& m_destino;
     ReportDataset m_emitente;
     QString m_periodo;
 };
@@ -146,7 +147,15 @@ void ExportarRelatorio(const Report& relatorio, const QString& alvo,
 
 void gerarPdf(const QSqlDatabase& conexao, const EntradaRelatorios& entrada,
               const StatusRelatorios& status) {
-    Geracao g(conexao, entrada, status);
+    prepararRelatorios(conexao, entrada, status,
+                       [&](Relatorio r, const Report& preparado, const QString& alvo) {
+                           ExportarRelatorio(preparado, alvo, entrada[r].formato, status);
+                       });
+}
+
+void prepararRelatorios(const QSqlDatabase& conexao, const EntradaRelatorios& entrada,
+                        const StatusRelatorios& status, const DestinoRelatorio& destino) {
+    Geracao g(conexao, entrada, status, destino);
 
     // The CST lists of "Tributação Monofásica" go into its SQL: a bad setting stops the run
     // before any report is written.

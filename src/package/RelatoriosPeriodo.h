@@ -69,6 +69,16 @@ using StatusRelatorios = std::function<void(const QString&)>;
 void gerarPdf(const QSqlDatabase& conexao, const EntradaRelatorios& entrada,
               const StatusRelatorios& status);
 
+// What becomes of each prepared report: gerarPdf exports it to `alvo`, the file name in the
+// package folder.
+using DestinoRelatorio =
+    std::function<void(Relatorio relatorio, const Report& preparado, const QString& alvo)>;
+
+// The reports step as gerarPdf runs it (queries, row tests, templates, variables and status
+// lines), handing each prepared report to `destino`.
+void prepararRelatorios(const QSqlDatabase& conexao, const EntradaRelatorios& entrada,
+                        const StatusRelatorios& status, const DestinoRelatorio& destino);
+
 // Exports a prepared report to `alvo` with its ending replaced by ".pdf", ".xlsx" or both, as
 // the pair asks (PDF when neither box is ticked).
 void ExportarRelatorio(const Report& relatorio, const QString& alvo,

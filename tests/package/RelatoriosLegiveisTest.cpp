@@ -1,0 +1,302 @@
+// The eleven reports read well with the longest data a shop can have: every text fits its box
+// (nothing cut with "…"), columns keep a clear gap between them, the shop's lines show whole in
+// the page header, a missing amount reads as zero like its total, and the spreadsheets hold
+// totals as the report shows them, in columns as wide as what they hold.
+#include "Database.h"
+#include "RelatoriosPeriodo.h"
+#include "Report.h"
+#include "ReportFiles.h"
+#include "TestDatabases.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr double menorVao = 2.0; // mm between the letters of two texts side by side
+
+// A text of exactly `tamanho` characters made of `amostra` repeated.
+QString cheio(const QString& amostra, int tamanho) {
+    QString texto;
+    while (texto.size() < tamanho)
+        texto += amostra;
+    texto.truncate(tamanho);
+    return texto.trimmed().leftJustified(tamanho, u'X');
+}
+
+// A shop whose every text is as long as its ERP column allows, with the largest numbers a
+// month of a big shop brings: nine-digit documents and products, amounts of seven digits and
+// totals of eight (up to 99.999.999,99), quantities up to 99.999,999.
+class RelatoriosLegiveisTest : public TestSupport::ErpTest {
+protected:
+    void SetUp() override { montarLoja(); }
+
+    void exec(const QString& sql, const QVariantList& valores = {}) {
+        Database::Statement(db(), sql).run(valores);
+    }
+
+    static constexpr double valor = 6999999.99; // fourteen sales stay under 100 million
+    static constexpr double imposto = 999999.99;
+    static constexpr double despesa = 9999.99;
+    static constexpr int numero = 999999800;
+
+    inline static const QString emailLoja = u"contabilidade.fiscal@supermercadoboavistasp.com.br"_s;
+    inline static const QString inscricao = u"244.123.456.1190"_s;
+
+    void montarLoja() {
+        exec(u"insert into tb_cidade_sis (id_cidade, nome, sigla_uf) values (90, ?, 'SP')"_s,
+             {cheio(u"SÃO JOSÉ DOS CAMPOS DO NORTE "_s, 30)});
+        exec(u"insert into tb_emitente (id_emitente, nome, nome_fanta, cnpj, insc_estad, "
+             u"end_tipo, end_lograd, end_numero, end_comple, end_bairro, id_cidade, ddd_comer, "
+             u"fone_comer, ddd_celul, fone_celul, email_cont) values (1, ?, ?, "
+             u"'12.345.678/0001-90', ?, ?, ?, ?, ?, ?, 90, '019', '3232-4455/66', '019', "
+             u"'99876-5432/1', ?)"_s,
+             {cheio(u"SUPERMERCADO BOA VISTA "_s, 60), cheio(u"SUPERMERCADO BOA VISTA "_s, 40),
+              inscricao, u"RODOVIA"_s, cheio(u"PRESIDENTE JUSCELINO KUBITSCHEK "_s, 50),
+              u"12345-A"_s, cheio(u"SALA 1203 BLOCO "_s, 15), cheio(u"JARDIM PAULISTANO "_s, 24),
+              emailLoja});
+        exec(u"insert into tb_parametro (informacao, conteudo) values "
+             u"('Norvask_MSG_RODAPE_PED', ?)"_s,
+             {cheio(u"Obrigado pela preferência! Trocas somente com o cupom fiscal. "_s, 500)});
+        exec(u"insert into tb_cliente (id_cliente, nome) values (1, ?)"_s,
+             {cheio(u"DISTRIBUIDORA DE ALIMENTOS NOSSA SENHORA "_s, 60)});
+        exec(u"insert into tb_fornecedor (id_fornec, nome) values (1, ?)"_s,
+             {cheio(u"INDÚSTRIA E COMÉRCIO DE BEBIDAS MÁXIMA "_s, 60)});
+        exec(u"insert into tb_nat_operacao (id_natope, descricao, cfop) values (90, ?, '5102')"_s,
+             {cheio(u"VENDA DE MERCADORIA ADQUIRIDA DE TERCEIROS "_s, 60)});
+        exec(u"insert into tb_nat_operacao (id_natope, descricao, cfop) values (91, ?, '2403')"_s,
+             {cheio(u"COMPRA PARA COMERCIALIZAÇÃO EM OPERAÇÃO COM ST "_s, 60)});
+        for (int p = 0; p < 3; ++p) {
+            const int id = numero + p;
+            exec(u"insert into tb_estoque (id_estoque, descricao) values (?, ?)"_s,
+                 {id, cheio(u"REFRIGERANTE DE GUARANÁ ZERO AÇÚCAR GARRAFA PET "_s, 120)});
+            exec(u"insert into tb_est_identificador (id_identificador, id_estoque, cod_barra) "
+                 u"values (?, ?, ?)"_s,
+                 {id, id, u"789100000000%1"_s.arg(p)});
+            exec(u"insert into tb_est_produto (id_identificador, cod_ncm) values (?, ?)"_s,
+                 {id, u"2202100%1"_s.arg(p)});
+        }
+        // Ten documents of each model authorised, cancelled and voided ones, on ten days.
+        int item = 0;
+        for (int d = 0; d < 10; ++d) {
+            const QDate dia(2026, 3, 10 + d);
+            for (const char* modelo : {"65", "55"}) {
+                const bool nfe = modelo == QByteArrayView("55");
+                const int id = (nfe ? 100 : 0) + d + 1;
+                const int status = d < 7 ? 100 : d < 9 ? 101 : 102;
+                documento(id, modelo, dia, status);
+                ++item;
+                exec(u"insert into tb_nfv_item (id_nfvitem, id_nfvenda, id_identificador, "
+                     u"qtd_item, vlr_total, vlr_custo, vlr_frete, vlr_seguro, vlr_despesa, "
+                     u"vlr_desc, cfop, csosn) values (?, ?, ?, 6999.999, ?, 900, ?, ?, ?, ?, ?, "
+                     u"'500')"_s,
+                     {item, id, numero + d % 3, valor, despesa, despesa, despesa, despesa,
+                      d % 2 ? u"5405"_s : u"5102"_s});
+                // One NF-e without ICMS: its row and its group's total must read alike.
+                if (!(nfe && d == 0)) {
+                    for (const char* tabela : {"icms", "st", "ipi", "fcp"}) {
+                        exec(u"insert into tb_nfv_item_%1 (id_nfvitem, vlr_%1) values (?, ?)"_s.arg(
+                                 QLatin1String(tabela)),
+                             {item, imposto});
+                    }
+                }
+                exec(u"insert into tb_nfv_item_pis (id_nfvitem, cst_pis, aliq_pis, vlr_pis) "
+                     u"values (?, '01', 11.65, ?)"_s,
+                     {item, imposto});
+                exec(u"insert into tb_nfv_item_cofins (id_nfvitem, cst_cofins, aliq_cofins, "
+                     u"vlr_cofins) values (?, '01', 17.6, ?)"_s,
+                     {item, imposto});
+            }
+            exec(u"insert into tb_nfcompra (id_nfcompra, id_fornec, id_natope, nf_numero, "
+                 u"nf_serie, dt_emissao, dt_entrada, status) values (?, 1, 91, ?, '999', ?, ?, "
+                 u"'F')"_s,
+                 {d + 1, numero + d, dia.addDays(-5), dia});
+            exec(u"insert into tb_nfc_item (id_nfcitem, id_nfcompra, vlr_total, cfop) values "
+                 u"(?, ?, ?, '2403')"_s,
+                 {d + 1, d + 1, 9999999.99});
+            exec(u"insert into tb_nfc_item_icms (id_nfcitem, vlr_icms) values (?, ?)"_s,
+                 {d + 1, imposto});
+        }
+    }
+
+    void documento(int id, const char* modelo, const QDate& dia, int status) {
+        const QString chave =
+            u"3526031234567800019055999"_s + QString::number(numero + id) + u"1000000019"_s;
+        exec(u"insert into tb_nfvenda (id_nfvenda, nf_numero, nf_serie, nf_modelo, dt_emissao, "
+             u"status, vlr_total, id_nfe, protocolo, dh_evento, ds_status, id_cliente, "
+             u"id_natope) values (?, ?, '999', ?, ?, ?, ?, ?, '135260123456789', ?, ?, 1, 90)"_s,
+             {id, numero + id, QString::fromLatin1(modelo), dia, status, valor, chave,
+              dia.toString(u"dd/MM/yyyy 23:59:59"_s),
+              status == 100
+                  ? QVariant()
+                  : QVariant(cheio(u"Cancelamento de NF-e homologado fora de prazo "_s, 200))});
+    }
+
+    EntradaRelatorios entrada() const {
+        EntradaRelatorios e;
+        e.datain = QDate(2026, 3, 1);
+        e.datafin = QDate(2026, 3, 31);
+        e.pasta = m_pasta.path();
+        e.pastaRels = QString::fromUtf8(QUARVEL_RELS_DIR);
+        e.edtempresa = cheio(u"REVENDA DE SISTEMAS DE AUTOMAÇÃO COMERCIAL "_s, 60);
+        e.emitente = Emitente::ler(db());
+        for (EscolhaRelatorio& r : e.relatorios)
+            r = {true, {true, true, true, true}};
+        return e;
+    }
+
+    // Every report, as its PDF would print it.
+    QList<QPair<QString, QList<TextoImpresso>>> impressos() const {
+        QList<QPair<QString, QList<TextoImpresso>>> resultado;
+        prepararRelatorios(
+            db(), entrada(), {}, [&](Relatorio, const Report& preparado, const QString& alvo) {
+                resultado.append({QFileInfo(alvo).completeBaseName(), preparado.textosImpressos()});
+            });
+        return resultado;
+    }
+
+    QString arquivo(const QString& nome) const { return m_pasta.filePath(nome); }
+
+    QTemporaryDir m_pasta;
+};
+
+TEST_F(RelatoriosLegiveisTest, TodoTextoCabeNaCaixaEGuardaDistancia) {
+    const auto relatorios = impressos();
+    ASSERT_EQ(relatorios.size(), quantidadeRelatorios);
+    for (const auto& [nome, textos] : relatorios) {
+        ASSERT_FALSE(textos.isEmpty()) << nome.toStdString();
+        for (const TextoImpresso& t : textos) {
+            EXPECT_FALSE(t.cortado)
+                << nome.toStdString() << ", página " << t.pagina << ": " << t.texto.toStdString();
+            EXPECT_GE(t.tinta.left(), t.caixa.left() - 0.01)
+                << nome.toStdString() << ": " << t.texto.toStdString();
+            EXPECT_LE(t.tinta.right(), t.caixa.right() + 0.01)
+                << nome.toStdString() << ": " << t.texto.toStdString();
+        }
+        // Texts that stand side by side on a line keep a clear gap.
+        for (qsizetype i = 0; i < textos.size(); ++i) {
+            for (qsizetype j = i + 1; j < textos.size(); ++j) {
+                const TextoImpresso& a = textos[i];
+                const TextoImpresso& b = textos[j];
+                if (a.pagina != b.pagina) continue;
+                const double alturaComum = std::min(a.tinta.bottom(), b.tinta.bottom()) -
+                                           std::max(a.tinta.top(), b.tinta.top());
+                if (alturaComum <= 0.3) continue;
+                const double vao =
+                    std::max(b.tinta.left() - a.tinta.right(), a.tinta.left() - b.tinta.right());
+                EXPECT_GE(vao, menorVao - 0.01)
+                    << nome.toStdString() << ", página " << a.pagina << ": \""
+                    << a.texto.toStdString() << "\" e \"" << b.texto.toStdString() << "\"";
+            }
+        }
+    }
+}
+
+TEST_F(RelatoriosLegiveisTest, CabecalhoMostraAsLinhasDaLojaInteiras) {
+    const Emitente loja = Emitente::ler(db());
+    for (const auto& [nome, textos] : impressos()) {
+        QString primeiraPagina;
+        for (const TextoImpresso& t : textos) {
+            if (t.pagina == 1) primeiraPagina += t.texto + u'\n';
+        }
+        // Lines may break between words, never inside one.
+        primeiraPagina = primeiraPagina.simplified();
+        for (const QString& linha : {loja.nome, loja.cgc, loja.endereco, loja.email}) {
+            EXPECT_TRUE(primeiraPagina.contains(linha.simplified()))
+                << nome.toStdString() << ": " << linha.toStdString();
+        }
+    }
+}
+
+// What a PDF reader extracts from the portrait list: the state registration and the e-mail.
+TEST_F(RelatoriosLegiveisTest, LeitorDePdfAchaInscricaoEEmailNoRetrato) {
+    const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
+    ASSERT_FALSE(pdftotext.isEmpty()) << "pdftotext (poppler-utils) is needed";
+    EntradaRelatorios e = entrada();
+    for (EscolhaRelatorio& r : e.relatorios)
+        r.marcado = false;
+    e[Relatorio::NfceChave] = {true, {true, true, false, false}};
+    gerarPdf(db(), e, {});
+    QProcess leitor;
+    leitor.start(pdftotext, {u"-f"_s, u"1"_s, u"-l"_s, u"1"_s,
+                             arquivo(u"Vendas por NFC-e (Chave).pdf"_s), u"-"_s});
+    ASSERT_TRUE(leitor.waitForFinished(30000));
+    // The reader gives runs of blanks as one.
+    const QString texto = QString::fromUtf8(leitor.readAllStandardOutput()).simplified();
+    EXPECT_TRUE(texto.contains(u"Insc. Estadual: "_s + inscricao)) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(emailLoja)) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(u"…"_s)) << texto.toStdString();
+}
+
+// "Vendas por NF-e": the NF-e without ICMS shows 0,00 in its row, as its group total shows
+// the sum; the spreadsheet holds a zero there.
+TEST_F(RelatoriosLegiveisTest, ValorAusenteLeComoZeroComoSeuTotal) {
+    const QString documento = QString::number(numero + 101);
+    for (const auto& [nome, textos] : impressos()) {
+        if (nome != u"Vendas por NFe"_s) continue;
+        const auto linha =
+            std::find_if(textos.cbegin(), textos.cend(),
+                         [&](const TextoImpresso& t) { return t.texto == documento; });
+        ASSERT_NE(linha, textos.cend());
+        QStringList naLinha;
+        for (const TextoImpresso& t : textos) {
+            if (t.pagina == linha->pagina && std::abs(t.tinta.top() - linha->tinta.top()) < 0.1)
+                naLinha.append(t.texto);
+        }
+        EXPECT_EQ(naLinha.last(), u"0,00"_s) << naLinha.join(u" | "_s).toStdString();
+    }
+
+    EntradaRelatorios e = entrada();
+    for (EscolhaRelatorio& r : e.relatorios)
+        r.marcado = false;
+    e[Relatorio::VendasNfe] = {true, {true, false, true, true}};
+    gerarPdf(db(), e, {});
+    const auto celulas = ReportFiles::sheetCells(arquivo(u"Vendas por NFe.xlsx"_s));
+    int linha = 0;
+    for (auto it = celulas.cbegin(); it != celulas.cend(); ++it) {
+        if (it->number && it->value == documento) linha = it.key().mid(1).toInt();
+    }
+    ASSERT_GT(linha, 0);
+    const auto icms = celulas.value(u"I%1"_s.arg(linha));
+    EXPECT_TRUE(icms.number);
+    EXPECT_EQ(icms.value, u"0"_s);
+}
+
+// "Notas Ficais de Compra.xlsx": the totals by nature of operation stand under the nature
+// column, so column A keeps the width of its dates; totals hold the amounts shown.
+TEST_F(RelatoriosLegiveisTest, PlanilhaDeComprasTemCadaColunaComSeuConteudo) {
+    EntradaRelatorios e = entrada();
+    for (EscolhaRelatorio& r : e.relatorios)
+        r.marcado = false;
+    e[Relatorio::NfCompras] = {true, {true, false, true, true}};
+    gerarPdf(db(), e, {});
+    const QString planilha = arquivo(u"Notas Ficais de Compra.xlsx"_s);
+    const auto celulas = ReportFiles::sheetCells(planilha);
+    const QString natureza = cheio(u"COMPRA PARA COMERCIALIZAÇÃO EM OPERAÇÃO COM ST "_s, 60);
+    int naColunaG = 0;
+    int totalGeral = 0;
+    for (auto it = celulas.cbegin(); it != celulas.cend(); ++it) {
+        if (it->value == natureza) {
+            EXPECT_TRUE(it.key().startsWith(u'G')) << it.key().toStdString();
+            ++naColunaG;
+        }
+        if (it->value == u"Total geral: 10 linha(s)"_s) totalGeral = it.key().mid(1).toInt();
+    }
+    EXPECT_EQ(naColunaG, 11); // ten invoices and their nature's total
+    ASSERT_GT(totalGeral, 0);
+    for (const QString& coluna : {u"J"_s, u"K"_s}) {
+        const auto total = celulas.value(coluna + QString::number(totalGeral));
+        EXPECT_TRUE(total.number);
+        EXPECT_EQ(ReportFiles::valorPlanilha(total), u"99999999.9"_s) << total.value.toStdString();
+    }
+    const auto larguras = ReportFiles::largurasColunas(planilha);
+    EXPECT_LE(larguras.value(u"A"_s), 14); // dates, the CFOP codes and labels that run over
+    EXPECT_GE(larguras.value(u"G"_s), 50); // sixty-character natures
+}
+
+} // namespace
