@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "AppError.h"
+#include "ErroConexao.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -119,7 +120,8 @@ QSqlDatabase openFirebird(const QString& connectionName, const QString& database
 }
 
 QSqlDatabase openMySql(const QString& connectionName, const QString& host, int port,
-                       const QString& database, const QString& user, const QString& password) {
+                       const QString& database, const QString& user, const QString& password,
+                       int limiteEspera) {
     return openConnection(
         u"QMYSQL"_s, connectionName,
         [&](QSqlDatabase& db) {
@@ -128,7 +130,10 @@ QSqlDatabase openMySql(const QString& connectionName, const QString& host, int p
             db.setDatabaseName(database);
             db.setUserName(user);
             db.setPassword(password);
-            db.setConnectOptions(u"MYSQL_OPT_RECONNECT=1;MYSQL_OPT_CONNECT_TIMEOUT=10"_s);
+            // Without read and write limits a stalled server blocks a statement for ever.
+            db.setConnectOptions(
+                u"MYSQL_OPT_RECONNECT=1;MYSQL_OPT_CONNECT_TIMEOUT=10;"
+                u"MYSQL_OPT_READ_TIMEOUT=%1;MYSQL_OPT_WRITE_TIMEOUT=%1"_s.arg(limiteEspera));
         },
         u"Não foi possível conectar ao servidor MySQL %1:%2 (banco \"%3\"): "_s.arg(
             host, QString::number(port), database));
@@ -182,8 +187,8 @@ QSqlQuery& Statement::run(const QVariantMap& params) {
 
 QSqlQuery& Statement::execute() {
     if (!m_query.exec()) {
-        throw AppError(
-            u"Erro ao executar a instrução SQL: %1\n%2"_s.arg(m_query.lastError().text(), m_sql));
+        LancarErroInstrucao(m_query, u"Erro ao executar a instrução SQL: %1\n%2"_s.arg(
+                                         m_query.lastError().text(), m_sql));
     }
     return m_query;
 }

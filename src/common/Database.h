@@ -9,7 +9,8 @@
 
 // Opening connections, running statements and reading field texts the same way for the ERP
 // database (Firebird, QIBASE) and the cloud database (MySQL/MariaDB, QMYSQL).
-// Every failure is an AppError whose Portuguese message carries the driver's own text.
+// Every failure is an AppError whose Portuguese message carries the driver's own text; a
+// statement that failed because the link to a MySQL server is gone throws ErroConexao.
 namespace Database {
 
 // A new connection named `connectionName` to a Firebird database: a local path (opened by the
@@ -19,10 +20,16 @@ namespace Database {
 QSqlDatabase openFirebird(const QString& connectionName, const QString& database,
                           const QString& user, const QString& password);
 
+// Seconds a read or a write on a MySQL connection may wait for the server: long enough for a
+// slow remote link, short enough that a frozen server or a dead route fails the statement
+// (ErroConexao) instead of blocking the job for ever.
+inline constexpr int limiteEsperaMySql = 30;
+
 // A new MySQL/MariaDB connection: QMYSQL, automatic reconnection on, utf8mb4, a connect time
-// limit of 10 seconds.
+// limit of 10 seconds, reads and writes limited to `limiteEspera` seconds each.
 QSqlDatabase openMySql(const QString& connectionName, const QString& host, int port,
-                       const QString& database, const QString& user, const QString& password);
+                       const QString& database, const QString& user, const QString& password,
+                       int limiteEspera = limiteEsperaMySql);
 
 // Closes and forgets the connection; call it once every query on it is gone.
 void close(const QString& connectionName);

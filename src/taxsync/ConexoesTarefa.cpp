@@ -16,7 +16,8 @@ QString nomeUnico(const QString& prefixo) {
 }
 
 QSqlDatabase abrirNuvem(const QString& nome, const ConexaoNuvem& n) {
-    return Database::openMySql(nome, n.servidor, n.porta, n.banco, n.usuario, n.senha);
+    return Database::openMySql(nome, n.servidor, n.porta, n.banco, n.usuario, n.senha,
+                               n.limiteEspera);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Database.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
@@ -18,6 +20,9 @@ struct ConexaoNuvem {
     QString banco;
     QString usuario;
     QString senha;
+    // Seconds a read or write may wait for the server. Not a setting: the window keeps the
+    // default; tests of a stalled server shorten it.
+    int limiteEspera = Database::limiteEsperaMySql;
 };
 
 struct DadosTarefa {

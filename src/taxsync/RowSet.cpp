@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "Database.h"
+#include "ErroConexao.h"
 
 #include <QSqlError>
 #include <QSqlField>
@@ -39,8 +40,8 @@ RowSet RowSet::query(const QSqlDatabase& db, const QString& sql, const QVariantM
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         q.bindValue(it.key().startsWith(u':') ? it.key() : u':' + it.key(), it.value());
     if (!q.exec()) {
-        throw AppError(
-            u"Erro ao executar a instrução SQL: %1\n%2"_s.arg(q.lastError().text(), sql));
+        LancarErroInstrucao(
+            q, u"Erro ao executar a instrução SQL: %1\n%2"_s.arg(q.lastError().text(), sql));
     }
     return read(q, decimalPoint);
 }
@@ -63,8 +64,8 @@ RowSet RowSet::read(QSqlQuery& q, QChar decimalPoint) {
         }
     }
     if (q.lastError().isValid()) {
-        throw AppError(u"Erro ao ler o resultado da consulta: %1\n%2"_s.arg(q.lastError().text(),
-                                                                            q.lastQuery()));
+        LancarErroInstrucao(q, u"Erro ao ler o resultado da consulta: %1\n%2"_s.arg(
+                                   q.lastError().text(), q.lastQuery()));
     }
     return rows;
 }
