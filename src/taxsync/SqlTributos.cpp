@@ -1,5 +1,7 @@
 #include "SqlTributos.h"
 
+#include <QRegularExpression>
+
 using namespace Qt::StringLiterals;
 
 namespace SqlTributos {
@@ -8,17 +10,57 @@ QString produtosEnvio() {
     return u"select est.id_identificador, est.prod_serv descricao, est.cod_barra codbarra, est.id_cti taxaicms_iss_contrib, est.id_cti_cfe taxaicms_iss_fce_nfe, est.cst cstnfe, est.csosn csosnnfe, est.cst_cfe cstcfe, est.csosn_cfe csosncfe, est.cod_ncm ncm, est.cod_cest cest, est.cofins perccofins, est.pis percpis, est.cst_cofins cstcofins, est.cst_pis cstpis, est.cfop cfopecf, est.cfop_nf cfopnf, class_nfe.cod_class_trib as class_trib_nfe, est.diferimento_cbs_nfe, est.cod_cred_presu_cbs_nfe, est.aliq_cred_presu_cbs_nfe, est.diferimento_ibs_uf_nfe, est.diferimento_ibs_mun_nfe, est.cod_cred_presu_ibs_nfe, est.aliq_cred_presu_ibs_nfe, class_regular.cod_class_trib as class_trib_regular_nfe, est.deduz_cred_presu_cbs_nfe, est.deduz_cred_presu_ibs_nfe, est.ind_bem_movel_usado, class_nfce.cod_class_trib as class_trib_nfce, est.diferimento_cbs_nfce, est.diferimento_ibs_uf_nfce, est.diferimento_ibs_mun_nfce from v_estoque est left join tb_class_trib class_nfe   on class_nfe.id_class_trib = est.id_class_trib_nfe left join tb_class_trib class_regular   on class_regular.id_class_trib = est.id_class_trib_regular_nfe left join tb_class_trib class_nfce   on class_nfce.id_class_trib = est.id_class_trib_nfce where char_length(est.cod_barra) >= 13"_s;
 }
 
-QString envioNuvem() {
-    static const QString sql =
+namespace {
+
+// The upload's insert-or-update in its parts: the columns, one row of values (named
+// parameters; the flag is the literal 1) and the update of every column but the key.
+struct PartesEnvio {
+    QString insercao;
+    QString linha;
+    QString atualizacao;
+};
+
+const PartesEnvio& partesEnvio() {
+    static const PartesEnvio partes{
+        u"INSERT INTO tributos (simples, cnpjrevenda, descricao, codbarra, taxaicms_iss_contrib, taxaicms_iss_fce_nfe, cstnfe, csosnnfe, cstcfe, csosncfe, ncm, cest, perccofins, percpis, cstcofins, cstpis, cfopecf, cfopnf, ibs_cbs_sincronizado, class_trib_nfe, diferimento_cbs_nfe, cod_cred_presu_cbs_nfe, aliq_cred_presu_cbs_nfe, diferimento_ibs_uf_nfe, diferimento_ibs_mun_nfe, cod_cred_presu_ibs_nfe, aliq_cred_presu_ibs_nfe, class_trib_regular_nfe, deduz_cred_presu_cbs_nfe, deduz_cred_presu_ibs_nfe, ind_bem_movel_usado, class_trib_nfce, diferimento_cbs_nfce, diferimento_ibs_uf_nfce, diferimento_ibs_mun_nfce)"_s,
+        u"(:simples, :cnpjrevenda, :descricao, :codbarra, :taxaicms_iss_contrib, :taxaicms_iss_fce_nfe, :cstnfe, :csosnnfe, :cstcfe, :csosncfe, :ncm, :cest, :perccofins, :percpis, :cstcofins, :cstpis, :cfopecf, :cfopnf, 1, :class_trib_nfe, :diferimento_cbs_nfe, :cod_cred_presu_cbs_nfe, :aliq_cred_presu_cbs_nfe, :diferimento_ibs_uf_nfe, :diferimento_ibs_mun_nfe, :cod_cred_presu_ibs_nfe, :aliq_cred_presu_ibs_nfe, :class_trib_regular_nfe, :deduz_cred_presu_cbs_nfe, :deduz_cred_presu_ibs_nfe, :ind_bem_movel_usado, :class_trib_nfce, :diferimento_cbs_nfce, :diferimento_ibs_uf_nfce, :diferimento_ibs_mun_nfce)"_s,
         QStringList{
-            u"INSERT INTO tributos (simples, cnpjrevenda, descricao, codbarra, taxaicms_iss_contrib, taxaicms_iss_fce_nfe, cstnfe, csosnnfe, cstcfe, csosncfe, ncm, cest, perccofins, percpis, cstcofins, cstpis, cfopecf, cfopnf, ibs_cbs_sincronizado, class_trib_nfe, diferimento_cbs_nfe, cod_cred_presu_cbs_nfe, aliq_cred_presu_cbs_nfe, diferimento_ibs_uf_nfe, diferimento_ibs_mun_nfe, cod_cred_presu_ibs_nfe, aliq_cred_presu_ibs_nfe, class_trib_regular_nfe, deduz_cred_presu_cbs_nfe, deduz_cred_presu_ibs_nfe, ind_bem_movel_usado, class_trib_nfce, diferimento_cbs_nfce, diferimento_ibs_uf_nfce, diferimento_ibs_mun_nfce)"_s,
-            u"VALUES (:simples, :cnpjrevenda, :descricao, :codbarra, :taxaicms_iss_contrib, :taxaicms_iss_fce_nfe, :cstnfe, :csosnnfe, :cstcfe, :csosncfe, :ncm, :cest, :perccofins, :percpis, :cstcofins, :cstpis, :cfopecf, :cfopnf, 1, :class_trib_nfe, :diferimento_cbs_nfe, :cod_cred_presu_cbs_nfe, :aliq_cred_presu_cbs_nfe, :diferimento_ibs_uf_nfe, :diferimento_ibs_mun_nfe, :cod_cred_presu_ibs_nfe, :aliq_cred_presu_ibs_nfe, :class_trib_regular_nfe, :deduz_cred_presu_cbs_nfe, :deduz_cred_presu_ibs_nfe, :ind_bem_movel_usado, :class_trib_nfce, :diferimento_cbs_nfce, :diferimento_ibs_uf_nfce, :diferimento_ibs_mun_nfce)"_s,
             u"ON DUPLICATE KEY UPDATE descricao = VALUES(descricao), taxaicms_iss_contrib = VALUES(taxaicms_iss_contrib), taxaicms_iss_fce_nfe = VALUES(taxaicms_iss_fce_nfe), cstnfe = VALUES(cstnfe), csosnnfe = VALUES(csosnnfe), "_s,
             u"cstcfe = VALUES(cstcfe), csosncfe = VALUES(csosncfe), ncm = VALUES(ncm), cest = VALUES(cest), perccofins = VALUES(perccofins), percpis = VALUES(percpis), cstcofins = VALUES(cstcofins), cstpis = VALUES(cstpis), "_s,
             u"cfopecf = VALUES(cfopecf), cfopnf = VALUES(cfopnf), ibs_cbs_sincronizado = 1, class_trib_nfe = VALUES(class_trib_nfe), diferimento_cbs_nfe = VALUES(diferimento_cbs_nfe), cod_cred_presu_cbs_nfe = VALUES(cod_cred_presu_cbs_nfe), aliq_cred_presu_cbs_nfe = VALUES(aliq_cred_presu_cbs_nfe), diferimento_ibs_uf_nfe = VALUES(diferimento_ibs_uf_nfe), diferimento_ibs_mun_nfe = VALUES(diferimento_ibs_mun_nfe), cod_cred_presu_ibs_nfe = VALUES(cod_cred_presu_ibs_nfe), aliq_cred_presu_ibs_nfe = VALUES(aliq_cred_presu_ibs_nfe), class_trib_regular_nfe = VALUES(class_trib_regular_nfe), deduz_cred_presu_cbs_nfe = VALUES(deduz_cred_presu_cbs_nfe), deduz_cred_presu_ibs_nfe = VALUES(deduz_cred_presu_ibs_nfe), ind_bem_movel_usado = VALUES(ind_bem_movel_usado), class_trib_nfce = VALUES(class_trib_nfce), diferimento_cbs_nfce = VALUES(diferimento_cbs_nfce), diferimento_ibs_uf_nfce = VALUES(diferimento_ibs_uf_nfce), diferimento_ibs_mun_nfce = VALUES(diferimento_ibs_mun_nfce)"_s,
         }
-            .join(u'\n');
+            .join(u'\n'),
+    };
+    return partes;
+}
+
+} // namespace
+
+QString envioNuvem() {
+    const PartesEnvio& p = partesEnvio();
+    static const QString sql =
+        QStringList{p.insercao, u"VALUES "_s + p.linha, p.atualizacao}.join(u'\n');
     return sql;
+}
+
+QString envioNuvemLote(int linhas) {
+    // The same row with "?" in place of each named parameter, as many times as rows.
+    const PartesEnvio& p = partesEnvio();
+    static const QString linhaPosicional =
+        QString(p.linha).replace(QRegularExpression(u":\\w+"_s), u"?"_s);
+    const QStringList valores(linhas, linhaPosicional);
+    return QStringList{p.insercao, u"VALUES "_s + valores.join(u", "_s), p.atualizacao}.join(u'\n');
+}
+
+const QStringList& parametrosEnvio() {
+    static const QStringList nomes = [] {
+        QStringList n;
+        for (const QRegularExpressionMatch& m :
+             QRegularExpression(u":(\\w+)"_s).globalMatch(partesEnvio().linha))
+            n << m.captured(1);
+        return n;
+    }();
+    return nomes;
 }
 
 const QStringList& camposTextoEnvio() {

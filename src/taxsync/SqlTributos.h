@@ -16,6 +16,13 @@ QString produtosEnvio();
 // and barcode (every column but those three). Parameters: simples, cnpjrevenda, the
 // camposTextoEnvio() and the sixteen IBS/CBS values; `ibs_cbs_sincronizado` becomes 1.
 QString envioNuvem();
+// Upload: the same insert-or-update for `linhas` rows in one statement, its multi-row form:
+// the same columns, the row of values repeated, the same update list. Positional "?"
+// parameters, per row the values of parametrosEnvio() in their order.
+QString envioNuvemLote(int linhas);
+// The parameters of one row of the upload, in the order of its values: simples, cnpjrevenda,
+// the camposTextoEnvio() and the sixteen IBS/CBS values.
+const QStringList& parametrosEnvio();
 // The sixteen classic values of a cloud row, in the upload's order, codbarra among them.
 const QStringList& camposTextoEnvio();
 

@@ -1,7 +1,10 @@
 // The upload of the shop's products into the cloud table, on real databases.
 #include "InserirTributos.h"
 
+#include "ProdutosErp.h"
 #include "TaxsyncTestSupport.h"
+
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 using TaxsyncTest::SaidaGravada;
@@ -113,7 +116,10 @@ TEST_F(InserirTributosTest, FailingProductIsReportedCountedAndTheRunGoesOn) {
     ASSERT_EQ(erros.size(), 1);
     EXPECT_TRUE(erros[0].startsWith(u"Erro no produto DESCRICAO LONGA DEMAIS: "_s));
     EXPECT_TRUE(erros[0].contains(u"Data too long"_s)) << erros[0].toStdString();
-    EXPECT_EQ(memo.last(), u"3 produto(s) enviado(s)/atualizado(s)"_s);
+    // The count says how many landed; the failed one has a line of its own.
+    EXPECT_EQ(memo.mid(memo.size() - 4), (QStringList{u""_s, u"Processo finalizado..."_s,
+                                                      u"2 produto(s) enviado(s)/atualizado(s)"_s,
+                                                      u"1 produto(s) com erro, não enviado(s)"_s}));
     EXPECT_EQ(saida.com(u"lbstatus: "_s),
               (QStringList{u"Produtos enviado(s)/atualizado(s) 1 de 3 33,33%"_s,
                            u"Produtos enviado(s)/atualizado(s) 2 de 3 66,67%"_s,
@@ -129,15 +135,79 @@ TEST_F(InserirTributosTest, NoProductWithALongBarcode) {
     EXPECT_EQ(linhasNuvem(), 0);
 }
 
-TEST_F(InserirTributosTest, StopRequestEndsBeforeTheNextProductWithoutEndLines) {
-    for (int id = 1; id <= 3; ++id)
-        addProduto(id, u"P%1"_s.arg(id), u"789000000000%1"_s.arg(id));
+// Two identifiers with one barcode in the same statement: the later one's values stay, as
+// when each product had a statement of its own.
+TEST_F(InserirTributosTest, SameBarcodeTwiceKeepsTheLaterProduct) {
+    addProduto(1, u"PRIMEIRO"_s, u"7890000000011"_s);
+    addProduto(2, u"SEGUNDO"_s, u"7890000000011"_s, {{u"cst"_s, u"060"_s}});
+    enviar();
+    EXPECT_EQ(linhasNuvem(), 1);
+    const QStringList enviando = saida.memo(Memo::mTributos).filter(u"enviando produto"_s);
+    ASSERT_EQ(enviando.size(), 2);
+    const bool segundoPorUltimo = enviando[1].contains(u"SEGUNDO"_s);
+    EXPECT_EQ(nuvem(u"7890000000011"_s, u"descricao, cstnfe"_s),
+              segundoPorUltimo ? u"descricao=SEGUNDO|cstnfe=060"_s
+                               : u"descricao=PRIMEIRO|cstnfe=000"_s);
+}
+
+// Products go several to a statement. When the server refuses one (a value too long for its
+// column), each product of that batch goes again on its own: only the bad one fails, and the
+// memo reads product by product as if each had gone alone.
+TEST_F(InserirTributosTest, BadRowFailsOnlyItsProductAndTheRestOfItsBatchLands) {
+    cloudExec(u"alter table tributos modify descricao varchar(10)"_s);
+    constexpr int total = 1100; // three statements: 500, 500 and 100 products
+    constexpr int ruim = 777;
+    TestSupport::inserirProdutos(erpDb(), 1, total, [](int n) {
+        return n == ruim ? u"DESCRICAO LONGA DEMAIS"_s : u"P%1"_s.arg(n);
+    });
+
+    enviar();
+
+    EXPECT_EQ(linhasNuvem(), total - 1);
+    EXPECT_EQ(nuvem(TestSupport::codBarraProduto(ruim), u"descricao"_s), u"<nenhuma>"_s);
+    EXPECT_EQ(nuvem(TestSupport::codBarraProduto(ruim + 1), u"descricao, percpis, "
+                                                            u"ibs_cbs_sincronizado"_s),
+              u"descricao=P778|percpis=1,65|ibs_cbs_sincronizado=1"_s);
+
+    const QStringList memo = saida.memo(Memo::mTributos);
+    ASSERT_EQ(memo.size(), 2 * total + 4);
+    QSet<QString> vistos;
+    for (int i = 0; i < 2 * total; i += 2) {
+        // Each product's line is followed by its own outcome.
+        const QString descricao = memo[i].section(u' ', 2, -5);
+        ASSERT_TRUE(memo[i].startsWith(u"enviando produto "_s)) << memo[i];
+        vistos.insert(descricao);
+        if (descricao == u"DESCRICAO LONGA DEMAIS"_s) {
+            EXPECT_TRUE(memo[i + 1].startsWith(u"Erro no produto DESCRICAO LONGA DEMAIS: "_s))
+                << memo[i + 1];
+            EXPECT_TRUE(memo[i + 1].contains(u"Data too long"_s)) << memo[i + 1];
+        } else {
+            EXPECT_EQ(memo[i + 1],
+                      u"Produto enviado/atualizado: "_s + descricao + u" - Data/Hora <agora>"_s);
+        }
+    }
+    EXPECT_EQ(vistos.size(), total);
+    EXPECT_EQ(memo.mid(2 * total), (QStringList{u""_s, u"Processo finalizado..."_s,
+                                                u"1099 produto(s) enviado(s)/atualizado(s)"_s,
+                                                u"1 produto(s) com erro, não enviado(s)"_s}));
+    const QStringList status = saida.com(u"lbstatus: "_s);
+    ASSERT_EQ(status.size(), total);
+    EXPECT_EQ(status[9], u"Produtos enviado(s)/atualizado(s) 10 de 1100 ,91%"_s);
+    EXPECT_EQ(status.last(), u"Produtos enviado(s)/atualizado(s) 1100 de 1100 100%"_s);
+}
+
+// The stop request is honoured between statements: the products of the statements sent
+// before stay in the cloud, with their lines; no end lines.
+TEST_F(InserirTributosTest, StopRequestEndsBetweenBatchesWithoutEndLines) {
+    TestSupport::inserirProdutos(erpDb(), 1, 600, [](int n) { return u"P%1"_s.arg(n); });
     int perguntas = 0;
     enviar([&] { return ++perguntas == 2; });
-    EXPECT_EQ(linhasNuvem(), 1);
-    EXPECT_EQ(saida.memo(Memo::mTributos).size(), 2);
-    EXPECT_EQ(saida.com(u"lbstatus: "_s),
-              QStringList{u"Produtos enviado(s)/atualizado(s) 1 de 3 33,33%"_s});
+    EXPECT_EQ(linhasNuvem(), 500);
+    const QStringList memo = saida.memo(Memo::mTributos);
+    EXPECT_EQ(memo.size(), 1000);
+    EXPECT_EQ(memo.filter(u"Produto enviado/atualizado: "_s).size(), 500);
+    EXPECT_EQ(saida.com(u"lbstatus: "_s).last(),
+              u"Produtos enviado(s)/atualizado(s) 500 de 600 83,33%"_s);
 }
 
 } // namespace
