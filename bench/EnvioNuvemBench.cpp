@@ -1,0 +1,193 @@
+// The upload of a large catalogue to a cloud server across a slow link: 20,000 ERP products
+// sent to MariaDB through a loopback proxy that holds every chunk 10 ms in each direction
+// (a 20 ms round trip), by the upload job itself (several products per statement) and, side
+// by side, one statement per product through the same proxy.
+//
+// The server is the one the tests use when QUARVEL_TEST_MYSQL_* name it; otherwise the
+// benchmark starts a private one with scripts/mariadb.sh in a temporary folder.
+#include "ConexoesTarefa.h"
+#include "Database.h"
+#include "InserirTributos.h"
+#include "ProdutosErp.h"
+#include "ProxyTcp.h"
+#include "RowSet.h"
+#include "SaidaTributos.h"
+#include "SqlTributos.h"
+#include "TabelaTributos.h"
+#include "TestDatabases.h"
+
+#include <QProcess>
+#include <QSqlDriver>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <netinet/in.h>
+#include <optional>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int produtos = 20000;
+constexpr std::chrono::milliseconds atrasoCadaSentido(10);
+
+// A MariaDB server of the benchmark's own, stopped at the end.
+class ServidorPrivado {
+public:
+    ServidorPrivado() {
+        const int porta = portaLivre();
+        executar({u"start"_s, m_pasta.path(), QString::number(porta)});
+        qputenv("QUARVEL_TEST_MYSQL_HOST", "127.0.0.1");
+        qputenv("QUARVEL_TEST_MYSQL_PORT", QByteArray::number(porta));
+        qputenv("QUARVEL_TEST_MYSQL_USER", "quarvel");
+        qputenv("QUARVEL_TEST_MYSQL_PASSWORD", "quarvel");
+        qputenv("QUARVEL_TEST_MYSQL_DATABASE", "quarvel");
+    }
+    ~ServidorPrivado() { executar({u"stop"_s, m_pasta.path()}); }
+    ServidorPrivado(const ServidorPrivado&) = delete;
+    ServidorPrivado& operator=(const ServidorPrivado&) = delete;
+
+private:
+    static int portaLivre() {
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t tamanho = sizeof a;
+        ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &tamanho);
+        ::close(s);
+        return ntohs(a.sin_port);
+    }
+    static void executar(const QStringList& argumentos) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(u"bash"_s,
+                QStringList{QStringLiteral(QUARVEL_SCRIPTS_DIR "/mariadb.sh")} + argumentos);
+        if (!p.waitForFinished(120000) || p.exitCode() != 0)
+            throw std::runtime_error("scripts/mariadb.sh falhou");
+    }
+
+    QTemporaryDir m_pasta{u"/tmp/quarvel-bench-XXXXXX"_s};
+};
+
+class SaidaNula : public SaidaTributos {
+public:
+    void limparMemo(Memo) override {}
+    void linhaMemo(Memo, const QString&) override {}
+    void lbqt(const QString&) override {}
+    void lbstatus(const QString&) override {}
+    void tributosBaixados(const TributosNuvem&) override {}
+};
+
+// The ERP catalogue, the cloud table and the slow link, made once for every benchmark.
+struct Ambiente {
+    Ambiente() {
+        if (!TestSupport::CloudDatabase::configured()) servidor.emplace();
+        nuvem = std::make_unique<TestSupport::CloudDatabase>();
+        bool verificado = false;
+        GarantirSchemaIBSCBSNuvem(nuvem->db(), verificado);
+        TestSupport::inserirProdutos(erp.db(), 1, produtos, [](int n) {
+            return u"PRODUTO DE TESTE NÚMERO %1 EMBALAGEM 500 G"_s.arg(n);
+        });
+        proxy.emplace(TestSupport::CloudDatabase::port(), atrasoCadaSentido);
+        dados.erp = {erp.path(), TestSupport::ErpDatabase::user(),
+                     TestSupport::ErpDatabase::password()};
+        dados.nuvem.servidor = TestSupport::CloudDatabase::host();
+        dados.nuvem.porta = proxy->porta();
+        dados.nuvem.banco = nuvem->name();
+        dados.nuvem.usuario = TestSupport::CloudDatabase::user();
+        dados.nuvem.senha = TestSupport::CloudDatabase::password();
+        dados.cnpjRevenda = u"11444777000161"_s;
+        dados.simples = u"S"_s;
+    }
+
+    void esvaziarNuvem() { Database::run(nuvem->db(), u"truncate table tributos"_s); }
+    int linhasNuvem() {
+        QSqlQuery q = Database::run(nuvem->db(), u"select count(*) from tributos"_s);
+        return q.next() ? q.value(0).toInt() : -1;
+    }
+
+    std::optional<ServidorPrivado> servidor; // first in, last out
+    std::unique_ptr<TestSupport::CloudDatabase> nuvem;
+    TestSupport::ErpDatabase erp;
+    std::optional<TestSupport::ProxyTcp> proxy;
+    DadosTarefa dados;
+};
+
+std::unique_ptr<Ambiente> ambiente;
+
+Ambiente& preparado() {
+    if (!ambiente) ambiente = std::make_unique<Ambiente>();
+    return *ambiente;
+}
+
+void conferir(benchmark::State& state, Ambiente& a) {
+    if (a.linhasNuvem() != produtos) state.SkipWithError("a nuvem não recebeu todos os produtos");
+    state.SetItemsProcessed(state.iterations() * produtos);
+    state.counters["ida_e_volta_ms"] = double(2 * atrasoCadaSentido.count());
+}
+
+// The upload job as the user runs it (the table's IBS/CBS columns already checked): the ERP
+// products read, then sent several to a statement.
+void BM_EnvioEmLotes(benchmark::State& state) {
+    Ambiente& a = preparado();
+    SaidaNula saida;
+    for (auto _ : state) {
+        state.PauseTiming();
+        a.esvaziarNuvem();
+        state.ResumeTiming();
+        bool verificado = true;
+        InserirTributos(a.dados, verificado, saida);
+    }
+    conferir(state, a);
+}
+BENCHMARK(BM_EnvioEmLotes)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same products, each in a statement of its own: the upsert with its values written into
+// the text by the driver (one round trip each, no prepared statement).
+void BM_UmaInstrucaoPorProduto(benchmark::State& state) {
+    Ambiente& a = preparado();
+    for (auto _ : state) {
+        state.PauseTiming();
+        a.esvaziarNuvem();
+        state.ResumeTiming();
+        ConexoesTarefa conexoes(a.dados);
+        const RowSet linhas = RowSet::query(conexoes.erp(), SqlTributos::produtosEnvio(), {},
+                                            TabelaTributos::separadorDecimal);
+        const QSqlDatabase nuvem = conexoes.nuvem();
+        const QSqlDriver* driver = nuvem.driver();
+        QSqlQuery q(nuvem);
+        const QStringList partes = SqlTributos::envioNuvemLote(1).split(u'?');
+        for (int i = 0; i < linhas.rowCount(); ++i) {
+            const QVariantList valores = ValoresEnvio(a.dados, RowRef(linhas, i));
+            QString sql = partes[0];
+            for (qsizetype p = 0; p < valores.size(); ++p) {
+                QSqlField campo(QString(),
+                                valores[p].isValid() ? valores[p].metaType() : QMetaType());
+                campo.setValue(valores[p]);
+                sql += driver->formatValue(campo) + partes[p + 1];
+            }
+            if (!q.exec(sql)) state.SkipWithError("instrução recusada");
+        }
+    }
+    conferir(state, a);
+}
+BENCHMARK(BM_UmaInstrucaoPorProduto)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    TestSupport::ensureApplication();
+    benchmark::RunSpecifiedBenchmarks();
+    ambiente.reset();
+    benchmark::Shutdown();
+    return 0;
+}
