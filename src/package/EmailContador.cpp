@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QTimeZone>
 #include <QUrl>
 #include <QUuid>
 #include <curl/curl.h>
@@ -56,13 +55,11 @@ QByteArray nomeComEndereco(const QString& nome, const QString& endereco) {
     return exibido + " <" + endereco.toUtf8() + '>';
 }
 
+// RFC 5322 date with a numeric zone: Qt's RFC 2822 form ("12 Dec 2026 20:37:52 -0300") with
+// the optional day name in front; English names whatever the user's locale.
 QByteArray dataCabecalho() {
     const QDateTime agora = QDateTime::currentDateTime();
-    const int deslocamento = agora.offsetFromUtc() / 60;
-    const QString fuso = u"%1%2%3"_s.arg(deslocamento < 0 ? u'-' : u'+')
-                             .arg(qAbs(deslocamento) / 60, 2, 10, QChar(u'0'))
-                             .arg(qAbs(deslocamento) % 60, 2, 10, QChar(u'0'));
-    return (QLocale::c().toString(agora, u"ddd, dd MMM yyyy HH:mm:ss"_s) + u' ' + fuso).toLatin1();
+    return (QLocale::c().toString(agora, u"ddd, "_s) + agora.toString(Qt::RFC2822Date)).toLatin1();
 }
 
 // The attachment's disposition: the name in plain quotes when it is ASCII, else in the RFC 2231
@@ -111,6 +108,28 @@ void acrescentar(Lista& lista, const QByteArray& linha) {
         throw AppError(u"Não foi possível ler o anexo \"%1\" (%2)."_s.arg(m.anexo, texto));
     default:
         throw AppError(u"Falha no envio pelo servidor SMTP %1 (%2)."_s.arg(servidor, texto));
+    }
+}
+
+// With CURLOPT_VERBOSE the server's reply lines reach this callback one by one; the last one is
+// kept, since curl's own text for a refusal is often no more than "Weird server reply".
+int guardarUltimaResposta(CURL*, curl_infotype tipo, char* dados, size_t tamanho, void* alvo) {
+    if (tipo != CURLINFO_HEADER_IN) return 0;
+    const QByteArray linha = QByteArray(dados, qsizetype(qMin<size_t>(tamanho, 512))).trimmed();
+    if (!linha.isEmpty()) *static_cast<QByteArray*>(alvo) = linha;
+    return 0;
+}
+
+// The failure's message with the server's last reply beside it when that reply is a refusal
+// (4xx or 5xx): the server's own words tell the size limit, the policy or the mailbox at fault.
+[[noreturn]] void falhaComResposta(CURLcode codigo, const char* detalhe, const MensagemEmail& m,
+                                   const QByteArray& resposta) {
+    try {
+        falhaEnvio(codigo, detalhe, m);
+    } catch (const AppError& erro) {
+        if (resposta.isEmpty() || (resposta[0] != '4' && resposta[0] != '5')) throw;
+        throw AppError(erro.message() + u" Resposta do servidor: \"%1\""_s.arg(
+                                            semQuebras(QString::fromUtf8(resposta))));
     }
 }
 
@@ -198,6 +217,7 @@ void EnviarSmtp(const MensagemEmail& m) {
     const QByteArray de = '<' + m.remetente.toUtf8() + '>';
     const QByteArray ca = QFile::encodeName(m.caCertificados);
     char detalhe[CURL_ERROR_SIZE] = {};
+    QByteArray ultimaResposta;
 
     Lista destinos;
     QByteArrayList para;
@@ -251,6 +271,9 @@ void EnviarSmtp(const MensagemEmail& m) {
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, detalhe);
+    curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, guardarUltimaResposta);
+    curl_easy_setopt(h, CURLOPT_DEBUGDATA, &ultimaResposta);
+    curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
     CurlTls::verificarCertificados(h, CURL_SSLVERSION_TLSv1_2, ca);
     curl_easy_setopt(h, CURLOPT_USERNAME, usuario.constData());
@@ -265,7 +288,7 @@ void EnviarSmtp(const MensagemEmail& m) {
     curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
 
     const CURLcode resultado = curl_easy_perform(h);
-    if (resultado != CURLE_OK) falhaEnvio(resultado, detalhe, m);
+    if (resultado != CURLE_OK) falhaComResposta(resultado, detalhe, m, ultimaResposta);
 }
 
 void EnviarEmail(const DadosEmail& dados, const QString& destinatarios, const QString& assunto,

@@ -34,7 +34,7 @@ MensagemEmail MontarEmail(const DadosEmail& dados, const QString& destinatarios,
                           const QString& assunto, const QString& anexo);
 
 // Connects, logs in and sends; raises AppError with a Portuguese message (the password never
-// appears in it).
+// appears in it). A refusal by the server (4xx, 5xx) carries the server's last reply line.
 void EnviarSmtp(const MensagemEmail& mensagem);
 
 // The run's e-mail step: nothing when "Enviar no E-mail" is unticked; otherwise a status line,

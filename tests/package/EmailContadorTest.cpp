@@ -5,9 +5,12 @@
 #include "SaidaPacoteGravada.h"
 #include "ServidorSmtp.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <ctime>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -30,6 +33,29 @@ DadosEmail dadosPara(const ServidorSmtp& servidor) {
     d.caCertificados = servidor.certificado();
     return d;
 }
+
+// The process's time zone (TZ, as the C library reads it) for the life of the object.
+class FusoDoProcesso {
+public:
+    explicit FusoDoProcesso(const char* fuso)
+        : m_tinha(qEnvironmentVariableIsSet("TZ")), m_anterior(qgetenv("TZ")) {
+        qputenv("TZ", fuso);
+        tzset();
+    }
+    ~FusoDoProcesso() {
+        if (m_tinha)
+            qputenv("TZ", m_anterior);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    FusoDoProcesso(const FusoDoProcesso&) = delete;
+    FusoDoProcesso& operator=(const FusoDoProcesso&) = delete;
+
+private:
+    bool m_tinha;
+    QByteArray m_anterior;
+};
 
 class EmailTest : public ::testing::Test {
 protected:
@@ -101,6 +127,40 @@ TEST_F(EmailTest, FixedCompanyNumberAddsTheCopyRecipientAndCloseAtEndSkipsTheBox
     ASSERT_EQ(mensagens[0].partes.size(), 1) << "no logo and a blank attachment path: body only";
 }
 
+// The Date header as the server received it: RFC 5322 form with a numeric zone, read by
+// Python's email parser as the moment of sending in the process's own zone. POSIX zone texts
+// need no time zone database.
+TEST_F(EmailTest, DateHeaderIsTheLocalTimeWithANumericZone) {
+    ServidorSmtp servidor(ServidorSmtp::Modo::StartTls);
+    ASSERT_TRUE(servidor.iniciado());
+    static const QRegularExpression forma(
+        u"^(Mon|Tue|Wed|Thu|Fri|Sat|Sun), \\d{2} (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|"
+        u"Dec) \\d{4} \\d{2}:\\d{2}:\\d{2} [+-]\\d{4}$"_s);
+    struct Caso {
+        const char* fuso;
+        QString zona; // as ISO 8601 writes it
+    };
+    const Caso casos[] = {
+        {"<-03>3", u"-03:00"_s}, {"<+0530>-5:30", u"+05:30"_s}, {"UTC0", u"+00:00"_s}};
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.fuso);
+        FusoDoProcesso fuso(caso.fuso);
+        const qint64 antes = QDateTime::currentSecsSinceEpoch();
+        SaidaPacoteGravada gravado;
+        EnviarEmail(dadosPara(servidor), u"um@contab.test"_s, u"Assunto"_s, {}, gravado);
+        const qint64 depois = QDateTime::currentSecsSinceEpoch();
+
+        const auto mensagens = servidor.mensagens();
+        ASSERT_FALSE(mensagens.isEmpty()) << gravado.eventos().join(u'\n').toStdString();
+        const MensagemRecebida& m = mensagens.last();
+        EXPECT_TRUE(forma.match(m.data).hasMatch()) << m.data.toStdString();
+        EXPECT_TRUE(m.dataIso.endsWith(caso.zona)) << m.dataIso.toStdString();
+        const qint64 enviada = QDateTime::fromString(m.dataIso, Qt::ISODate).toSecsSinceEpoch();
+        EXPECT_GE(enviada, antes);
+        EXPECT_LE(enviada, depois);
+    }
+}
+
 // Port 465 means TLS from the first byte. Each run takes its own loopback address so that
 // parallel test programs do not compete for the port.
 TEST_F(EmailTest, Port465UsesImplicitTls) {
@@ -130,6 +190,7 @@ TEST_F(EmailTest, FailuresAreReportedAndPauseWithoutSending) {
         Modo modo;
         std::function<void(DadosEmail&)> ajuste;
         QString trecho;
+        QStringList opcoes = {}; // of the server
     };
     const Caso casos[] = {
         {"untrusted certificate", Modo::StartTls, [](DadosEmail& d) { d.caCertificados.clear(); },
@@ -145,10 +206,21 @@ TEST_F(EmailTest, FailuresAreReportedAndPauseWithoutSending) {
          u"Porta SMTP inválida: \"58a\"."_s},
         {"empty port", Modo::StartTls, [](DadosEmail& d) { d.porta.clear(); },
          u"Porta SMTP inválida"_s},
+        // Refusals carry the server's own last reply.
+        {"message over the server's size limit",
+         Modo::StartTls,
+         [](DadosEmail&) {},
+         u"Resposta do servidor: \"552 Error: Too much mail data\""_s,
+         {u"--limite-tamanho"_s, u"300"_s}},
+        {"message refused after its data",
+         Modo::StartTls,
+         [](DadosEmail&) {},
+         u"Resposta do servidor: \"554 5.7.1 Anexo recusado pela politica\""_s,
+         {u"--recusar-dados"_s, u"554 5.7.1 Anexo recusado pela politica"_s}},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        ServidorSmtp servidor(caso.modo);
+        ServidorSmtp servidor(caso.modo, 0, u"127.0.0.1"_s, caso.opcoes);
         ASSERT_TRUE(servidor.iniciado());
         SaidaPacoteGravada gravado;
         DadosEmail dados = dadosPara(servidor);

@@ -10,15 +10,23 @@
 
 using namespace Qt::StringLiterals;
 
-ServidorSmtp::ServidorSmtp(Modo modo, int porta, const QString& endereco) : m_endereco(endereco) {
+ServidorSmtp::ServidorSmtp(Modo modo, int porta, const QString& endereco, const QStringList& opcoes)
+    : m_endereco(endereco) {
     const QString nomeModo = modo == Modo::StartTls    ? u"starttls"_s
                              : modo == Modo::Implicito ? u"implicito"_s
                                                        : u"semtls"_s;
     m_processo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_processo.start(QStringLiteral(PYTHON_SISTEMA),
-                     {QStringLiteral(SERVIDOR_SMTP_SCRIPT), u"--pasta"_s, m_pasta.path(),
-                      u"--modo"_s, nomeModo, u"--endereco"_s, endereco, u"--porta"_s,
-                      QString::number(porta)});
+    const QStringList argumentos = QStringList{QStringLiteral(SERVIDOR_SMTP_SCRIPT),
+                                               u"--pasta"_s,
+                                               m_pasta.path(),
+                                               u"--modo"_s,
+                                               nomeModo,
+                                               u"--endereco"_s,
+                                               endereco,
+                                               u"--porta"_s,
+                                               QString::number(porta)} +
+                                   opcoes;
+    m_processo.start(QStringLiteral(PYTHON_SISTEMA), argumentos);
     if (!m_processo.waitForStarted(10000)) return;
     while (!m_processo.canReadLine())
         if (!m_processo.waitForReadyRead(20000)) return;
@@ -61,6 +69,8 @@ QList<MensagemRecebida> ServidorSmtp::mensagens() const {
         m.cabecalhoDe = texto(j["cabecalho_de"]);
         m.cabecalhoPara = texto(j["cabecalho_para"]);
         m.assunto = texto(j["assunto"]);
+        m.data = texto(j["data"]);
+        m.dataIso = texto(j["data_iso"]);
         for (const auto& p : j["partes"])
             m.partes.append({texto(p["tipo"]), texto(p["charset"]), texto(p["disposicao"]),
                              texto(p["arquivo"]), texto(p["id"]),

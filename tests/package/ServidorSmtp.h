@@ -26,6 +26,8 @@ struct MensagemRecebida {
     QString cabecalhoDe;
     QString cabecalhoPara;
     QString assunto; // decoded
+    QString data;    // the Date header as it came
+    QString dataIso; // that date as Python's email parser reads it (ISO 8601); empty: unreadable
     QList<ParteRecebida> partes;
 };
 
@@ -34,9 +36,11 @@ struct MensagemRecebida {
 class ServidorSmtp {
 public:
     enum class Modo { StartTls, Implicito, SemTls };
-    // `porta` 0: any free port. The address defaults to 127.0.0.1.
+    // `porta` 0: any free port. The address defaults to 127.0.0.1. `opcoes` go to the script
+    // as they stand ("--limite-tamanho", "--recusar-dados").
     explicit ServidorSmtp(Modo modo, int porta = 0,
-                          const QString& endereco = QStringLiteral("127.0.0.1"));
+                          const QString& endereco = QStringLiteral("127.0.0.1"),
+                          const QStringList& opcoes = {});
     ~ServidorSmtp();
     ServidorSmtp(const ServidorSmtp&) = delete;
     ServidorSmtp& operator=(const ServidorSmtp&) = delete;

@@ -4,14 +4,18 @@
 Makes a self-signed certificate for its address with the openssl command line, listens with
 STARTTLS (--modo starttls), TLS from the first byte (--modo implicito) or without TLS
 (--modo semtls), requires a login, and writes each message it accepts to <pasta>/mensagem-N.json
-with its envelope, its headers and its parts. Every login attempt is appended to
-<pasta>/logins.txt. Prints its port on the first line of its output once it listens.
+with its envelope, its headers (the Date header as it came and as Python's email parser reads
+it) and its parts. Every login attempt is appended to <pasta>/logins.txt. --limite-tamanho
+refuses messages over that many bytes, --recusar-dados answers every message with the given
+reply instead of accepting it. Prints its port on the first line of its output once it
+listens.
 """
 import argparse
 import asyncio
 import base64
 import email
 import email.policy
+import email.utils
 import json
 import os
 import ssl
@@ -33,12 +37,24 @@ def certificado(pasta, endereco):
     return contexto
 
 
+def data_lida(bruta):
+    """The instant of a Date header as ISO 8601 with its offset; empty when it does not parse."""
+    try:
+        return email.utils.parsedate_to_datetime(bruta).isoformat()
+    except (TypeError, ValueError):
+        return ""
+
+
 class Gravador:
-    def __init__(self, pasta):
+    def __init__(self, pasta, recusa):
         self.pasta = pasta
+        self.recusa = recusa
         self.numero = 0
 
     async def handle_DATA(self, server, session, envelope):
+        if self.recusa:
+            return self.recusa
+        data = email.message_from_bytes(envelope.content).get("Date", "")
         mensagem = email.message_from_bytes(envelope.content, policy=email.policy.default)
         partes = []
         for parte in mensagem.walk():
@@ -64,6 +80,8 @@ class Gravador:
             "cabecalho_de": str(mensagem["From"]),
             "cabecalho_para": str(mensagem["To"]),
             "assunto": str(mensagem["Subject"]),
+            "data": data,
+            "data_iso": data_lida(data),
             "partes": partes,
         }
         caminho = os.path.join(self.pasta, f"mensagem-{self.numero}.json")
@@ -86,7 +104,7 @@ def autenticador(pasta, usuario, senha):
 
 async def principal(args):
     contexto = certificado(args.pasta, args.endereco)
-    gravador = Gravador(args.pasta)
+    gravador = Gravador(args.pasta, args.recusar_dados)
     verificar = autenticador(args.pasta, args.usuario, args.senha)
 
     def fabrica():
@@ -95,7 +113,8 @@ async def principal(args):
                     require_starttls=args.modo == "starttls",
                     auth_required=True,
                     auth_require_tls=args.modo == "starttls",
-                    authenticator=verificar)
+                    authenticator=verificar,
+                    data_size_limit=args.limite_tamanho)
 
     servidor = await asyncio.get_running_loop().create_server(
         fabrica, args.endereco, args.porta,
@@ -113,4 +132,6 @@ if __name__ == "__main__":
     p.add_argument("--porta", type=int, default=0)
     p.add_argument("--usuario", default="contador@loja.test")
     p.add_argument("--senha", default="s3nh@")
+    p.add_argument("--limite-tamanho", type=int, default=33554432)
+    p.add_argument("--recusar-dados", default="")
     asyncio.run(principal(p.parse_args()))
