@@ -38,8 +38,7 @@ struct Compactador {
     // A file that cannot be opened now is left out, and the archive goes on.
     void addArquivo(const QFileInfo& item) {
         if (QFile leitura(item.filePath()); !leitura.open(QIODevice::ReadOnly)) return;
-        const QByteArray nome =
-            base.relativeFilePath(item.filePath()).replace(u'/', u'\\').toUtf8();
+        const QByteArray nome = base.relativeFilePath(item.filePath()).toUtf8();
         zip_source_t* fonte =
             zip_source_file_create(QFile::encodeName(item.filePath()).constData(), 0, -1, nullptr);
         if (!fonte) return;

@@ -4,9 +4,12 @@
 #include "ArquivosTeste.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -72,7 +75,7 @@ protected:
     QString pasta;
 };
 
-TEST_F(CompactacaoTest, EveryFileUnderTheFolderWithBackslashNamesUtf8DeflateAndTimes) {
+TEST_F(CompactacaoTest, EveryFileUnderTheFolderWithSlashNamesUtf8DeflateAndTimes) {
     const QDateTime quando(QDate(2026, 3, 14), QTime(9, 26, 54));
     const QByteArray xml = QByteArray("<nfeProc>").repeated(300);
     escrever(u"Vendas por NCM.pdf"_s, "%PDF-1.4 relatorio", quando);
@@ -91,8 +94,8 @@ TEST_F(CompactacaoTest, EveryFileUnderTheFolderWithBackslashNamesUtf8DeflateAndT
         porNome.insert(e.nome, e);
     EXPECT_EQ(porNome.keys(),
               (QList<QByteArray>{u"EscrituraçãoFiscal.txt"_s.toUtf8(), "Vendas por NCM.pdf",
-                                 "xmlnfe\\35260311222333000181550010000000011000000010-nfe.xml",
-                                 "xmlnfe\\sub\\.oculto"}));
+                                 "xmlnfe/35260311222333000181550010000000011000000010-nfe.xml",
+                                 "xmlnfe/sub/.oculto"}));
     for (const Entrada& e : porNome) {
         SCOPED_TRACE(e.nome.toStdString());
         EXPECT_EQ(e.metodo, ZIP_CM_DEFLATE);
@@ -101,9 +104,69 @@ TEST_F(CompactacaoTest, EveryFileUnderTheFolderWithBackslashNamesUtf8DeflateAndT
     EXPECT_TRUE(acentuado.utf8);
     EXPECT_EQ(acentuado.conteudo, "|0000|sped|");
     EXPECT_EQ(acentuado.modificado, quando.addSecs(-3600).toSecsSinceEpoch());
-    const Entrada& nota = porNome["xmlnfe\\35260311222333000181550010000000011000000010-nfe.xml"];
+    const Entrada& nota = porNome["xmlnfe/35260311222333000181550010000000011000000010-nfe.xml"];
     EXPECT_EQ(nota.conteudo, xml);
     EXPECT_EQ(nota.modificado, quando.toSecsSinceEpoch());
+}
+
+// Every file under a folder as relative path -> content.
+QMap<QString, QByteArray> conteudoDaArvore(const QString& raiz) {
+    QMap<QString, QByteArray> arvore;
+    QDirIterator it(raiz, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString caminho = it.next();
+        QFile f(caminho);
+        f.open(QIODevice::ReadOnly);
+        arvore.insert(QDir(raiz).relativeFilePath(caminho), f.readAll());
+    }
+    return arvore;
+}
+
+// The archive as the accountant's tools unpack it: the package's folders come back as folders,
+// accented names intact.
+TEST_F(CompactacaoTest, UnzipAndPythonExtractTheFoldersAsFolders) {
+    const QDateTime quando(QDate(2026, 3, 14), QTime(9, 26, 54));
+    escrever(u"Vendas por NCM.pdf"_s, "%PDF-1.4 relatorio", quando);
+    escrever(u"EscrituraçãoFiscal.txt"_s, "|0000|sped|", quando);
+    escrever(u"xmlnfe/35260311222333000181550010000000011000000010-nfe.xml"_s, "<nfe/>", quando);
+    escrever(u"xmlnfce_Cancelados/35260311222333000181650010000000021000000020-procEventoNFe.xml"_s,
+             "<evento/>", quando);
+    CompactarPasta(pasta, pasta + u".zip"_s);
+    const QMap<QString, QByteArray> esperado = conteudoDaArvore(pasta);
+    ASSERT_EQ(esperado.size(), 4);
+
+    const QString arquivo = pasta + u".zip"_s;
+    struct Extrator {
+        const char* nome;
+        QString programa;
+        std::function<QStringList(const QString& destino)> argumentos;
+    };
+    const Extrator extratores[] = {
+        {"unzip", u"unzip"_s,
+         [&](const QString& destino) {
+             return QStringList{u"-q"_s, arquivo, u"-d"_s, destino};
+         }},
+        {"Python zipfile", QStringLiteral(PYTHON_SISTEMA),
+         [&](const QString& destino) {
+             return QStringList{
+                 u"-c"_s,
+                 u"import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])"_s,
+                 arquivo, destino};
+         }},
+    };
+    for (const Extrator& e : extratores) {
+        SCOPED_TRACE(e.nome);
+        const QString destino = raiz.filePath(u"extraido-"_s + QString::fromLatin1(e.nome));
+        QProcess processo;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
+        processo.setProcessEnvironment(ambiente);
+        processo.start(e.programa, e.argumentos(destino));
+        ASSERT_TRUE(processo.waitForFinished(60000)) << processo.errorString().toStdString();
+        ASSERT_EQ(processo.exitCode(), 0) << processo.readAllStandardError().toStdString();
+        EXPECT_EQ(conteudoDaArvore(destino), esperado);
+        EXPECT_TRUE(QFileInfo(destino + u"/xmlnfce_Cancelados"_s).isDir());
+    }
 }
 
 TEST_F(CompactacaoTest, AnEarlierArchiveIsReplacedAndAnEmptyPackageStillGivesAnArchive) {
