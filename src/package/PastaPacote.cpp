@@ -64,6 +64,17 @@ std::optional<AvisoEntrada> VerificarEntrada(const PacoteEntrada& entrada) {
     if (removechr2(entrada.edtCnpj).isEmpty())
         return AvisoEntrada{{}, u"Informe o CNPJ do Remetente."_s, {}};
 
+    // A reversed period would select nothing and still mail an almost empty package.
+    if (entrada.datain > entrada.datafin) {
+        const QString formato = u"dd/MM/yyyy"_s;
+        return AvisoEntrada{
+            u"Período inválido"_s,
+            u"A data inicial (%1) é posterior à data final (%2).\r\n\r\nCorrija o período "
+            u"antes de gerar."_s.arg(entrada.datain.toString(formato),
+                                     entrada.datafin.toString(formato)),
+            u"Processo interrompido: a data inicial é posterior à data final."_s};
+    }
+
     struct Checagem {
         QString caminho;
         bool pasta;

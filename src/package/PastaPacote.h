@@ -44,6 +44,6 @@ struct AvisoEntrada {
     QString status; // red status line written before the box; empty: none
 };
 
-// The entry checks in their order: the reseller CNPJ, then every filled path of the tab
-// "Arquivos". None when the run may start.
+// The entry checks in their order: the reseller CNPJ, a start date not after the end date,
+// then every filled path of the tab "Arquivos". None when the run may start.
 std::optional<AvisoEntrada> VerificarEntrada(const PacoteEntrada& entrada);

@@ -192,6 +192,19 @@ TEST_F(PacoteRunTest, EntryChecksShowTheirBoxAndStartNothing) {
               u"status:Processo interrompido: caminho(s) inválido(s) na aba Arquivos."_s);
     EXPECT_TRUE(eventos[2].startsWith(u"erro:Caminhos inválidos|"_s));
     EXPECT_FALSE(run.executando());
+
+    saida.limpar();
+    entrada.xml.xmlnfe.clear();
+    entrada.datain = QDate(2026, 12, 1);
+    entrada.datafin = QDate(2026, 11, 1);
+    EXPECT_FALSE(run.SpeedButton3Click(entrada));
+    EXPECT_EQ(saida.eventos().mid(0, 2),
+              (QStringList{u"cor:vermelho"_s,
+                           u"status:Processo interrompido: a data inicial é posterior à data "
+                           u"final."_s}));
+    EXPECT_TRUE(saida.eventos().value(2).startsWith(u"erro:Período inválido|"_s));
+    EXPECT_FALSE(run.executando());
+    EXPECT_FALSE(QFileInfo::exists(PastaArquivosContab(programa.path())));
 }
 
 // Closing the window while the worker waits for a box, or is inside a step, neither hangs

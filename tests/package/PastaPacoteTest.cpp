@@ -87,6 +87,23 @@ TEST_F(VerificarEntradaTest, CnpjWithoutDigitsOrLettersStops) {
     EXPECT_TRUE(aviso->status.isEmpty());
 }
 
+// A start after the end stops before anything is made; one single day is a period.
+TEST_F(VerificarEntradaTest, StartAfterEndStops) {
+    entrada.datain = QDate(2026, 12, 1);
+    entrada.datafin = QDate(2026, 11, 1);
+    entrada.xml.xmlnfe = pasta.filePath(u"naoha"_s); // the period is told first
+    const auto aviso = VerificarEntrada(entrada);
+    ASSERT_TRUE(aviso);
+    EXPECT_EQ(aviso->titulo, u"Período inválido"_s);
+    EXPECT_EQ(aviso->texto, u"A data inicial (01/12/2026) é posterior à data final (01/11/2026)."
+                            u"\r\n\r\nCorrija o período antes de gerar."_s);
+    EXPECT_EQ(aviso->status, u"Processo interrompido: a data inicial é posterior à data final."_s);
+
+    entrada.xml.xmlnfe.clear();
+    entrada.datafin = entrada.datain;
+    EXPECT_FALSE(VerificarEntrada(entrada));
+}
+
 TEST_F(VerificarEntradaTest, MissingPathsAreListedInOrderTrimmed) {
     const QString faltaPasta = pasta.filePath(u"naoha"_s);
     const QString faltaSped = pasta.filePath(u"sped.txt"_s);
