@@ -98,6 +98,18 @@ void gravarArquivo(const QString& caminho, const QByteArray& conteudo) {
         throw AppError(u"Não foi possível gravar \"%1\": %2"_s.arg(caminho, arquivo.errorString()));
 }
 
+// The real path of `caminho` when it is a regular file that lies inside `pastaReal` (a folder's
+// canonical path): a symbolic link counts only while its target stays inside that folder, so
+// no link in the ERP's folders can bring another file of the machine into the package that is
+// mailed out. Empty otherwise.
+QString arquivoDentroDaPasta(const QString& pastaReal, const QString& caminho) {
+    if (pastaReal.isEmpty()) return {};
+    const QString real = QFileInfo(caminho).canonicalFilePath();
+    const QString prefixo = pastaReal.endsWith(u'/') ? pastaReal : pastaReal + u'/';
+    if (!real.startsWith(prefixo) || !QFileInfo(real).isFile()) return {};
+    return real;
+}
+
 } // namespace
 
 QString ParteDiretorio(const QString& caminho) {
@@ -122,6 +134,7 @@ void CopiarXmls(CopiaXml tipo, const OpcoesXml& opcoes, const QStringList& chave
     }
     const QString destino = pasta + u'/' + QString::fromUtf16(r.subpasta) + u'/';
     criarPasta(destino);
+    const QString origemReal = QDir(origem).canonicalPath();
 
     const QString total = QString::number(chaves.size());
     int i = 0;
@@ -142,8 +155,8 @@ void CopiarXmls(CopiaXml tipo, const OpcoesXml& opcoes, const QStringList& chave
                 nomeOrigem = nomeDestino = chave + u"-procInutNFe.xml"_s;
                 break;
             }
-            if (QFileInfo(origem + nomeOrigem).isFile())
-                copiarSubstituindo(origem + nomeOrigem, destino + nomeDestino);
+            const QString fonte = arquivoDentroDaPasta(origemReal, origem + nomeOrigem);
+            if (!fonte.isEmpty()) copiarSubstituindo(fonte, destino + nomeDestino);
         }
         status(u"Copiando "_s + QString::number(i) + u" de "_s + total +
                QString::fromUtf16(r.final));

@@ -20,7 +20,8 @@ QString ParteDiretorio(const QString& caminho);
 
 // Copies the file of each key (trimmed) from the ERP folder of `tipo` into its subfolder of
 // `pasta`, replacing an earlier copy, with one status line "Copiando i de n ..." per key. A
-// blank key, a key that is no plain file name, or a missing source file is passed over.
+// blank key, a key that is no plain file name, a missing source file, or a source that is no
+// regular file inside that ERP folder (a symbolic link leading out of it) is passed over.
 void CopiarXmls(CopiaXml tipo, const OpcoesXml& opcoes, const QStringList& chaves,
                 const QString& pasta, const StatusPacote& status);
 

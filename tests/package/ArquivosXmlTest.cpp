@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -114,6 +115,38 @@ TEST_F(CopiaXmlTest, EachMemberCopiesFromItsFolderUnderItsNameCountingEveryRow) 
         }
     }
     EXPECT_FALSE(QFileInfo::exists(raiz.filePath(u"fora-nfe.xml"_s)));
+}
+
+// Only regular files that really lie in the ERP folder go into the package: a key-named link to
+// a file elsewhere on the machine is passed over, a link that stays inside the folder is
+// followed, and neither a folder, a pipe nor a dangling link is read.
+TEST_F(CopiaXmlTest, OnlyRegularFilesInsideTheFolderAreCopied) {
+    const QString nfe = opcoes.xmlnfe + u'/';
+    const QString segredo = escreverArquivo(raiz.filePath(u"segredo.txt"_s), "senha do banco");
+    ASSERT_TRUE(QFile::link(segredo, nfe + u"FORA-nfe.xml"_s));
+    ASSERT_TRUE(QFile::link(u"../NFCe/A-nfe.xml"_s, nfe + u"VIZINHA-nfe.xml"_s));
+    ASSERT_TRUE(QFile::link(u"A-nfe.xml"_s, nfe + u"DENTRO-nfe.xml"_s));
+    ASSERT_TRUE(QFile::link(nfe + u"naoha.xml"_s, nfe + u"QUEBRADA-nfe.xml"_s));
+    ASSERT_TRUE(QDir().mkpath(nfe + u"PASTA-nfe.xml"_s));
+    ASSERT_EQ(mkfifo(QFile::encodeName(nfe + u"FIFO-nfe.xml"_s).constData(), 0600), 0);
+
+    QStringList linhas;
+    CopiarXmls(CopiaXml::NFe, opcoes,
+               {u"FORA"_s, u"VIZINHA"_s, u"DENTRO"_s, u"QUEBRADA"_s, u"PASTA"_s, u"FIFO"_s, u"C"_s},
+               pasta, [&linhas](const QString& l) { linhas << l; });
+
+    EXPECT_EQ(arquivos(pasta), (QStringList{u"xmlnfe/C-nfe.xml"_s, u"xmlnfe/DENTRO-nfe.xml"_s}));
+    EXPECT_EQ(lerArquivo(pasta + u"/xmlnfe/DENTRO-nfe.xml"_s), "nfe A");
+    EXPECT_EQ(linhas.last(), u"Copiando 7 de 7 arquivo(s) xml(s)."_s);
+
+    // The folder setting itself may be reached through a link.
+    const QString atalho = raiz.filePath(u"atalho-NFe"_s);
+    ASSERT_TRUE(QFile::link(opcoes.xmlnfe, atalho));
+    OpcoesXml porAtalho = opcoes;
+    porAtalho.xmlnfe = atalho;
+    QDir(pasta).removeRecursively();
+    CopiarXmls(CopiaXml::NFe, porAtalho, {u"A"_s, u"FORA"_s}, pasta, [](const QString&) {});
+    EXPECT_EQ(arquivos(pasta), QStringList{u"xmlnfe/A-nfe.xml"_s});
 }
 
 TEST_F(CopiaXmlTest, MissingFolderCopiesNothingAndASecondRunReplaces) {
