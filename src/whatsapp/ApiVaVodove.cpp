@@ -1,6 +1,7 @@
 #include "ApiVaVodove.h"
 
 #include "AppError.h"
+#include "Configuracao.h"
 #include "HttpClient.h"
 #include "Trabalho.h"
 
@@ -12,6 +13,11 @@
 using namespace Qt::StringLiterals;
 
 TApiVaVodove::TApiVaVodove(QObject* AOwner) : QObject(AOwner) {}
+
+void TApiVaVodove::AplicarConfiguracao(const Configuracao& configuracao) {
+    CaCertificados = configuracao.caCertificados;
+    UrlVisualizadorTypebot = configuracao.typebotUrl;
+}
 
 template <class Evento, class Valor>
 void TApiVaVodove::entregarNaFila(Evento TApiVaVodove::*evento, const Valor& valor) {

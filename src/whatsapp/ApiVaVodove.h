@@ -14,6 +14,8 @@
 #include <optional>
 #include <utility>
 
+class Configuracao;
+
 // The gateway answered with a status outside 200-299. The message names the status and the
 // reply; the operations that report the reply body on its own read it here.
 class ErroHttpGateway : public AppError {
@@ -101,6 +103,9 @@ public:
     QString CaCertificados;
     QString UrlVisualizadorTypebot;
     QString PastaPrograma;
+    // Takes the two deployment settings of the program's configuration: "ca_certificados" and
+    // "typebot_url".
+    void AplicarConfiguracao(const Configuracao& configuracao);
 
     // Media (the file send is the one the package delivery uses).
     QString EnviarMensagemDeMidia(const QString& NumeroTelefone, const QString& Mensagem,

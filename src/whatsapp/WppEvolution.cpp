@@ -17,23 +17,24 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A gateway client for one call: the given instance, URL and key, second-generation bodies.
+// A gateway client for one call: the given instance, URL and key, second-generation bodies,
+// and the program's configuration.
 void prepararCliente(TApiVaVodove& cliente, const QString& instancia, const QString& url,
-                     const QString& chaveApi, const QString& caCertificados) {
+                     const QString& chaveApi, const Configuracao& configuracao) {
     cliente.NomeInstancia = instancia;
     cliente.EvolutionApiURL = url;
     cliente.ChaveApi = chaveApi;
     cliente.VersionAPI = TVersionOption::V2;
-    cliente.CaCertificados = caCertificados;
+    cliente.AplicarConfiguracao(configuracao);
 }
 
 // Runs one gateway call on a client made for it; answers "Mensagem Enviada" or `falha`
 // followed by the error's message.
 template <class Chamada>
 QString chamarGateway(const QString& instancia, const QString& url, const QString& chaveApi,
-                      const QString& caCertificados, const QString& falha, Chamada chamada) {
+                      const Configuracao& configuracao, const QString& falha, Chamada chamada) {
     TApiVaVodove cliente;
-    prepararCliente(cliente, instancia, url, chaveApi, caCertificados);
+    prepararCliente(cliente, instancia, url, chaveApi, configuracao);
     try {
         chamada(cliente);
         return QString::fromUtf16(TWppEvolution::MensagemEnviada);
@@ -52,15 +53,13 @@ QString erroNaSolicitacao(const std::exception& erro) {
 
 TWppEvolution::TWppEvolution(const QString& pastaPrograma, const Configuracao& configuracao,
                              Mensagens* mensagens)
-    : m_pastaPrograma(pastaPrograma), m_servidorDireto(configuracao.diretoServidor),
-      m_chaveAdminDireta(configuracao.diretoChaveAdmin),
-      m_caCertificados(configuracao.caCertificados), m_mensagens(mensagens) {}
+    : m_pastaPrograma(pastaPrograma), m_configuracao(configuracao), m_mensagens(mensagens) {}
 
 QString TWppEvolution::EnviarDocumentVaVodove(const QString& instancia, const QString& url,
                                               const QString& chaveApi, const QString& phone,
                                               const QString& msg, const QString& descricao,
                                               const QString& caminho) const {
-    return chamarGateway(instancia, url, chaveApi, m_caCertificados, u"Mensagem não Enviada"_s,
+    return chamarGateway(instancia, url, chaveApi, m_configuracao, u"Mensagem não Enviada"_s,
                          [&](TApiVaVodove& cliente) {
                              cliente.EnviarMensagemDeMidia(phone, msg, descricao, caminho);
                          });
@@ -69,14 +68,14 @@ QString TWppEvolution::EnviarDocumentVaVodove(const QString& instancia, const QS
 QString TWppEvolution::EnviarTextVaVodove(const QString& instancia, const QString& url,
                                           const QString& chaveApi, const QString& phone,
                                           const QString& msg) const {
-    return chamarGateway(instancia, url, chaveApi, m_caCertificados, u"Mensagem não Enviada "_s,
+    return chamarGateway(instancia, url, chaveApi, m_configuracao, u"Mensagem não Enviada "_s,
                          [&](TApiVaVodove& cliente) { cliente.EnviarMensagemDeTexto(phone, msg); });
 }
 
 QString TWppEvolution::StatusInstanciaVaVodove(const QString& instancia, const QString& url,
                                                const QString& chaveApi) const {
     TApiVaVodove cliente;
-    prepararCliente(cliente, instancia, url, chaveApi, m_caCertificados);
+    prepararCliente(cliente, instancia, url, chaveApi, m_configuracao);
     return cliente.StatusInstancia().State;
 }
 
@@ -97,12 +96,12 @@ void TWppEvolution::verificaDados() const {
 
 HttpResponse TWppEvolution::requisitarDireto(const QByteArray& metodo, const QString& caminho,
                                              const QString& chave, const QByteArray& corpo) const {
-    if (m_servidorDireto.trimmed().isEmpty())
+    const QString& servidor = m_configuracao.diretoServidor;
+    if (servidor.trimmed().isEmpty())
         throw AppError(u"O servidor direto do WhatsApp não está configurado (direto_servidor "
                        u"em %1)."_s.arg(Configuracao::nomeArquivo()));
     // The port is 8080; a host given as "host:port" (the tests' loopback server) keeps its own.
-    const QString endereco =
-        m_servidorDireto.contains(u':') ? m_servidorDireto : m_servidorDireto + u":8080"_s;
+    const QString endereco = servidor.contains(u':') ? servidor : servidor + u":8080"_s;
     HttpRequest pedido;
     pedido.method = metodo;
     pedido.url = u"http://"_s + endereco + caminho;
@@ -133,8 +132,8 @@ QImage TWppEvolution::gerarInstancia() {
         corpo["instanceName"] = jsonString(xInstanceName);
         corpo["token"] = "";
         corpo["qrcode"] = true;
-        const HttpResponse resposta =
-            requisitarDireto("POST", u"/instance/create"_s, m_chaveAdminDireta, compactJson(corpo));
+        const HttpResponse resposta = requisitarDireto(
+            "POST", u"/instance/create"_s, m_configuracao.diretoChaveAdmin, compactJson(corpo));
         if (resposta.status == 403) {
             mostrar(u"Já existe uma instancia com mesmo nome."_s);
         } else if (resposta.status == 201) {

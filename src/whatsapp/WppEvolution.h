@@ -1,10 +1,11 @@
 #pragma once
 
+#include "Configuracao.h"
+
 #include <QImage>
 #include <QString>
 #include <exception>
 
-class Configuracao;
 class Mensagens;
 struct HttpResponse;
 
@@ -23,7 +24,8 @@ public:
 
     // `pastaPrograma`: the executable's folder, where a failed direct send leaves
     // "wpperro.txt". From `configuracao` it takes the direct server's host ("host", or
-    // "host:port" to reach another port), its administration key and the extra CA file.
+    // "host:port" to reach another port), its administration key, and what every gateway
+    // client it makes takes (TApiVaVodove::AplicarConfiguracao).
     // `mensagens` shows the direct operations' messages (none when null).
     TWppEvolution(const QString& pastaPrograma, const Configuracao& configuracao,
                   Mensagens* mensagens = nullptr);
@@ -78,8 +80,6 @@ private:
     void mostrar(const QString& texto) const;
 
     QString m_pastaPrograma;
-    QString m_servidorDireto;
-    QString m_chaveAdminDireta;
-    QString m_caCertificados;
+    Configuracao m_configuracao;
     Mensagens* m_mensagens;
 };

@@ -3,6 +3,7 @@
 #include "ApiVaVodove.h"
 
 #include "AppError.h"
+#include "Configuracao.h"
 #include "GatewayTeste.h"
 #include "QtPrinters.h"
 #include "ServidorTeste.h"
@@ -322,6 +323,28 @@ TEST_F(ApiVaVodoveTest, FluxoTypebot) {
                          R"({"name":"loja","value":"Centro"}]})"));
     EXPECT_EQ(pedidos[1].json()["remoteJid"], "120363@g.us@s.whatsapp.net");
     EXPECT_EQ(pedidos[1].json()["variables"], Json::array());
+}
+
+// The program's configuration file reaches the client: its CA file makes the stand-in trusted
+// and its Typebot viewer URL goes out with the Typebot start.
+TEST(ApiVaVodoveConfiguracao, ArquivoDeConfiguracaoChegaAoCliente) {
+    ServidorTeste servidor;
+    QTemporaryDir programa;
+    QFile arquivo(programa.filePath(Configuracao::nomeArquivo()));
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write("[quarvel]\ntypebot_url=https://typebot.loja.test/visualizar\nca_certificados=" +
+                  servidor.certificado().toUtf8() + '\n');
+    arquivo.close();
+
+    TApiVaVodove cliente;
+    cliente.EvolutionApiURL = servidor.endereco();
+    cliente.NomeInstancia = u"loja1"_s;
+    cliente.AplicarConfiguracao(Configuracao::carregar(programa.path()));
+    servidor.responder(u"/typebot/start/loja1"_s, 200, "{}");
+    cliente.ChamarFluxoTypebot(u"11987654321"_s, u"fluxo"_s, {}, true);
+    const auto pedidos = servidor.pedidos();
+    ASSERT_EQ(pedidos.size(), 1);
+    EXPECT_EQ(pedidos[0].json()["url"], "https://typebot.loja.test/visualizar");
 }
 
 TEST_F(ApiVaVodoveTest, LigacaoSoV2) {
