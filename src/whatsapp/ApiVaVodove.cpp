@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "Configuracao.h"
 #include "HttpClient.h"
+#include "RespostaGateway.h"
 #include "Trabalho.h"
 
 #include <QCoreApplication>
@@ -64,7 +65,7 @@ QString TApiVaVodove::UrlDaInstancia(const QString& caminho) const {
 
 ErroHttpGateway::ErroHttpGateway(int status, const QByteArray& corpo)
     : AppError(u"O servidor do WhatsApp respondeu com o erro HTTP %1: %2"_s.arg(
-          QString::number(status), QString::fromUtf8(corpo))),
+          QString::number(status), trechoResposta(corpo))),
       m_status(status), m_corpo(corpo) {}
 
 HttpRequest TApiVaVodove::MontarPedido(const QByteArray& metodo, const QString& url,
@@ -118,21 +119,6 @@ QString TApiVaVodove::PastaFotoPerfil() const {
     const QString base =
         PastaPrograma.isEmpty() ? QCoreApplication::applicationDirPath() : PastaPrograma;
     return QDir(base).filePath(u"foto_perfil"_s);
-}
-
-QString TApiVaVodove::LerIdMensagem(const QByteArray& resposta) {
-    const Json lido = parseJsonOrDiscard(resposta);
-    if (lido.is_discarded()) return {};
-    if (!lido.is_object())
-        throw AppError(
-            u"Resposta inesperada do servidor do WhatsApp: %1"_s.arg(QString::fromUtf8(resposta)));
-    const auto chave = lido.find("key");
-    if (chave == lido.end() || !chave->is_object()) return {};
-    const auto id = chave->find("id");
-    if (id == chave->end())
-        throw AppError(u"A resposta do servidor do WhatsApp não traz o identificador (\"id\") "
-                       u"da mensagem: %1"_s.arg(QString::fromUtf8(resposta)));
-    return jsonValueText(*id);
 }
 
 QString MensagemDoErro(const std::exception& erro) {

@@ -217,10 +217,6 @@ protected:
     // the component exists; an error in `consulta` ends the worker without a word.
     void RodarEmTrabalhador(std::function<Entrega()> consulta);
 
-    // The message identifier of a send's reply: "key"."id"; empty when the reply is not JSON
-    // or has no object "key".
-    static QString LerIdMensagem(const QByteArray& resposta);
-
 private:
     template <class Evento, class Valor>
     void entregarNaFila(Evento TApiVaVodove::*evento, const Valor& valor);

@@ -10,10 +10,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// `prefixo` followed by the reply body for an HTTP error, by the error's message otherwise.
+// `prefixo` followed by an excerpt of the reply for an HTTP error, by the error's message
+// otherwise.
 QString textoDoErro(const QString& prefixo, const std::exception& erro) {
     if (const auto* http = dynamic_cast<const ErroHttpGateway*>(&erro))
-        return prefixo + QString::fromUtf8(http->corpo());
+        return prefixo + trechoResposta(http->corpo());
     return prefixo + MensagemDoErro(erro);
 }
 
@@ -81,7 +82,7 @@ TGrupoMembros TApiVaVodove::ObterMembrosGrupo(const QString& GroupJid, QString& 
     try {
         const QString url = UrlDaInstancia(u"/group/participants/"_s) + u"?groupJid="_s +
                             QString::fromLatin1(QUrl::toPercentEncoding(GroupJid));
-        const Json lido = parseJsonOrDiscard(Requisitar("GET", url, nullptr).body);
+        const Json lido = lerResposta(Requisitar("GET", url, nullptr).body);
         if (lido.is_discarded()) return membros;
         const Json& participantes = arrayExigido(exigirObjeto(lido), "participants");
         membros.resize(static_cast<qsizetype>(participantes.size()));
@@ -145,7 +146,7 @@ TContato TApiVaVodove::ObterDadosContato(const QString& ContactID, QString& Erro
         const HttpRequest pedido =
             MontarPedido("POST", UrlDaInstancia(u"/chat/fetchProfile/"_s), &corpo, false,
                          {HttpHeader("User-Agent", "insomnia/2023.5.8")});
-        const Json lido = parseJsonOrDiscard(Executar(pedido).body);
+        const Json lido = lerResposta(Executar(pedido).body);
         if (lido.is_discarded() || (lido.is_object() && lido.empty())) return contato;
         exigirObjeto(lido);
         contato.fone = textoExigido(lido, "wuid");
@@ -166,7 +167,7 @@ std::optional<Json> TApiVaVodove::ExistWhats(const QString& Numeros, QString& Er
             numeros.push_back(jsonString(FormatPhoneNumber(numero)));
         Json corpo = Json::object();
         corpo["numbers"] = std::move(numeros);
-        const Json lido = parseJsonOrDiscard(
+        const Json lido = lerResposta(
             Requisitar("POST", UrlDaInstancia(u"/chat/whatsappNumbers/"_s), &corpo).body);
         if (lido.is_discarded()) {
             ErroMsg = u"Resposta inválida do servidor."_s;
@@ -184,7 +185,7 @@ std::optional<Json> TApiVaVodove::ExistWhats(const QString& Numeros, QString& Er
 
 QString TApiVaVodove::ObterVersaoServidor() {
     try {
-        const Json lido = parseJsonOrDiscard(Requisitar("GET", EvolutionApiURL, nullptr).body);
+        const Json lido = lerResposta(Requisitar("GET", EvolutionApiURL, nullptr).body);
         if (lido.is_discarded()) return {};
         const QString versao = textoExigido(exigirObjeto(lido), "version");
         if (versao.startsWith(u'2')) {

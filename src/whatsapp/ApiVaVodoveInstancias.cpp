@@ -34,14 +34,18 @@ TInstanceResponse lerCriacao(const QByteArray& resposta) {
     return r;
 }
 
-// The settings error's own text: the first entry of "response"."message", else the reply.
+// The settings error's own text: the first entry of "response"."message", else an excerpt of
+// the reply. Raises nothing: it runs while another error is handled.
 QString erroDasPropriedades(const QByteArray& corpo) {
-    const Json lido = parseJsonOrDiscard(corpo);
-    const Json* resposta = membroJson(lido, "response");
-    const Json* mensagens = resposta ? membroJson(*resposta, "message") : nullptr;
-    if (mensagens && mensagens->is_array() && !mensagens->empty())
-        return textoJson(mensagens->front());
-    return QString::fromUtf8(corpo);
+    try {
+        const Json lido = lerResposta(corpo);
+        const Json* resposta = membroJson(lido, "response");
+        const Json* mensagens = resposta ? membroJson(*resposta, "message") : nullptr;
+        if (mensagens && mensagens->is_array() && !mensagens->empty())
+            return textoJson(mensagens->front());
+    } catch (const AppError&) {
+    }
+    return trechoResposta(corpo);
 }
 
 // "_count" members: a number as its integer value, a text read as an integer, 0 otherwise.
@@ -185,7 +189,7 @@ bool TApiVaVodove::AlterarPropriedadesInstancia(bool rejeitarLigacao, bool ignor
         corpo["msg_call"] = jsonString(mensagemRejeitaLigacao);
         const HttpResponse resposta =
             Requisitar("POST", UrlDaInstancia(u"/settings/set/"_s), &corpo, true);
-        if (parseJsonOrDiscard(resposta.body).is_object()) return true;
+        if (lerResposta(resposta.body).is_object()) return true;
         ErrorMsg = u"Resposta JSON inválida recebida."_s;
     } catch (const ErroHttpGateway& erro) {
         ErrorMsg = erroDasPropriedades(erro.corpo());
@@ -229,7 +233,7 @@ TInstanceStatus TApiVaVodove::StatusInstancia() {
         status.State = textoExigido(instancia, "state");
     } catch (const ErroHttpGateway& erro) {
         status = {NomeInstancia, u"Erro HTTP %1: %2"_s.arg(QString::number(erro.status()),
-                                                           QString::fromUtf8(erro.corpo()))};
+                                                           trechoResposta(erro.corpo()))};
     } catch (const std::exception& erro) {
         status = {NomeInstancia, u"Erro: "_s + MensagemDoErro(erro)};
     }

@@ -2,6 +2,7 @@
 #include "ApiVaVodove.h"
 #include "AppError.h"
 #include "HttpClient.h"
+#include "RespostaGateway.h"
 
 using namespace Qt::StringLiterals;
 
@@ -31,11 +32,6 @@ Json corpoPorVersao(TVersionOption versao, const QString& numero, const char* me
         corpo.update(conteudo);
     }
     return corpo;
-}
-
-[[noreturn]] void respostaInesperada(const QByteArray& resposta) {
-    throw AppError(
-        u"Resposta inesperada do servidor do WhatsApp: %1"_s.arg(QString::fromUtf8(resposta)));
 }
 
 } // namespace
@@ -215,12 +211,7 @@ QString TApiVaVodove::FazerLigacao(const QString& NumeroTelefone, int Duracao) {
     Json corpo = Json::object();
     corpo["number"] = jsonString(FormatPhoneNumber(NumeroTelefone));
     corpo["callDuration"] = Duracao;
-    const QByteArray resposta = Requisitar("POST", UrlDaInstancia(u"/call/offer/"_s), &corpo).body;
-    const Json lido = parseJsonOrDiscard(resposta);
-    if (lido.is_discarded()) return {};
-    if (!lido.is_object()) respostaInesperada(resposta);
-    const auto id = lido.find("id");
-    return id == lido.end() ? QString() : jsonValueText(*id);
+    return LerIdLigacao(Requisitar("POST", UrlDaInstancia(u"/call/offer/"_s), &corpo).body);
 }
 
 QString TApiVaVodove::StatusDaMensagem(const QString& idMensagem, const QString& NumeroContato) {
@@ -231,15 +222,6 @@ QString TApiVaVodove::StatusDaMensagem(const QString& idMensagem, const QString&
     corpo["where"] = std::move(onde);
     corpo["page"] = 1;
     corpo["offset"] = 10;
-    const QByteArray resposta =
-        Requisitar("POST", UrlDaInstancia(u"/chat/findStatusMessage/"_s), &corpo).body;
-    const Json lido = parseJsonOrDiscard(resposta);
-    if (!lido.is_array()) respostaInesperada(resposta);
-    if (lido.empty() || !lido.back().is_object()) return {};
-    const auto status = lido.back().find("status");
-    if (status == lido.back().end())
-        throw AppError(
-            u"A resposta do servidor do WhatsApp não traz o status da mensagem: %1"_s.arg(
-                QString::fromUtf8(resposta)));
-    return jsonValueText(*status);
+    return LerStatusMensagem(
+        Requisitar("POST", UrlDaInstancia(u"/chat/findStatusMessage/"_s), &corpo).body);
 }

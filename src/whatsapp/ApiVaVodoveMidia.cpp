@@ -2,6 +2,7 @@
 #include "ApiVaVodove.h"
 #include "AppError.h"
 #include "HttpClient.h"
+#include "RespostaGateway.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "InstancesUnit.h"
 
 #include "AppError.h"
-#include "JsonText.h"
+#include "RespostaGateway.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,7 +22,7 @@ const Json* membro(const Json& objeto, QStringView nome) {
 
 void ler(const Json& objeto, QStringView nome, QString& campo) {
     if (const Json* valor = membro(objeto, nome); valor && !valor->is_null())
-        campo = jsonValueText(*valor);
+        campo = textoJson(*valor);
 }
 
 void ler(const Json& objeto, QStringView nome, bool& campo) {
@@ -39,10 +39,10 @@ const Json& parte(const Json& objeto, QStringView nome) {
 } // namespace
 
 TInstances TInstances::FromJson(const QByteArray& json) {
-    const Json lido = parseJsonOrDiscard(json);
+    const Json lido = lerResposta(json);
     if (!lido.is_object())
-        throw AppError(u"Resposta inválida do servidor ao criar a instância: %1"_s.arg(
-            QString::fromUtf8(json)));
+        throw AppError(
+            u"Resposta inválida do servidor ao criar a instância: %1"_s.arg(trechoResposta(json)));
 
     TInstances r;
     const Json& instance = parte(lido, u"Instance");

@@ -2,11 +2,16 @@
 
 #include "AppError.h"
 
+#include <QRegularExpression>
 #include <limits>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Characters of a reply that a message quotes, and bytes of it that are looked at for them.
+constexpr qsizetype TamanhoTrecho = 200;
+constexpr qsizetype BytesExaminados = TamanhoTrecho * 8;
 
 [[noreturn]] void respostaInesperada(const QString& detalhe) {
     throw AppError(u"Resposta inesperada do servidor do WhatsApp: %1."_s.arg(detalhe));
@@ -16,23 +21,72 @@ QString nomeDoMembro(const char* nome) {
     return u"\"%1\""_s.arg(QString::fromUtf8(nome));
 }
 
-const Json& exigirMembro(const Json& objeto, const char* nome) {
-    const Json* valor = membroJson(objeto, nome);
-    if (!valor) respostaInesperada(u"falta o campo %1"_s.arg(nomeDoMembro(nome)));
-    return *valor;
+// Whether arrays and objects nest at most `limite` deep, counted over the text in one pass:
+// brackets inside strings do not count. Text that is no JSON may pass; the parser refuses it.
+bool aninhamentoAte(const QByteArray& texto, int limite) {
+    int nivel = 0;
+    bool emTexto = false;
+    bool escapado = false;
+    for (const char c : texto) {
+        if (emTexto) {
+            if (escapado)
+                escapado = false;
+            else if (c == '\\')
+                escapado = true;
+            else if (c == '"')
+                emTexto = false;
+        } else if (c == '"') {
+            emTexto = true;
+        } else if (c == '[' || c == '{') {
+            if (++nivel > limite) return false;
+        } else if (c == ']' || c == '}') {
+            if (--nivel < 0) return true; // no JSON: nothing more is counted
+        }
+    }
+    return true;
 }
 
 } // namespace
 
+Json lerResposta(const QByteArray& resposta) {
+    if (!aninhamentoAte(resposta, ProfundidadeMaximaResposta))
+        respostaInesperada(u"JSON aninhado em mais de %1 níveis"_s.arg(ProfundidadeMaximaResposta));
+    return Json::parse(resposta.constBegin(), resposta.constEnd(), nullptr, false);
+}
+
+QString trechoResposta(const QByteArray& resposta) {
+    // Only the start is decoded and searched, so a reply of megabytes costs no more than a
+    // short one. A secret's value cut off at the end is still found ("$" in place of its quote).
+    QString texto = QString::fromUtf8(resposta.left(BytesExaminados));
+    static const QRegularExpression segredo(
+        uR"re(("[^"\\]*(?:key|token|hash|secret|password|senha|chave)[^"\\]*"\s*:\s*))re"
+        uR"re("(?:[^"\\]|\\.)*(?:"|$))re"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    texto.replace(segredo, u"\\1\"***\""_s);
+    for (QChar& c : texto)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = u' ';
+    if (texto.size() <= TamanhoTrecho && resposta.size() <= BytesExaminados) return texto;
+    qsizetype corte = qMin(texto.size(), TamanhoTrecho);
+    if (corte > 0 && texto.at(corte - 1).isHighSurrogate()) --corte;
+    return texto.left(corte) + u'…';
+}
+
 QString textoJson(const Json& valor) {
-    if (valor.is_object() || valor.is_array()) return {};
-    return jsonValueText(valor);
+    if (valor.is_string()) return QString::fromStdString(valor.get<std::string>());
+    if (valor.is_structured()) return {};
+    return QString::fromStdString(valor.dump()); // a number, a Boolean or null: no recursion
 }
 
 const Json* membroJson(const Json& objeto, const char* nome) {
     if (!objeto.is_object()) return nullptr;
     const auto it = objeto.find(nome);
     return it == objeto.end() ? nullptr : &*it;
+}
+
+const Json& membroExigido(const Json& objeto, const char* nome) {
+    const Json* valor = membroJson(objeto, nome);
+    if (!valor) respostaInesperada(u"falta o campo %1"_s.arg(nomeDoMembro(nome)));
+    return *valor;
 }
 
 QString textoNaoNulo(const Json& objeto, const char* nome) {
@@ -57,19 +111,19 @@ std::optional<int64_t> inteiroJson(const Json& valor) {
 }
 
 QString textoExigido(const Json& objeto, const char* nome) {
-    const Json& valor = exigirMembro(objeto, nome);
+    const Json& valor = membroExigido(objeto, nome);
     return valor.is_null() ? QString() : textoJson(valor);
 }
 
 const Json& objetoExigido(const Json& objeto, const char* nome) {
-    const Json& valor = exigirMembro(objeto, nome);
+    const Json& valor = membroExigido(objeto, nome);
     if (!valor.is_object())
         respostaInesperada(u"o campo %1 não é um objeto"_s.arg(nomeDoMembro(nome)));
     return valor;
 }
 
 const Json& arrayExigido(const Json& objeto, const char* nome) {
-    const Json& valor = exigirMembro(objeto, nome);
+    const Json& valor = membroExigido(objeto, nome);
     if (!valor.is_array())
         respostaInesperada(u"o campo %1 não é uma lista"_s.arg(nomeDoMembro(nome)));
     return valor;
@@ -86,13 +140,46 @@ const Json& exigirArray(const Json& lido) {
 }
 
 Json objetoDaResposta(const QByteArray& resposta) {
-    Json lido = parseJsonOrDiscard(resposta);
+    Json lido = lerResposta(resposta);
     exigirObjeto(lido);
     return lido;
 }
 
 Json arrayDaResposta(const QByteArray& resposta) {
-    Json lido = parseJsonOrDiscard(resposta);
+    Json lido = lerResposta(resposta);
     exigirArray(lido);
     return lido;
+}
+
+QString LerIdMensagem(const QByteArray& resposta) {
+    const Json lido = lerResposta(resposta);
+    if (lido.is_discarded()) return {};
+    if (!lido.is_object()) respostaInesperada(trechoResposta(resposta));
+    const Json* chave = membroJson(lido, "key");
+    if (!chave || !chave->is_object()) return {};
+    const Json* id = membroJson(*chave, "id");
+    if (!id)
+        throw AppError(u"A resposta do servidor do WhatsApp não traz o identificador (\"id\") "
+                       u"da mensagem: %1"_s.arg(trechoResposta(resposta)));
+    return textoJson(*id);
+}
+
+QString LerIdLigacao(const QByteArray& resposta) {
+    const Json lido = lerResposta(resposta);
+    if (lido.is_discarded()) return {};
+    if (!lido.is_object()) respostaInesperada(trechoResposta(resposta));
+    const Json* id = membroJson(lido, "id");
+    return id ? textoJson(*id) : QString();
+}
+
+QString LerStatusMensagem(const QByteArray& resposta) {
+    const Json lido = lerResposta(resposta);
+    if (!lido.is_array()) respostaInesperada(trechoResposta(resposta));
+    if (lido.empty() || !lido.back().is_object()) return {};
+    const Json* status = membroJson(lido.back(), "status");
+    if (!status)
+        throw AppError(
+            u"A resposta do servidor do WhatsApp não traz o status da mensagem: %1"_s.arg(
+                trechoResposta(resposta)));
+    return textoJson(*status);
 }

@@ -10,11 +10,27 @@
 
 // Reading the gateway's JSON replies. The text of a member follows one rule everywhere: a
 // string as it is, a number or a Boolean as written ("true"), "null" for a null, an empty text
-// for an object or an array. Messages never quote a whole reply: some carry instance keys.
+// for an object or an array. Nothing here recurses over a reply's depth, and a reply nested
+// deeper than ProfundidadeMaximaResposta is refused before it becomes a document, so no reply
+// can exhaust the stack of whatever copies or compares it later. Messages never quote a whole
+// reply: at most trechoResposta of it, since replies can be megabytes long and carry instance
+// keys.
+
+constexpr int ProfundidadeMaximaResposta = 100;
+
+// The reply parsed; a discarded value (is_discarded()) when it is not JSON. Raises AppError
+// when arrays and objects are nested more than ProfundidadeMaximaResposta deep.
+Json lerResposta(const QByteArray& resposta);
+// A short excerpt of a reply for a message: its first characters with line breaks as blanks,
+// the text value of every member whose name speaks of a key, token, hash, secret or password
+// replaced by "***", and "…" where it was cut.
+QString trechoResposta(const QByteArray& resposta);
 
 QString textoJson(const Json& valor);
 // The member, or nullptr when it is absent or `objeto` is no object.
 const Json* membroJson(const Json& objeto, const char* nome);
+// A member the reply must carry; raises AppError when absent.
+const Json& membroExigido(const Json& objeto, const char* nome);
 // The member's text when it is present and not null; otherwise an empty text.
 QString textoNaoNulo(const Json& objeto, const char* nome);
 // A JSON number's integer value (a fraction cut off); nothing for another kind of value or a
@@ -43,3 +59,14 @@ QList<Registro> lerListaDeObjetos(const QByteArray& resposta, Leitor ler) {
         registros.append(ler(exigirObjeto(elemento)));
     return registros;
 }
+
+// The replies of the sends. Each raises AppError for a reply it cannot read.
+// The message identifier, "key"."id": empty when the reply is not JSON or has no object "key";
+// an error when it is JSON but no object, or when "key" has no "id".
+QString LerIdMensagem(const QByteArray& resposta);
+// The call offer's top-level "id": empty when the reply is not JSON or has none; an error when
+// it is JSON but no object.
+QString LerIdLigacao(const QByteArray& resposta);
+// The "status" of the last element of a JSON array: empty for an empty array or a last element
+// that is no object; an error when the reply is no array or that object has no "status".
+QString LerStatusMensagem(const QByteArray& resposta);

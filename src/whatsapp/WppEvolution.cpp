@@ -6,6 +6,7 @@
 #include "HttpClient.h"
 #include "InstancesUnit.h"
 #include "Mensagens.h"
+#include "RespostaGateway.h"
 #include "Windows1252.h"
 
 #include <QDir>
@@ -159,10 +160,10 @@ QString TWppEvolution::statusInstance(QImage& Img) {
             {});
         if (resposta.status == 404) return u"Instancia não existe"_s;
         if (resposta.status != 200) return {};
-        const Json lido = parseJsonOrDiscard(resposta.body);
+        const Json lido = lerResposta(resposta.body);
         if (!lido.is_object())
             throw AppError(
-                u"Resposta inválida do servidor: %1"_s.arg(QString::fromUtf8(resposta.body)));
+                u"Resposta inválida do servidor: %1"_s.arg(trechoResposta(resposta.body)));
         if (const auto qr = lido.find("base64");
             qr != lido.end() && qr->is_string() && !qr->get<std::string>().empty()) {
             Img = gerarQrcode(QString::fromStdString(qr->get<std::string>()));
@@ -170,7 +171,7 @@ QString TWppEvolution::statusInstance(QImage& Img) {
         }
         if (const auto instancia = lido.find("instance");
             instancia != lido.end() && instancia->is_object())
-            return jsonValueText(instancia->at("state"));
+            return textoJson(membroExigido(*instancia, "state"));
         return {};
     } catch (const std::exception& erro) {
         return erroNaSolicitacao(erro);

@@ -209,6 +209,76 @@ TEST_F(ApiVaVodoveTest, ErroHttpLevaStatusETextoDaResposta) {
     }
 }
 
+// An error reply of megabytes with an instance key in it: the message quotes a short excerpt
+// without the key.
+TEST_F(ApiVaVodoveTest, ErroHttpCitaTrechoCurtoSemChave) {
+    servidor.responder(u"/message/sendText/loja1"_s, 500,
+                       R"({"instance":{"apikey":"SEGREDO-DA-LOJA"},"log":")" +
+                           QByteArray(3'000'000, 'x') + "\"}");
+    try {
+        cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s);
+        FAIL() << "no error";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.message().startsWith(
+            uR"(O servidor do WhatsApp respondeu com o erro HTTP 500: {"instance":{"apikey":"***"},)"_s))
+            << e.message();
+        EXPECT_FALSE(e.message().contains(u"SEGREDO"_s));
+        EXPECT_LT(e.message().size(), 300);
+    }
+}
+
+// A reply nested 100,000 deep (200 KB) is a failure of each operation, reported its own way,
+// and never brings the program down.
+TEST_F(ApiVaVodoveTest, RespostaAninhadaDemaisEFalhaDaOperacao) {
+    const QByteArray fundo = QByteArray(100'000, '[') + QByteArray(100'000, ']');
+    const QString motivo = u"Resposta inesperada do servidor do WhatsApp: JSON aninhado em mais "
+                           u"de 100 níveis."_s;
+    cliente.VersionAPI = TVersionOption::V2;
+    auto erroDe = [](const std::function<void()>& chamada) {
+        try {
+            chamada();
+        } catch (const AppError& e) {
+            return e.message();
+        }
+        return u"sem erro"_s;
+    };
+    QString erro;
+    struct Caso {
+        const char* nome;
+        QString caminho;
+        QByteArray resposta;
+        std::function<QString()> falha;
+        QString esperado;
+    };
+    const Caso casos[] = {
+        {"text send", u"/message/sendText/loja1"_s, R"({"key":{"id":)" + fundo + "}}",
+         [&] { return erroDe([&] { cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s); }); },
+         motivo},
+        {"message status", u"/chat/findStatusMessage/loja1"_s, R"([{"status":)" + fundo + "}]",
+         [&] { return erroDe([&] { cliente.StatusDaMensagem(u"ABC"_s, u"11987654321"_s); }); },
+         motivo},
+        {"call offer", u"/call/offer/loja1"_s, R"({"id":)" + fundo + "}",
+         [&] { return erroDe([&] { cliente.FazerLigacao(u"11987654321"_s, 10); }); }, motivo},
+        {"instance list", u"/instance/fetchInstances"_s, "[" + fundo + "]",
+         [&] { return erroDe([&] { cliente.obterInstancias(); }); }, motivo},
+        {"connection state", u"/instance/connectionState/loja1"_s, fundo,
+         [&] { return cliente.StatusInstancia().State; }, u"Erro: "_s + motivo},
+        // Each element is copied into the result: the copy would recurse down the nesting.
+        {"numbers with WhatsApp", u"/chat/whatsappNumbers/loja1"_s,
+         R"([{"exists":true,"jid":)" + fundo + "}]",
+         [&] {
+             cliente.ExistWhats(u"11987654321"_s, erro);
+             return erro;
+         },
+         u"Erro ao verificar número: "_s + motivo},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        servidor.responder(c.caminho, 200, c.resposta);
+        EXPECT_EQ(c.falha(), c.esperado);
+    }
+}
+
 TEST_F(ApiVaVodoveTest, TextoCorposV1EV2) {
     cliente.EnviarMensagemDeTexto(u"(11) 98765-4321"_s, u"Olá, \"contador\" \\ até já\n"_s);
     cliente.VersionAPI = TVersionOption::V2;

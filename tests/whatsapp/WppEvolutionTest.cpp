@@ -23,6 +23,8 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 const QString kEnviada = u"Mensagem Enviada"_s;
+const QString kAninhadoDemais =
+    u"Resposta inesperada do servidor do WhatsApp: JSON aninhado em mais de 100 níveis."_s;
 
 class EntregaTest : public testing::Test {
 protected:
@@ -73,6 +75,14 @@ TEST_F(EntregaTest, RespostasDeSucesso) {
     }
     servidor.responder(u"/message/sendMedia/loja1"_s, 201, "[]");
     EXPECT_TRUE(entregar(arquivoPacote).startsWith(u"Mensagem não EnviadaResposta inesperada"_s));
+}
+
+// The package delivery against a reply nested 100,000 deep: the failure text, no crash.
+TEST_F(EntregaTest, RespostaAninhadaDemaisDaTextoDeFalha) {
+    servidor.responder(u"/message/sendMedia/loja1"_s, 201,
+                       R"({"key":{"id":)" + QByteArray(100'000, '[') + QByteArray(100'000, ']') +
+                           "}}");
+    EXPECT_EQ(entregar(arquivoPacote), u"Mensagem não Enviada"_s + kAninhadoDemais);
 }
 
 TEST_F(EntregaTest, ErroHttp) {
@@ -337,6 +347,12 @@ TEST_F(DiretoTest, CriarInstanciaFalhas) {
     EXPECT_EQ(mensagens.lista[1],
               u"erro||Erro na solicitação: O QR Code recebido não é uma imagem válida."_s);
 
+    servidor.responder(u"/instance/create"_s, 201,
+                       R"({"hash":{"apikey":)" + QByteArray(100'000, '[') +
+                           QByteArray(100'000, ']') + "}}");
+    EXPECT_TRUE(wpp.gerarInstancia().isNull());
+    EXPECT_EQ(mensagens.lista.last(), u"erro||Erro na solicitação: "_s + kAninhadoDemais);
+
     configuracao.diretoServidor = u"127.0.0.1:%1"_s.arg(portaLivreSemServidor());
     TWppEvolution semServidor(pasta.path(), configuracao, &mensagens);
     semServidor.gerarInstancia();
@@ -347,6 +363,7 @@ TEST_F(DiretoTest, CriarInstanciaFalhas) {
 
 TEST_F(DiretoTest, EstadoDaConexao) {
     const QString caminho = u"/instance/connect/inst1"_s;
+    const QByteArray aninhado = QByteArray(100'000, '[') + QByteArray(100'000, ']');
     struct Caso {
         int status;
         QByteArray resposta;
@@ -361,6 +378,8 @@ TEST_F(DiretoTest, EstadoDaConexao) {
         {200, R"({"base64":"","instance":{"state":"connecting"}})", u"connecting"_s, false},
         {200, R"({"outro":1})", QString(), false},
         {500, "erro", QString(), false},
+        {200, R"({"instance":{"state":)" + aninhado + "}}",
+         u"Erro na solicitação: "_s + kAninhadoDemais, false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.resposta.toStdString());
