@@ -1,8 +1,8 @@
 #include "ApiVaVodove.h"
 
 #include "AppError.h"
+#include "ClienteHttp.h"
 #include "Configuracao.h"
-#include "HttpClient.h"
 #include "RespostaGateway.h"
 #include "Trabalho.h"
 
@@ -68,30 +68,31 @@ ErroHttpGateway::ErroHttpGateway(int status, const QByteArray& corpo)
           QString::number(status), trechoResposta(corpo))),
       m_status(status), m_corpo(corpo) {}
 
-HttpRequest TApiVaVodove::MontarPedido(const QByteArray& metodo, const QString& url,
-                                       const Json* corpo, bool chaveGlobal,
-                                       const QList<HttpHeader>& extras) const {
-    HttpRequest pedido;
-    pedido.method = metodo;
+PedidoHttp TApiVaVodove::MontarPedido(const QByteArray& metodo, const QString& url,
+                                      const Json* corpo, bool chaveGlobal,
+                                      const QList<CabecalhoHttp>& extras) const {
+    PedidoHttp pedido;
+    pedido.metodo = metodo;
     pedido.url = url;
-    pedido.extraCaFile = CaCertificados;
+    pedido.caCertificados = CaCertificados;
     if (corpo) {
-        pedido.headers.append(HttpHeader("Content-Type", "application/json"));
-        pedido.body = compactJson(*corpo);
+        pedido.cabecalhos.append(CabecalhoHttp("Content-Type", "application/json"));
+        pedido.corpo = compactJson(*corpo);
     }
-    pedido.headers.append(extras);
-    pedido.headers.append(HttpHeader("apikey", (chaveGlobal ? GlobalAPI : ChaveApi).toUtf8()));
+    pedido.cabecalhos.append(extras);
+    pedido.cabecalhos.append(
+        CabecalhoHttp("apikey", (chaveGlobal ? GlobalAPI : ChaveApi).toUtf8()));
     return pedido;
 }
 
-HttpResponse TApiVaVodove::Executar(const HttpRequest& pedido) {
-    HttpResponse resposta = performHttpRequest(pedido);
+RespostaHttp TApiVaVodove::Executar(const PedidoHttp& pedido) {
+    RespostaHttp resposta = enviarPedidoHttp(pedido);
     if (resposta.status < 200 || resposta.status > 299)
-        throw ErroHttpGateway(resposta.status, resposta.body);
+        throw ErroHttpGateway(resposta.status, resposta.corpo);
     return resposta;
 }
 
-HttpResponse TApiVaVodove::Requisitar(const QByteArray& metodo, const QString& url,
+RespostaHttp TApiVaVodove::Requisitar(const QByteArray& metodo, const QString& url,
                                       const Json* corpo, bool chaveGlobal) const {
     return Executar(MontarPedido(metodo, url, corpo, chaveGlobal));
 }

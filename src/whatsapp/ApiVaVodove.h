@@ -2,7 +2,7 @@
 
 #include "ApiVaVodoveTipos.h"
 #include "AppError.h"
-#include "HttpClient.h"
+#include "ClienteHttp.h"
 #include "JsonText.h"
 
 #include <QByteArray>
@@ -201,13 +201,14 @@ protected:
     // The request pattern: one request to `url` with header "apikey" (ChaveApi, or GlobalAPI
     // for the administration calls) and, when `corpo` is given, that JSON body. Raises
     // ErroHttpGateway for a status outside 200-299 and AppError for every transport failure.
-    HttpResponse Requisitar(const QByteArray& metodo, const QString& url, const Json* corpo,
+    RespostaHttp Requisitar(const QByteArray& metodo, const QString& url, const Json* corpo,
                             bool chaveGlobal = false) const;
     // The same request made ready to be sent later (by a worker); `extras` go between the
     // content type and "apikey".
-    HttpRequest MontarPedido(const QByteArray& metodo, const QString& url, const Json* corpo,
-                             bool chaveGlobal = false, const QList<HttpHeader>& extras = {}) const;
-    static HttpResponse Executar(const HttpRequest& pedido);
+    PedidoHttp MontarPedido(const QByteArray& metodo, const QString& url, const Json* corpo,
+                            bool chaveGlobal = false,
+                            const QList<CabecalhoHttp>& extras = {}) const;
+    static RespostaHttp Executar(const PedidoHttp& pedido);
     // EvolutionApiURL + `caminho` + the instance name, encoded as one path segment.
     QString UrlDaInstancia(const QString& caminho) const;
 

@@ -71,7 +71,7 @@ void TApiVaVodove::ObterContatos() {
     Json corpo = Json::object();
     corpo["where"] = Json::object();
     const QByteArray resposta =
-        Requisitar("POST", UrlDaInstancia(u"/chat/findContacts/"_s), &corpo).body;
+        Requisitar("POST", UrlDaInstancia(u"/chat/findContacts/"_s), &corpo).corpo;
     DoObterContatos(lerListaDeObjetos<TContato>(
         resposta, [](const Json& elemento) { return lerContato(elemento, SufixoContato); }));
 }
@@ -82,7 +82,7 @@ TGrupoMembros TApiVaVodove::ObterMembrosGrupo(const QString& GroupJid, QString& 
     try {
         const QString url = UrlDaInstancia(u"/group/participants/"_s) + u"?groupJid="_s +
                             QString::fromLatin1(QUrl::toPercentEncoding(GroupJid));
-        const Json lido = lerResposta(Requisitar("GET", url, nullptr).body);
+        const Json lido = lerResposta(Requisitar("GET", url, nullptr).corpo);
         if (lido.is_discarded()) return membros;
         const Json& participantes = arrayExigido(exigirObjeto(lido), "participants");
         membros.resize(static_cast<qsizetype>(participantes.size()));
@@ -99,22 +99,21 @@ TGrupoMembros TApiVaVodove::ObterMembrosGrupo(const QString& GroupJid, QString& 
 }
 
 void TApiVaVodove::ObterGrupos() {
-    HttpRequest pedido = MontarPedido(
+    PedidoHttp pedido = MontarPedido(
         "GET", UrlDaInstancia(u"/group/fetchAllGroups/"_s) + u"?getParticipants=false"_s, nullptr);
-    pedido.connectTimeoutSeconds = 3'000; // the gateway may take long to gather every group
-    pedido.stalledSeconds = 120'000;
+    pedido.segundosParaConectar = 3'000; // the gateway may take long to gather every group
+    pedido.segundosSemProgresso = 120'000;
     RodarEmTrabalhador([pedido] {
-        const TGrupos grupos = lerListaDeObjetos<TGrupo>(Executar(pedido).body, lerGrupo);
+        const TGrupos grupos = lerListaDeObjetos<TGrupo>(Executar(pedido).corpo, lerGrupo);
         return Entrega([grupos](TApiVaVodove& api) { api.DoObterGrupos(grupos); });
     });
 }
 
 void TApiVaVodove::ObterEtiquetas() {
-    const HttpRequest pedido =
-        MontarPedido("GET", UrlDaInstancia(u"/label/findLabels/"_s), nullptr);
+    const PedidoHttp pedido = MontarPedido("GET", UrlDaInstancia(u"/label/findLabels/"_s), nullptr);
     RodarEmTrabalhador([pedido] {
         const TEtiquetas etiquetas =
-            lerListaDeObjetos<TEtiqueta>(Executar(pedido).body, lerEtiqueta);
+            lerListaDeObjetos<TEtiqueta>(Executar(pedido).corpo, lerEtiqueta);
         return Entrega([etiquetas](TApiVaVodove& api) { api.DoObterEtiquetas(etiquetas); });
     });
 }
@@ -143,10 +142,10 @@ TContato TApiVaVodove::ObterDadosContato(const QString& ContactID, QString& Erro
     try {
         Json corpo = Json::object();
         corpo["number"] = jsonString(FormatPhoneNumber(ContactID) + SufixoContato);
-        const HttpRequest pedido =
+        const PedidoHttp pedido =
             MontarPedido("POST", UrlDaInstancia(u"/chat/fetchProfile/"_s), &corpo, false,
-                         {HttpHeader("User-Agent", "insomnia/2023.5.8")});
-        const Json lido = lerResposta(Executar(pedido).body);
+                         {CabecalhoHttp("User-Agent", "insomnia/2023.5.8")});
+        const Json lido = lerResposta(Executar(pedido).corpo);
         if (lido.is_discarded() || (lido.is_object() && lido.empty())) return contato;
         exigirObjeto(lido);
         contato.fone = textoExigido(lido, "wuid");
@@ -168,7 +167,7 @@ std::optional<Json> TApiVaVodove::ExistWhats(const QString& Numeros, QString& Er
         Json corpo = Json::object();
         corpo["numbers"] = std::move(numeros);
         const Json lido = lerResposta(
-            Requisitar("POST", UrlDaInstancia(u"/chat/whatsappNumbers/"_s), &corpo).body);
+            Requisitar("POST", UrlDaInstancia(u"/chat/whatsappNumbers/"_s), &corpo).corpo);
         if (lido.is_discarded()) {
             ErroMsg = u"Resposta inválida do servidor."_s;
             return resultado;
@@ -185,7 +184,7 @@ std::optional<Json> TApiVaVodove::ExistWhats(const QString& Numeros, QString& Er
 
 QString TApiVaVodove::ObterVersaoServidor() {
     try {
-        const Json lido = lerResposta(Requisitar("GET", EvolutionApiURL, nullptr).body);
+        const Json lido = lerResposta(Requisitar("GET", EvolutionApiURL, nullptr).corpo);
         if (lido.is_discarded()) return {};
         const QString versao = textoExigido(exigirObjeto(lido), "version");
         if (versao.startsWith(u'2')) {

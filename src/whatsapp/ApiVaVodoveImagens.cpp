@@ -33,10 +33,10 @@ QString nomeDaFoto(const QString& numero) {
 // `pasta`/<number>.jpg; returns that file's full path.
 QString SaveImageFromURLToDisk(const QString& url, const QString& numero, const QString& pasta,
                                const QString& caCertificados) {
-    HttpRequest pedido;
+    PedidoHttp pedido;
     pedido.url = url;
-    pedido.extraCaFile = caCertificados;
-    const HttpResponse resposta = performHttpRequest(pedido);
+    pedido.caCertificados = caCertificados;
+    const RespostaHttp resposta = enviarPedidoHttp(pedido);
     if (resposta.status != 200)
         throw AppError(u"Erro ao baixar a imagem. HTTP Status: "_s +
                        QString::number(resposta.status));
@@ -47,7 +47,7 @@ QString SaveImageFromURLToDisk(const QString& url, const QString& numero, const 
     // Written aside and renamed into place: two downloads of one number never mix their bytes.
     QSaveFile arquivo(caminho);
     if (!arquivo.open(QIODevice::WriteOnly) ||
-        arquivo.write(resposta.body) != resposta.body.size() || !arquivo.commit())
+        arquivo.write(resposta.corpo) != resposta.corpo.size() || !arquivo.commit())
         throw AppError(u"Não foi possível gravar \"%1\": %2"_s.arg(caminho, arquivo.errorString()));
     return caminho;
 }
@@ -58,12 +58,12 @@ void TApiVaVodove::ObterFotoPerfil(const QString& Numero, bool SalvarNoDisco) {
     const QString numero = FormatPhoneNumber(Numero);
     Json corpo = Json::object();
     corpo["number"] = jsonString(numero);
-    const HttpRequest pedido =
+    const PedidoHttp pedido =
         MontarPedido("POST", UrlDaInstancia(u"/chat/fetchProfilePictureUrl/"_s), &corpo);
     const QString pasta = PastaFotoPerfil();
     const QString caCertificados = CaCertificados;
     RodarEmTrabalhador([pedido, numero, SalvarNoDisco, pasta, caCertificados] {
-        const Json lido = objetoDaResposta(Executar(pedido).body);
+        const Json lido = objetoDaResposta(Executar(pedido).corpo);
         TFotoPerfilResponse foto;
         foto.WUID = textoExigido(lido, "wuid");
         foto.ProfilePictureURL = textoExigido(lido, "profilePictureUrl");
@@ -76,10 +76,10 @@ void TApiVaVodove::ObterFotoPerfil(const QString& Numero, bool SalvarNoDisco) {
 
 void TApiVaVodove::CarregarImagemDaUrl(const QString& AURL, QImage& AImage) const {
     try {
-        HttpRequest pedido;
+        PedidoHttp pedido;
         pedido.url = AURL;
-        pedido.extraCaFile = CaCertificados;
-        const QImage imagem = QImage::fromData(Executar(pedido).body, "JPEG");
+        pedido.caCertificados = CaCertificados;
+        const QImage imagem = QImage::fromData(Executar(pedido).corpo, "JPEG");
         if (imagem.isNull()) throw AppError(u"o conteúdo recebido não é uma imagem JPEG"_s);
         AImage = imagem;
     } catch (const std::exception& erro) {

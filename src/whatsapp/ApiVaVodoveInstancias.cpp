@@ -162,7 +162,7 @@ bool TApiVaVodove::CriarInstancia(QString& ErrorMsg) {
             corpo["typebot_listening_from_me"] = false;
         }
         const TInstanceResponse criada = lerCriacao(
-            Requisitar("POST", EvolutionApiURL + u"/instance/create"_s, &corpo, true).body);
+            Requisitar("POST", EvolutionApiURL + u"/instance/create"_s, &corpo, true).corpo);
         ChaveApi = criada.ApiKey;
         DoCriarInstancia(criada);
         return true;
@@ -187,9 +187,9 @@ bool TApiVaVodove::AlterarPropriedadesInstancia(bool rejeitarLigacao, bool ignor
         corpo["read_status"] = flag(lerStatus);
         corpo["sync_full_history"] = false;
         corpo["msg_call"] = jsonString(mensagemRejeitaLigacao);
-        const HttpResponse resposta =
+        const RespostaHttp resposta =
             Requisitar("POST", UrlDaInstancia(u"/settings/set/"_s), &corpo, true);
-        if (lerResposta(resposta.body).is_object()) return true;
+        if (lerResposta(resposta.corpo).is_object()) return true;
         ErrorMsg = u"Resposta JSON inválida recebida."_s;
     } catch (const ErroHttpGateway& erro) {
         ErrorMsg = erroDasPropriedades(erro.corpo());
@@ -227,7 +227,7 @@ TInstanceStatus TApiVaVodove::StatusInstancia() {
     TInstanceStatus status;
     try {
         const Json lido = objetoDaResposta(
-            Requisitar("GET", UrlDaInstancia(u"/instance/connectionState/"_s), nullptr).body);
+            Requisitar("GET", UrlDaInstancia(u"/instance/connectionState/"_s), nullptr).corpo);
         const Json& instancia = objetoExigido(lido, "instance");
         status.InstanceName = textoExigido(instancia, "instanceName");
         status.State = textoExigido(instancia, "state");
@@ -242,17 +242,16 @@ TInstanceStatus TApiVaVodove::StatusInstancia() {
 }
 
 void TApiVaVodove::ObterQrCode() {
-    const HttpRequest pedido =
-        MontarPedido("GET", UrlDaInstancia(u"/instance/connect/"_s), nullptr);
+    const PedidoHttp pedido = MontarPedido("GET", UrlDaInstancia(u"/instance/connect/"_s), nullptr);
     RodarEmTrabalhador([pedido] {
-        const QString qr = textoExigido(objetoDaResposta(Executar(pedido).body), "base64");
+        const QString qr = textoExigido(objetoDaResposta(Executar(pedido).corpo), "base64");
         return Entrega([qr](TApiVaVodove& api) { api.DoObterQrCode(qr); });
     });
 }
 
 void TApiVaVodove::obterInstancias() {
     const TInstances instancias = lerListaDeObjetos<TInstanceDetail>(
-        Requisitar("GET", EvolutionApiURL + u"/instance/fetchInstances"_s, nullptr, true).body,
+        Requisitar("GET", EvolutionApiURL + u"/instance/fetchInstances"_s, nullptr, true).corpo,
         lerInstanciaDaLista);
     if (OnObterInstancias) OnObterInstancias(this, instancias);
 }
@@ -260,7 +259,7 @@ void TApiVaVodove::obterInstancias() {
 void TApiVaVodove::obterDadosInstancia() {
     const QString url = EvolutionApiURL + u"/instance/fetchInstances?instanceName="_s +
                         QString::fromLatin1(QUrl::toPercentEncoding(NomeInstancia));
-    const Json lido = objetoDaResposta(Requisitar("GET", url, nullptr, true).body);
+    const Json lido = objetoDaResposta(Requisitar("GET", url, nullptr, true).corpo);
     const Json* instancia = membroJson(lido, "instance");
     if (!instancia || !instancia->is_object()) return;
 

@@ -1,7 +1,7 @@
 // Text and interactive sends of the gateway client, and the phone number formatting they share.
 #include "ApiVaVodove.h"
 #include "AppError.h"
-#include "HttpClient.h"
+#include "ClienteHttp.h"
 #include "RespostaGateway.h"
 
 using namespace Qt::StringLiterals;
@@ -95,7 +95,7 @@ QString TApiVaVodove::EnviarMensagemDeTexto(const QString& NumeroTelefone,
         corpo["text"] = jsonString(Mensagem);
         corpo["delay"] = 1200;
     }
-    return LerIdMensagem(Requisitar("POST", UrlDaInstancia(u"/message/sendText/"_s), &corpo).body);
+    return LerIdMensagem(Requisitar("POST", UrlDaInstancia(u"/message/sendText/"_s), &corpo).corpo);
 }
 
 QString TApiVaVodove::EnviarLocalizacao(const QString& NumeroTelefone, const QString& Nome,
@@ -111,7 +111,7 @@ QString TApiVaVodove::EnviarLocalizacao(const QString& NumeroTelefone, const QSt
     const Json corpo = corpoPorVersao(VersionAPI, FormatPhoneNumber(NumeroTelefone),
                                       "locationMessage", std::move(local));
     return LerIdMensagem(
-        Requisitar("POST", UrlDaInstancia(u"/message/sendLocation/"_s), &corpo).body);
+        Requisitar("POST", UrlDaInstancia(u"/message/sendLocation/"_s), &corpo).corpo);
 }
 
 QString TApiVaVodove::EnviarContato(const QString& NumeroTelefone, const Json& Contatos) {
@@ -126,7 +126,7 @@ QString TApiVaVodove::EnviarContato(const QString& NumeroTelefone, const Json& C
         corpo["contact"] = Contatos;
     }
     return LerIdMensagem(
-        Requisitar("POST", UrlDaInstancia(u"/message/sendContact/"_s), &corpo).body);
+        Requisitar("POST", UrlDaInstancia(u"/message/sendContact/"_s), &corpo).corpo);
 }
 
 void TApiVaVodove::EnviarBotao(const QString& NumeroDestinatario, const QString& TituloBotao,
@@ -203,7 +203,8 @@ QString TApiVaVodove::ChamarFluxoTypebot(const QString& RemoteJid, const QString
     corpo["remoteJid"] = jsonString(FormatPhoneNumber(RemoteJid) + SufixoContato);
     corpo["startSession"] = StartSession;
     corpo["variables"] = std::move(variaveis);
-    return QString::fromUtf8(Requisitar("POST", UrlDaInstancia(u"/typebot/start/"_s), &corpo).body);
+    return QString::fromUtf8(
+        Requisitar("POST", UrlDaInstancia(u"/typebot/start/"_s), &corpo).corpo);
 }
 
 QString TApiVaVodove::FazerLigacao(const QString& NumeroTelefone, int Duracao) {
@@ -211,7 +212,7 @@ QString TApiVaVodove::FazerLigacao(const QString& NumeroTelefone, int Duracao) {
     Json corpo = Json::object();
     corpo["number"] = jsonString(FormatPhoneNumber(NumeroTelefone));
     corpo["callDuration"] = Duracao;
-    return LerIdLigacao(Requisitar("POST", UrlDaInstancia(u"/call/offer/"_s), &corpo).body);
+    return LerIdLigacao(Requisitar("POST", UrlDaInstancia(u"/call/offer/"_s), &corpo).corpo);
 }
 
 QString TApiVaVodove::StatusDaMensagem(const QString& idMensagem, const QString& NumeroContato) {
@@ -223,5 +224,5 @@ QString TApiVaVodove::StatusDaMensagem(const QString& idMensagem, const QString&
     corpo["page"] = 1;
     corpo["offset"] = 10;
     return LerStatusMensagem(
-        Requisitar("POST", UrlDaInstancia(u"/chat/findStatusMessage/"_s), &corpo).body);
+        Requisitar("POST", UrlDaInstancia(u"/chat/findStatusMessage/"_s), &corpo).corpo);
 }

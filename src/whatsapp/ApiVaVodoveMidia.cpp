@@ -1,7 +1,7 @@
 // Media sends of the gateway client: a file from disk, Base64 the caller holds, a voice message.
 #include "ApiVaVodove.h"
 #include "AppError.h"
-#include "HttpClient.h"
+#include "ClienteHttp.h"
 #include "RespostaGateway.h"
 
 #include <QFile>
@@ -121,7 +121,8 @@ QString TApiVaVodove::EnviarMensagemDeMidia(const QString& NumeroTelefone, const
     } else {
         corpo = corpoMidiaV1(NumeroTelefone, tipo, nome, MediaCaption, conteudo);
     }
-    return LerIdMensagem(Requisitar("POST", UrlDaInstancia(u"/message/sendMedia/"_s), &corpo).body);
+    return LerIdMensagem(
+        Requisitar("POST", UrlDaInstancia(u"/message/sendMedia/"_s), &corpo).corpo);
 }
 
 QString TApiVaVodove::EnviarMensagemDeBase64(const QString& NumeroTelefone,
@@ -142,7 +143,8 @@ QString TApiVaVodove::EnviarMensagemDeBase64(const QString& NumeroTelefone,
     } else {
         corpo = corpoMidiaV1(numero, tipoArquivo, nomeArquivo, MediaCaption, conteudo);
     }
-    return LerIdMensagem(Requisitar("POST", UrlDaInstancia(u"/message/sendMedia/"_s), &corpo).body);
+    return LerIdMensagem(
+        Requisitar("POST", UrlDaInstancia(u"/message/sendMedia/"_s), &corpo).corpo);
 }
 
 QString TApiVaVodove::EnviarAudioGravado(const QString& NumeroTelefone,
@@ -157,5 +159,5 @@ QString TApiVaVodove::EnviarAudioGravado(const QString& NumeroTelefone,
     corpo["audio"] = jsonString(conteudo);
     if (duracaoGravacao > 0) corpo["delay"] = duracaoGravacao;
     return LerIdMensagem(
-        Requisitar("POST", UrlDaInstancia(u"/message/sendWhatsAppAudio/"_s), &corpo).body);
+        Requisitar("POST", UrlDaInstancia(u"/message/sendWhatsAppAudio/"_s), &corpo).corpo);
 }

@@ -2,8 +2,8 @@
 
 #include "ApiVaVodove.h"
 #include "AppError.h"
+#include "ClienteHttp.h"
 #include "Configuracao.h"
-#include "HttpClient.h"
 #include "InstancesUnit.h"
 #include "Mensagens.h"
 #include "RespostaGateway.h"
@@ -95,7 +95,7 @@ void TWppEvolution::verificaDados() const {
     }
 }
 
-HttpResponse TWppEvolution::requisitarDireto(const QByteArray& metodo, const QString& caminho,
+RespostaHttp TWppEvolution::requisitarDireto(const QByteArray& metodo, const QString& caminho,
                                              const QString& chave, const QByteArray& corpo) const {
     const QString& servidor = m_configuracao.diretoServidor;
     if (servidor.trimmed().isEmpty())
@@ -103,12 +103,12 @@ HttpResponse TWppEvolution::requisitarDireto(const QByteArray& metodo, const QSt
                        u"em %1)."_s.arg(Configuracao::nomeArquivo()));
     // The port is 8080; a host given as "host:port" (the tests' loopback server) keeps its own.
     const QString endereco = servidor.contains(u':') ? servidor : servidor + u":8080"_s;
-    HttpRequest pedido;
-    pedido.method = metodo;
+    PedidoHttp pedido;
+    pedido.metodo = metodo;
     pedido.url = u"http://"_s + endereco + caminho;
-    pedido.headers = {{"Content-Type", "application/json"}, {"apiKey", chave.toUtf8()}};
-    pedido.body = corpo;
-    return performHttpRequest(pedido);
+    pedido.cabecalhos = {{"Content-Type", "application/json"}, {"apiKey", chave.toUtf8()}};
+    pedido.corpo = corpo;
+    return enviarPedidoHttp(pedido);
 }
 
 QString TWppEvolution::GenerateUID() {
@@ -133,12 +133,12 @@ QImage TWppEvolution::gerarInstancia() {
         corpo["instanceName"] = jsonString(xInstanceName);
         corpo["token"] = "";
         corpo["qrcode"] = true;
-        const HttpResponse resposta = requisitarDireto(
+        const RespostaHttp resposta = requisitarDireto(
             "POST", u"/instance/create"_s, m_configuracao.diretoChaveAdmin, compactJson(corpo));
         if (resposta.status == 403) {
             mostrar(u"Já existe uma instancia com mesmo nome."_s);
         } else if (resposta.status == 201) {
-            const TInstances instancia = TInstances::FromJson(resposta.body);
+            const TInstances instancia = TInstances::FromJson(resposta.corpo);
             xTokenClient = instancia.Hash.Apikey;
             qrCode = gerarQrcode(instancia.Qrcode.Base64);
         }
@@ -155,15 +155,15 @@ QString TWppEvolution::verStatusConexao(QImage& Img) {
 QString TWppEvolution::statusInstance(QImage& Img) {
     verificaDados();
     try {
-        const HttpResponse resposta = requisitarDireto(
+        const RespostaHttp resposta = requisitarDireto(
             "GET", u"/instance/connect/"_s + QUrl::toPercentEncoding(xInstanceName), xTokenClient,
             {});
         if (resposta.status == 404) return u"Instancia não existe"_s;
         if (resposta.status != 200) return {};
-        const Json lido = lerResposta(resposta.body);
+        const Json lido = lerResposta(resposta.corpo);
         if (!lido.is_object())
             throw AppError(
-                u"Resposta inválida do servidor: %1"_s.arg(trechoResposta(resposta.body)));
+                u"Resposta inválida do servidor: %1"_s.arg(trechoResposta(resposta.corpo)));
         if (const auto qr = lido.find("base64");
             qr != lido.end() && qr->is_string() && !qr->get<std::string>().empty()) {
             Img = gerarQrcode(QString::fromStdString(qr->get<std::string>()));
@@ -192,10 +192,10 @@ QString TWppEvolution::enviarDireto(const QString& caminho, const QByteArray& co
                                     const QString& sucesso, const QString& falha) {
     verificaDados();
     try {
-        const HttpResponse resposta = requisitarDireto(
+        const RespostaHttp resposta = requisitarDireto(
             "POST", caminho + QUrl::toPercentEncoding(xInstanceName), xTokenClient, corpo);
         if (resposta.status == 201) return sucesso;
-        gravarErro(resposta.status, resposta.body);
+        gravarErro(resposta.status, resposta.corpo);
         return falha;
     } catch (const std::exception& erro) {
         return erroNaSolicitacao(erro);

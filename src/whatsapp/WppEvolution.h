@@ -7,7 +7,7 @@
 #include <exception>
 
 class Mensagens;
-struct HttpResponse;
+struct RespostaHttp;
 
 // A stop after a message the user has already seen: the caller shows nothing more.
 class OperacaoAbortada : public std::exception {
@@ -74,7 +74,7 @@ private:
     QString statusInstance(QImage& Img);
     QString enviarDireto(const QString& caminho, const QByteArray& corpo, const QString& sucesso,
                          const QString& falha);
-    HttpResponse requisitarDireto(const QByteArray& metodo, const QString& caminho,
+    RespostaHttp requisitarDireto(const QByteArray& metodo, const QString& caminho,
                                   const QString& chave, const QByteArray& corpo) const;
     void gravarErro(int status, const QByteArray& conteudo) const;
     void mostrar(const QString& texto) const;
