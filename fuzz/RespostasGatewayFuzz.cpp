@@ -38,21 +38,21 @@ void lerTudo(const Json& raiz) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
     const QByteArray resposta =
-        QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+        QByteArray::fromRawData(reinterpret_cast<const char*>(dados), qsizetype(tamanho));
 
     tentar([&] { (void)LerIdMensagem(resposta); });
     tentar([&] { (void)LerIdLigacao(resposta); });
     tentar([&] { (void)LerStatusMensagem(resposta); });
-    tentar([&] { (void)TInstances::FromJson(resposta); });
+    tentar([&] { (void)TInstances::DeJson(resposta); });
     tentar([&] {
         const Json lido = lerResposta(resposta);
         if (lido.is_discarded()) return;
         lerTudo(lido);
         // Copies and serialisation recurse over the depth: the bound keeps them shallow.
         const Json copia = lido;
-        if (compactJson(copia).isEmpty()) std::abort();
+        if (jsonCompacto(copia).isEmpty()) std::abort();
     });
 
     if (trechoResposta(resposta).size() > 201) std::abort();

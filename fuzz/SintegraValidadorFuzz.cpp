@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
+    const QByteArrayView bytes(reinterpret_cast<const char*>(dados), qsizetype(tamanho));
 
     TSintegraValidador inteiro;
     inteiro.Acrescentar(bytes);
@@ -16,10 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
 
     // The first byte picks the piece size.
-    const qsizetype passo = size ? 1 + data[0] % 17 : 1;
+    const qsizetype passo = tamanho ? 1 + dados[0] % 17 : 1;
     TSintegraValidador pedacos;
-    for (qsizetype at = 0; at < bytes.size(); at += passo)
-        pedacos.Acrescentar(bytes.sliced(at, std::min(passo, bytes.size() - at)));
+    for (qsizetype inicio = 0; inicio < bytes.size(); inicio += passo)
+        pedacos.Acrescentar(bytes.sliced(inicio, std::min(passo, bytes.size() - inicio)));
     const TSintegraValidacao r = pedacos.Concluir();
     if (r.Ok != esperado.Ok || r.Resumo != esperado.Resumo || r.Erros != esperado.Erros)
         std::abort();

@@ -77,7 +77,7 @@ PedidoHttp TApiVaVodove::MontarPedido(const QByteArray& metodo, const QString& u
     pedido.caCertificados = CaCertificados;
     if (corpo) {
         pedido.cabecalhos.append(CabecalhoHttp("Content-Type", "application/json"));
-        pedido.corpo = compactJson(*corpo);
+        pedido.corpo = jsonCompacto(*corpo);
     }
     pedido.cabecalhos.append(extras);
     pedido.cabecalhos.append(

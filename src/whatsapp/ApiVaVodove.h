@@ -3,7 +3,7 @@
 #include "ApiVaVodoveTipos.h"
 #include "AppError.h"
 #include "ClienteHttp.h"
-#include "JsonText.h"
+#include "TextoJson.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -227,8 +227,8 @@ private:
     bool StatusFinal200(const QByteArray& metodo, const QString& url, const Json* corpo,
                         bool chaveGlobal);
 
-    Json corpoMidiaV1(const QString& numero, const QString& mediatype, const QString& fileName,
-                      const QString& caption, const QString& media) const;
+    Json corpoMidiaV1(const QString& numero, const QString& tipoMidia, const QString& nomeArquivo,
+                      const QString& legenda, const QString& conteudo) const;
 };
 
 // The text of an error for the user: an AppError's own message, otherwise what() as UTF-8.

@@ -43,7 +43,7 @@ TGrupo lerGrupo(const Json& elemento) {
         if (const Json* valor = membroJson(elemento, nome))
             campo = inteiroJson(*valor).value_or(campo);
     };
-    auto flag = [&](const char* nome, bool& campo) {
+    auto booleano = [&](const char* nome, bool& campo) {
         if (const Json* valor = membroJson(elemento, nome); valor && valor->is_boolean())
             campo = valor->get<bool>();
     };
@@ -55,8 +55,8 @@ TGrupo lerGrupo(const Json& elemento) {
     texto("owner", g.Owner);
     texto("desc", g.Desc);
     texto("descId", g.DescId);
-    flag("restrict", g.Restrict);
-    flag("announce", g.Announce);
+    booleano("restrict", g.Restrict);
+    booleano("announce", g.Announce);
     return g;
 }
 
@@ -121,9 +121,9 @@ void TApiVaVodove::ObterEtiquetas() {
 bool TApiVaVodove::ManipularEtiquetaDoContato(const QString& NumeroContato, const QString& LabelID,
                                               const QString& acao) {
     Json corpo = Json::object();
-    corpo["number"] = jsonString(SoNumeros(NumeroContato));
-    corpo["labelId"] = jsonString(LabelID);
-    corpo["action"] = jsonString(acao);
+    corpo["number"] = jsonDeTexto(SoNumeros(NumeroContato));
+    corpo["labelId"] = jsonDeTexto(LabelID);
+    corpo["action"] = jsonDeTexto(acao);
     return StatusFinal200("POST", UrlDaInstancia(u"/label/handleLabel/"_s), &corpo, false);
 }
 
@@ -141,7 +141,7 @@ TContato TApiVaVodove::ObterDadosContato(const QString& ContactID, QString& Erro
     TContato contato;
     try {
         Json corpo = Json::object();
-        corpo["number"] = jsonString(FormatPhoneNumber(ContactID) + SufixoContato);
+        corpo["number"] = jsonDeTexto(FormatPhoneNumber(ContactID) + SufixoContato);
         const PedidoHttp pedido =
             MontarPedido("POST", UrlDaInstancia(u"/chat/fetchProfile/"_s), &corpo, false,
                          {CabecalhoHttp("User-Agent", "insomnia/2023.5.8")});
@@ -163,7 +163,7 @@ std::optional<Json> TApiVaVodove::ExistWhats(const QString& Numeros, QString& Er
     try {
         Json numeros = Json::array();
         for (const QString& numero : Numeros.split(u','))
-            numeros.push_back(jsonString(FormatPhoneNumber(numero)));
+            numeros.push_back(jsonDeTexto(FormatPhoneNumber(numero)));
         Json corpo = Json::object();
         corpo["numbers"] = std::move(numeros);
         const Json lido = lerResposta(

@@ -57,7 +57,7 @@ QString SaveImageFromURLToDisk(const QString& url, const QString& numero, const 
 void TApiVaVodove::ObterFotoPerfil(const QString& Numero, bool SalvarNoDisco) {
     const QString numero = FormatPhoneNumber(Numero);
     Json corpo = Json::object();
-    corpo["number"] = jsonString(numero);
+    corpo["number"] = jsonDeTexto(numero);
     const PedidoHttp pedido =
         MontarPedido("POST", UrlDaInstancia(u"/chat/fetchProfilePictureUrl/"_s), &corpo);
     const QString pasta = PastaFotoPerfil();

@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Json flag(bool valor) {
+Json booleano(bool valor) {
     return VariantToJSON(QVariant(valor));
 }
 
@@ -63,7 +63,7 @@ int32_t contagem(const Json& objeto, const char* nome, int32_t atual) {
     return ok ? numero : 0;
 }
 
-void lerFlag(const Json& objeto, const char* nome, bool& campo) {
+void lerBooleano(const Json& objeto, const char* nome, bool& campo) {
     if (const Json* valor = membroJson(objeto, nome); valor && valor->is_boolean())
         campo = valor->get<bool>();
 }
@@ -107,12 +107,12 @@ TInstanceDetail lerInstanciaDaLista(const Json& elemento) {
     if (!ajustes || !ajustes->is_object()) ajustes = membroJson(fonte, "Setting");
     if (ajustes && ajustes->is_object()) {
         TInstanceSettings& s = d.Settings;
-        lerFlag(*ajustes, "rejectCall", s.RejectCall);
-        lerFlag(*ajustes, "groupsIgnore", s.GroupsIgnore);
-        lerFlag(*ajustes, "alwaysOnline", s.AlwaysOnline);
-        lerFlag(*ajustes, "readMessages", s.ReadMessages);
-        lerFlag(*ajustes, "readStatus", s.ReadStatus);
-        lerFlag(*ajustes, "syncFullHistory", s.SyncFullHistory);
+        lerBooleano(*ajustes, "rejectCall", s.RejectCall);
+        lerBooleano(*ajustes, "groupsIgnore", s.GroupsIgnore);
+        lerBooleano(*ajustes, "alwaysOnline", s.AlwaysOnline);
+        lerBooleano(*ajustes, "readMessages", s.ReadMessages);
+        lerBooleano(*ajustes, "readStatus", s.ReadStatus);
+        lerBooleano(*ajustes, "syncFullHistory", s.SyncFullHistory);
         lerNaoNulo(*ajustes, "msgCall", s.MsgCall);
         lerNaoNulo(*ajustes, "createdAt", s.CreatedAt);
         lerNaoNulo(*ajustes, "updatedAt", s.UpdatedAt);
@@ -142,23 +142,23 @@ bool TApiVaVodove::CriarInstancia(QString& ErrorMsg) {
     }
     try {
         Json corpo = Json::object();
-        corpo["instanceName"] = jsonString(NomeInstancia);
-        corpo["token"] = jsonString(ChaveApi);
+        corpo["instanceName"] = jsonDeTexto(NomeInstancia);
+        corpo["token"] = jsonDeTexto(ChaveApi);
         corpo["integration"] = "WHATSAPP-BAILEYS";
         corpo["qrcode"] = true;
-        corpo["reject_call"] = flag(false);
-        corpo["groupsIgnore"] = flag(true);
-        corpo["alwaysOnline"] = flag(false);
-        corpo["readMessages"] = flag(false);
-        corpo["readStatus"] = flag(false);
-        corpo["syncFullHistory"] = flag(false);
+        corpo["reject_call"] = booleano(false);
+        corpo["groupsIgnore"] = booleano(true);
+        corpo["alwaysOnline"] = booleano(false);
+        corpo["readMessages"] = booleano(false);
+        corpo["readStatus"] = booleano(false);
+        corpo["syncFullHistory"] = booleano(false);
         if (!UrlTypeBot.isEmpty() && !NomeTypeBot.isEmpty()) {
-            corpo["typebot_url"] = jsonString(UrlTypeBot);
-            corpo["typebot"] = jsonString(NomeTypeBot);
+            corpo["typebot_url"] = jsonDeTexto(UrlTypeBot);
+            corpo["typebot"] = jsonDeTexto(NomeTypeBot);
             corpo["typebot_expire"] = 60;
             corpo["typebot_keyword_finish"] = "#SAIR";
             corpo["typebot_delay_message"] = 1000;
-            corpo["typebot_unknown_message"] = jsonString(MensagemNaoReconhecida);
+            corpo["typebot_unknown_message"] = jsonDeTexto(MensagemNaoReconhecida);
             corpo["typebot_listening_from_me"] = false;
         }
         const TInstanceResponse criada = lerCriacao(
@@ -180,13 +180,13 @@ bool TApiVaVodove::AlterarPropriedadesInstancia(bool rejeitarLigacao, bool ignor
     ErrorMsg.clear();
     try {
         Json corpo = Json::object();
-        corpo["reject_call"] = flag(rejeitarLigacao);
-        corpo["groups_ignore"] = flag(ignorarGrupos);
-        corpo["always_online"] = flag(sempreOnline);
-        corpo["read_messages"] = flag(lerMensagens);
-        corpo["read_status"] = flag(lerStatus);
+        corpo["reject_call"] = booleano(rejeitarLigacao);
+        corpo["groups_ignore"] = booleano(ignorarGrupos);
+        corpo["always_online"] = booleano(sempreOnline);
+        corpo["read_messages"] = booleano(lerMensagens);
+        corpo["read_status"] = booleano(lerStatus);
         corpo["sync_full_history"] = false;
-        corpo["msg_call"] = jsonString(mensagemRejeitaLigacao);
+        corpo["msg_call"] = jsonDeTexto(mensagemRejeitaLigacao);
         const RespostaHttp resposta =
             Requisitar("POST", UrlDaInstancia(u"/settings/set/"_s), &corpo, true);
         if (lerResposta(resposta.corpo).is_object()) return true;

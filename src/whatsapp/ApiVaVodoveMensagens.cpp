@@ -24,7 +24,7 @@ Json opcoesPadrao() {
 Json corpoPorVersao(TVersionOption versao, const QString& numero, const char* membroV1,
                     Json conteudo) {
     Json corpo = Json::object();
-    corpo["number"] = jsonString(numero);
+    corpo["number"] = jsonDeTexto(numero);
     if (versao == TVersionOption::V1) {
         corpo["options"] = opcoesPadrao();
         corpo[membroV1] = std::move(conteudo);
@@ -87,12 +87,12 @@ QString TApiVaVodove::EnviarMensagemDeTexto(const QString& NumeroTelefone,
     if (VersionAPI == TVersionOption::Unknown) return {};
     const QString numero = FormatPhoneNumber(NumeroTelefone);
     Json corpo = Json::object();
-    corpo["number"] = jsonString(numero);
+    corpo["number"] = jsonDeTexto(numero);
     if (VersionAPI == TVersionOption::V1) {
-        corpo["textMessage"] = {{"text", jsonString(Mensagem)}};
+        corpo["textMessage"] = {{"text", jsonDeTexto(Mensagem)}};
         corpo["options"] = {{"delay", 1200}};
     } else {
-        corpo["text"] = jsonString(Mensagem);
+        corpo["text"] = jsonDeTexto(Mensagem);
         corpo["delay"] = 1200;
     }
     return LerIdMensagem(Requisitar("POST", UrlDaInstancia(u"/message/sendText/"_s), &corpo).corpo);
@@ -103,8 +103,8 @@ QString TApiVaVodove::EnviarLocalizacao(const QString& NumeroTelefone, const QSt
                                         double Longitude) {
     if (VersionAPI == TVersionOption::Unknown) return {};
     Json local = Json::object();
-    local["name"] = jsonString(Nome);
-    local["address"] = jsonString(Endereco);
+    local["name"] = jsonDeTexto(Nome);
+    local["address"] = jsonDeTexto(Endereco);
     local["latitude"] = Latitude;
     local["longitude"] = Longitude;
 
@@ -118,7 +118,7 @@ QString TApiVaVodove::EnviarContato(const QString& NumeroTelefone, const Json& C
     // Without a body shape there is nothing sensible to send, as with the text send.
     if (VersionAPI == TVersionOption::Unknown) return {};
     Json corpo = Json::object();
-    corpo["number"] = jsonString(FormatPhoneNumber(NumeroTelefone));
+    corpo["number"] = jsonDeTexto(FormatPhoneNumber(NumeroTelefone));
     if (VersionAPI == TVersionOption::V1) {
         corpo["options"] = opcoesPadrao();
         corpo["contactMessage"] = Contatos;
@@ -135,25 +135,25 @@ void TApiVaVodove::EnviarBotao(const QString& NumeroDestinatario, const QString&
     Json botoes = Json::array();
     for (const TButtonTipo& b : Botoes) {
         Json botao = Json::object();
-        botao["type"] = jsonString(b.Tipo);
-        botao["displayText"] = jsonString(b.Texto);
+        botao["type"] = jsonDeTexto(b.Tipo);
+        botao["displayText"] = jsonDeTexto(b.Texto);
         const QString tipo = b.Tipo.toLower();
         if (tipo == u"reply")
-            botao["id"] = jsonString(b.Id);
+            botao["id"] = jsonDeTexto(b.Id);
         else if (tipo == u"copy")
-            botao["copyCode"] = jsonString(b.Codigo);
+            botao["copyCode"] = jsonDeTexto(b.Codigo);
         else if (tipo == u"url")
-            botao["url"] = jsonString(b.Url);
+            botao["url"] = jsonDeTexto(b.Url);
         else if (tipo == u"call")
-            botao["phoneNumber"] = jsonString(b.PhoneNumber);
+            botao["phoneNumber"] = jsonDeTexto(b.PhoneNumber);
         botoes.push_back(std::move(botao));
     }
     Json corpo = Json::object();
-    corpo["number"] = jsonString(FormatPhoneNumber(NumeroDestinatario));
-    corpo["title"] = jsonString(TituloBotao);
-    corpo["description"] = jsonString(DescricaoBotao);
-    corpo["thumbnailUrl"] = jsonString(thumburl);
-    corpo["footer"] = jsonString(RodapeBotao);
+    corpo["number"] = jsonDeTexto(FormatPhoneNumber(NumeroDestinatario));
+    corpo["title"] = jsonDeTexto(TituloBotao);
+    corpo["description"] = jsonDeTexto(DescricaoBotao);
+    corpo["thumbnailUrl"] = jsonDeTexto(thumburl);
+    corpo["footer"] = jsonDeTexto(RodapeBotao);
     corpo["buttons"] = std::move(botoes);
     corpo["options"] = {{"delay", 1200}};
     Requisitar("POST", UrlDaInstancia(u"/message/sendButtons/"_s), &corpo);
@@ -163,10 +163,10 @@ bool TApiVaVodove::EnviarLista(const QString& NumeroTelefone, const QString& Tit
                                const QString& Descricao, const QString& TextoBotao,
                                const QString& TextoRodape, const Json& Secoes) {
     Json lista = Json::object();
-    lista["title"] = jsonString(Titulo);
-    lista["description"] = jsonString(Descricao);
-    lista["buttonText"] = jsonString(TextoBotao);
-    lista["footerText"] = jsonString(TextoRodape);
+    lista["title"] = jsonDeTexto(Titulo);
+    lista["description"] = jsonDeTexto(Descricao);
+    lista["buttonText"] = jsonDeTexto(TextoBotao);
+    lista["footerText"] = jsonDeTexto(TextoRodape);
     lista["sections"] = Secoes;
 
     const Json corpo = corpoPorVersao(VersionAPI, FormatPhoneNumber(NumeroTelefone), "listMessage",
@@ -180,9 +180,9 @@ bool TApiVaVodove::SendMessageGhostMentionToGroup(const QString& GroupID,
     Json opcoes = opcoesPadrao();
     opcoes["mentions"] = {{"everyOne", true}};
     Json corpo = Json::object();
-    corpo["number"] = jsonString(GroupID);
+    corpo["number"] = jsonDeTexto(GroupID);
     corpo["options"] = std::move(opcoes);
-    corpo["textMessage"] = {{"text", jsonString(MessageText)}};
+    corpo["textMessage"] = {{"text", jsonDeTexto(MessageText)}};
     Requisitar("POST", UrlDaInstancia(u"/message/sendText/"_s), &corpo);
     return true;
 }
@@ -193,14 +193,14 @@ QString TApiVaVodove::ChamarFluxoTypebot(const QString& RemoteJid, const QString
     Json variaveis = Json::array();
     for (const auto& [nome, valor] : Variaveis) {
         Json variavel = Json::object();
-        variavel["name"] = jsonString(nome);
-        variavel["value"] = jsonString(valor);
+        variavel["name"] = jsonDeTexto(nome);
+        variavel["value"] = jsonDeTexto(valor);
         variaveis.push_back(std::move(variavel));
     }
     Json corpo = Json::object();
-    corpo["url"] = jsonString(UrlVisualizadorTypebot);
-    corpo["typebot"] = jsonString(TypebotName);
-    corpo["remoteJid"] = jsonString(FormatPhoneNumber(RemoteJid) + SufixoContato);
+    corpo["url"] = jsonDeTexto(UrlVisualizadorTypebot);
+    corpo["typebot"] = jsonDeTexto(TypebotName);
+    corpo["remoteJid"] = jsonDeTexto(FormatPhoneNumber(RemoteJid) + SufixoContato);
     corpo["startSession"] = StartSession;
     corpo["variables"] = std::move(variaveis);
     return QString::fromUtf8(
@@ -210,15 +210,15 @@ QString TApiVaVodove::ChamarFluxoTypebot(const QString& RemoteJid, const QString
 QString TApiVaVodove::FazerLigacao(const QString& NumeroTelefone, int Duracao) {
     if (VersionAPI != TVersionOption::V2) return {};
     Json corpo = Json::object();
-    corpo["number"] = jsonString(FormatPhoneNumber(NumeroTelefone));
+    corpo["number"] = jsonDeTexto(FormatPhoneNumber(NumeroTelefone));
     corpo["callDuration"] = Duracao;
     return LerIdLigacao(Requisitar("POST", UrlDaInstancia(u"/call/offer/"_s), &corpo).corpo);
 }
 
 QString TApiVaVodove::StatusDaMensagem(const QString& idMensagem, const QString& NumeroContato) {
     Json onde = Json::object();
-    onde["remoteJid"] = jsonString(FormatPhoneNumber(NumeroContato) + SufixoContato);
-    onde["id"] = jsonString(idMensagem);
+    onde["remoteJid"] = jsonDeTexto(FormatPhoneNumber(NumeroContato) + SufixoContato);
+    onde["id"] = jsonDeTexto(idMensagem);
     Json corpo = Json::object();
     corpo["where"] = std::move(onde);
     corpo["page"] = 1;

@@ -86,17 +86,17 @@ QString TApiVaVodove::FileToBase64(const QString& FileName) {
     return QString::fromLatin1(conteudo.toBase64()); // one line, padded
 }
 
-Json TApiVaVodove::corpoMidiaV1(const QString& numero, const QString& mediatype,
-                                const QString& fileName, const QString& caption,
-                                const QString& media) const {
+Json TApiVaVodove::corpoMidiaV1(const QString& numero, const QString& tipoMidia,
+                                const QString& nomeArquivo, const QString& legenda,
+                                const QString& conteudo) const {
     Json corpo = Json::object();
-    corpo["number"] = jsonString(numero);
+    corpo["number"] = jsonDeTexto(numero);
     corpo["options"] = {{"delay", 1200}, {"presence", "composing"}};
     Json mensagem = Json::object();
-    mensagem["mediatype"] = jsonString(mediatype);
-    mensagem["fileName"] = jsonString(fileName);
-    mensagem["caption"] = jsonString(caption);
-    mensagem["media"] = jsonString(media);
+    mensagem["mediatype"] = jsonDeTexto(tipoMidia);
+    mensagem["fileName"] = jsonDeTexto(nomeArquivo);
+    mensagem["caption"] = jsonDeTexto(legenda);
+    mensagem["media"] = jsonDeTexto(conteudo);
     corpo["mediaMessage"] = std::move(mensagem);
     return corpo;
 }
@@ -112,12 +112,12 @@ QString TApiVaVodove::EnviarMensagemDeMidia(const QString& NumeroTelefone, const
 
     Json corpo = Json::object();
     if (VersionAPI == TVersionOption::V2) {
-        corpo["number"] = jsonString(NumeroTelefone);
-        corpo["mediatype"] = jsonString(tipo);
-        corpo["mimetype"] = jsonString(GetMimeTypeByExtension(nome));
-        corpo["caption"] = jsonString(MediaCaption);
-        corpo["fileName"] = jsonString(nome);
-        corpo["media"] = jsonString(conteudo);
+        corpo["number"] = jsonDeTexto(NumeroTelefone);
+        corpo["mediatype"] = jsonDeTexto(tipo);
+        corpo["mimetype"] = jsonDeTexto(GetMimeTypeByExtension(nome));
+        corpo["caption"] = jsonDeTexto(MediaCaption);
+        corpo["fileName"] = jsonDeTexto(nome);
+        corpo["media"] = jsonDeTexto(conteudo);
     } else {
         corpo = corpoMidiaV1(NumeroTelefone, tipo, nome, MediaCaption, conteudo);
     }
@@ -135,11 +135,11 @@ QString TApiVaVodove::EnviarMensagemDeBase64(const QString& NumeroTelefone,
 
     Json corpo = Json::object();
     if (VersionAPI == TVersionOption::V2) {
-        corpo["number"] = jsonString(numero);
-        corpo["mediatype"] = jsonString(tipoArquivo);
-        corpo["fileName"] = jsonString(nomeArquivo);
-        corpo["caption"] = jsonString(MediaCaption);
-        corpo["media"] = jsonString(conteudo);
+        corpo["number"] = jsonDeTexto(numero);
+        corpo["mediatype"] = jsonDeTexto(tipoArquivo);
+        corpo["fileName"] = jsonDeTexto(nomeArquivo);
+        corpo["caption"] = jsonDeTexto(MediaCaption);
+        corpo["media"] = jsonDeTexto(conteudo);
     } else {
         corpo = corpoMidiaV1(numero, tipoArquivo, nomeArquivo, MediaCaption, conteudo);
     }
@@ -155,8 +155,8 @@ QString TApiVaVodove::EnviarAudioGravado(const QString& NumeroTelefone,
     const QString conteudo = FileToBase64(caminho_arquivo);
 
     Json corpo = Json::object();
-    corpo["number"] = jsonString(numero);
-    corpo["audio"] = jsonString(conteudo);
+    corpo["number"] = jsonDeTexto(numero);
+    corpo["audio"] = jsonDeTexto(conteudo);
     if (duracaoGravacao > 0) corpo["delay"] = duracaoGravacao;
     return LerIdMensagem(
         Requisitar("POST", UrlDaInstancia(u"/message/sendWhatsAppAudio/"_s), &corpo).corpo);

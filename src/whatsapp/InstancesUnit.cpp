@@ -38,25 +38,25 @@ const Json& parte(const Json& objeto, QStringView nome) {
 
 } // namespace
 
-TInstances TInstances::FromJson(const QByteArray& json) {
-    const Json lido = lerResposta(json);
+TInstances TInstances::DeJson(const QByteArray& resposta) {
+    const Json lido = lerResposta(resposta);
     if (!lido.is_object())
-        throw AppError(
-            u"Resposta inválida do servidor ao criar a instância: %1"_s.arg(trechoResposta(json)));
+        throw AppError(u"Resposta inválida do servidor ao criar a instância: %1"_s.arg(
+            trechoResposta(resposta)));
 
     TInstances r;
-    const Json& instance = parte(lido, u"Instance");
-    ler(instance, u"InstanceName", r.Instance.InstanceName);
-    ler(instance, u"Status", r.Instance.Status);
+    const Json& instancia = parte(lido, u"Instance");
+    ler(instancia, u"InstanceName", r.Instance.InstanceName);
+    ler(instancia, u"Status", r.Instance.Status);
     ler(parte(lido, u"Hash"), u"Apikey", r.Hash.Apikey);
     ler(parte(lido, u"Typebot"), u"Enabled", r.Typebot.Enabled);
-    const Json& settings = parte(lido, u"Settings");
-    ler(settings, u"AlwaysOnline", r.Settings.AlwaysOnline);
-    ler(settings, u"GroupsIgnore", r.Settings.GroupsIgnore);
-    ler(settings, u"MsgCall", r.Settings.MsgCall);
-    ler(settings, u"ReadMessages", r.Settings.ReadMessages);
-    ler(settings, u"ReadStatus", r.Settings.ReadStatus);
-    ler(settings, u"RejectCall", r.Settings.RejectCall);
+    const Json& ajustes = parte(lido, u"Settings");
+    ler(ajustes, u"AlwaysOnline", r.Settings.AlwaysOnline);
+    ler(ajustes, u"GroupsIgnore", r.Settings.GroupsIgnore);
+    ler(ajustes, u"MsgCall", r.Settings.MsgCall);
+    ler(ajustes, u"ReadMessages", r.Settings.ReadMessages);
+    ler(ajustes, u"ReadStatus", r.Settings.ReadStatus);
+    ler(ajustes, u"RejectCall", r.Settings.RejectCall);
     const Json& qrcode = parte(lido, u"Qrcode");
     ler(qrcode, u"Base64", r.Qrcode.Base64);
     ler(qrcode, u"Code", r.Qrcode.Code);

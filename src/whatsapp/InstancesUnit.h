@@ -44,7 +44,7 @@ struct TWebsocket {};
 class TInstances {
 public:
     // Raises AppError when the text is not a JSON object (or nests deeper than replies may).
-    static TInstances FromJson(const QByteArray& json);
+    static TInstances DeJson(const QByteArray& resposta);
 
     TInstance Instance;
     THash Hash;

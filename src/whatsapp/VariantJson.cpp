@@ -53,9 +53,9 @@ Json VariantToJSON(const QVariant& V) {
     case QMetaType::Double:
         return VarToFloat(V);
     case QMetaType::QDate:
-        return jsonString(isoUtc(V.toDate().startOfDay()));
+        return jsonDeTexto(isoUtc(V.toDate().startOfDay()));
     case QMetaType::QDateTime:
-        return jsonString(isoUtc(V.toDateTime()));
+        return jsonDeTexto(isoUtc(V.toDateTime()));
     case QMetaType::Bool:
         return V.toBool();
     case QMetaType::Nullptr:
@@ -63,6 +63,6 @@ Json VariantToJSON(const QVariant& V) {
     case QMetaType::QObjectStar:
         return nullptr;
     default:
-        return jsonString(V.toString());
+        return jsonDeTexto(V.toString());
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JsonText.h"
+#include "TextoJson.h"
 
 #include <QVariant>
 #include <cstdint>

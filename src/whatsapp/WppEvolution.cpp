@@ -130,15 +130,15 @@ QImage TWppEvolution::gerarInstancia() {
     QImage qrCode;
     try {
         Json corpo = Json::object();
-        corpo["instanceName"] = jsonString(xInstanceName);
+        corpo["instanceName"] = jsonDeTexto(xInstanceName);
         corpo["token"] = "";
         corpo["qrcode"] = true;
         const RespostaHttp resposta = requisitarDireto(
-            "POST", u"/instance/create"_s, m_configuracao.diretoChaveAdmin, compactJson(corpo));
+            "POST", u"/instance/create"_s, m_configuracao.diretoChaveAdmin, jsonCompacto(corpo));
         if (resposta.status == 403) {
             mostrar(u"Já existe uma instancia com mesmo nome."_s);
         } else if (resposta.status == 201) {
-            const TInstances instancia = TInstances::FromJson(resposta.corpo);
+            const TInstances instancia = TInstances::DeJson(resposta.corpo);
             xTokenClient = instancia.Hash.Apikey;
             qrCode = gerarQrcode(instancia.Qrcode.Base64);
         }
@@ -206,25 +206,25 @@ QString TWppEvolution::enviarText(const QString& phone, const QString& msg, cons
     if (phone.isEmpty()) throw AppError(u"Informe o Celular"_s);
     if (msg.isEmpty()) throw AppError(u"Informe a Mensagem"_s);
     Json corpo = Json::object();
-    corpo["number"] = jsonString(phone);
-    corpo["textMessage"] = {{"text", jsonString(msg)}};
-    return enviarDireto(u"/message/sendText/"_s, compactJson(corpo), u"Mensagem enviada."_s,
+    corpo["number"] = jsonDeTexto(phone);
+    corpo["textMessage"] = {{"text", jsonDeTexto(msg)}};
+    return enviarDireto(u"/message/sendText/"_s, jsonCompacto(corpo), u"Mensagem enviada."_s,
                         u"Mensagem não enviada."_s);
 }
 
 namespace {
 
-QByteArray corpoMidiaDireta(const QString& phone, const char* mediatype, const QString& fileName,
+QByteArray corpoMidiaDireta(const QString& phone, const char* tipoMidia, const QString& fileName,
                             const QString& titulo, const QString& base64) {
     Json mensagem = Json::object();
-    mensagem["mediatype"] = mediatype;
-    mensagem["fileName"] = jsonString(fileName);
-    mensagem["caption"] = jsonString(titulo);
-    mensagem["media"] = jsonString(base64);
+    mensagem["mediatype"] = tipoMidia;
+    mensagem["fileName"] = jsonDeTexto(fileName);
+    mensagem["caption"] = jsonDeTexto(titulo);
+    mensagem["media"] = jsonDeTexto(base64);
     Json corpo = Json::object();
-    corpo["number"] = jsonString(phone);
+    corpo["number"] = jsonDeTexto(phone);
     corpo["mediaMessage"] = std::move(mensagem);
-    return compactJson(corpo);
+    return jsonCompacto(corpo);
 }
 
 } // namespace

@@ -8,6 +8,6 @@
 using Json = nlohmann::ordered_json;
 
 // A text as a JSON string value.
-Json jsonString(const QString& text);
+Json jsonDeTexto(const QString& texto);
 // Compact UTF-8 JSON with characters outside ASCII kept as characters.
-QByteArray compactJson(const Json& value);
+QByteArray jsonCompacto(const Json& valor);
