@@ -109,7 +109,7 @@ TEST_F(ApiVaVodoveTest, MidiaGrandeChegaInteira) {
     const QString caminho = criarArquivo(u"pacote.zip"_s, conteudo);
     cliente.VersionAPI = TVersionOption::V2;
     cliente.EnviarMensagemDeMidia(u"5511987654321"_s, {}, {}, caminho);
-    const Json corpo = unicoPedido().json();
+    const Json corpo = unicoPedido().corpoJson();
     EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(corpo["media"])), conteudo);
 }
 
@@ -391,8 +391,8 @@ TEST_F(ApiVaVodoveTest, FluxoTypebot) {
                          R"("remoteJid":"5511987654321@s.whatsapp.net","startSession":true,)"
                          R"("variables":[{"name":"nome","value":"Ana"},)"
                          R"({"name":"loja","value":"Centro"}]})"));
-    EXPECT_EQ(pedidos[1].json()["remoteJid"], "120363@g.us@s.whatsapp.net");
-    EXPECT_EQ(pedidos[1].json()["variables"], Json::array());
+    EXPECT_EQ(pedidos[1].corpoJson()["remoteJid"], "120363@g.us@s.whatsapp.net");
+    EXPECT_EQ(pedidos[1].corpoJson()["variables"], Json::array());
 }
 
 // The program's configuration file reaches the client: its CA file makes the stand-in trusted
@@ -414,7 +414,7 @@ TEST(ApiVaVodoveConfiguracao, ArquivoDeConfiguracaoChegaAoCliente) {
     cliente.ChamarFluxoTypebot(u"11987654321"_s, u"fluxo"_s, {}, true);
     const auto pedidos = servidor.pedidos();
     ASSERT_EQ(pedidos.size(), 1);
-    EXPECT_EQ(pedidos[0].json()["url"], "https://typebot.loja.test/visualizar");
+    EXPECT_EQ(pedidos[0].corpoJson()["url"], "https://typebot.loja.test/visualizar");
 }
 
 TEST_F(ApiVaVodoveTest, LigacaoSoV2) {

@@ -20,12 +20,12 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 QByteArray imagem(const char* formato, QRgb cor) {
-    QImage img(4, 3, QImage::Format_RGB32);
-    img.fill(cor);
+    QImage figura(4, 3, QImage::Format_RGB32);
+    figura.fill(cor);
     QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, formato);
+    QBuffer saida(&bytes);
+    saida.open(QIODevice::WriteOnly);
+    figura.save(&saida, formato);
     return bytes;
 }
 

@@ -18,8 +18,8 @@ struct CasoTelefone {
     const char* esperado;
 };
 
-void PrintTo(const CasoTelefone& c, std::ostream* os) {
-    *os << c.codigoPais << "/" << c.ddd << " \"" << c.entrada << "\"";
+void PrintTo(const CasoTelefone& c, std::ostream* saida) {
+    *saida << c.codigoPais << "/" << c.ddd << " \"" << c.entrada << "\"";
 }
 
 class FormatPhoneNumberTest : public testing::TestWithParam<CasoTelefone> {};
@@ -82,8 +82,8 @@ struct CasoMidia {
     const char* mime;
 };
 
-void PrintTo(const CasoMidia& c, std::ostream* os) {
-    *os << c.caminho;
+void PrintTo(const CasoMidia& c, std::ostream* saida) {
+    *saida << c.caminho;
 }
 
 class TipoMidiaTest : public testing::TestWithParam<CasoMidia> {};

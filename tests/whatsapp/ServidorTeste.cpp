@@ -21,7 +21,7 @@ bool PedidoGravado::temCabecalho(const QString& nome) const {
     return false;
 }
 
-nlohmann::ordered_json PedidoGravado::json() const {
+nlohmann::ordered_json PedidoGravado::corpoJson() const {
     return nlohmann::ordered_json::parse(corpo.toStdString());
 }
 

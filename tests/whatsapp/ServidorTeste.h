@@ -19,7 +19,7 @@ struct PedidoGravado {
     // The value of the first header of that name (any letter case); empty when there is none.
     QString cabecalho(const QString& nome) const;
     bool temCabecalho(const QString& nome) const;
-    nlohmann::ordered_json json() const;
+    nlohmann::ordered_json corpoJson() const;
 };
 
 // The Python stand-in for the gateway (HTTPS with a certificate made for the run) or for the

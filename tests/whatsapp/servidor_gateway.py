@@ -38,18 +38,18 @@ def criar_certificado(pasta, nomes):
     return certificado, chave
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--pasta", required=True)
-    parser.add_argument("--http", action="store_true", help="plain HTTP instead of HTTPS")
-    parser.add_argument("--nomes", default="IP:127.0.0.1,DNS:localhost",
-                        help="subjectAltName entries of the certificate")
-    parser.add_argument("--tls-ate-1-2", action="store_true", help="refuse TLS 1.3")
-    args = parser.parse_args()
+def principal():
+    analisador = argparse.ArgumentParser()
+    analisador.add_argument("--pasta", required=True)
+    analisador.add_argument("--http", action="store_true", help="plain HTTP instead of HTTPS")
+    analisador.add_argument("--nomes", default="IP:127.0.0.1,DNS:localhost",
+                            help="subjectAltName entries of the certificate")
+    analisador.add_argument("--tls-ate-1-2", action="store_true", help="refuse TLS 1.3")
+    opcoes = analisador.parse_args()
 
     trava = threading.Lock()
-    gravados = os.path.join(args.pasta, "pedidos.jsonl")
-    respostas = os.path.join(args.pasta, "respostas.json")
+    gravados = os.path.join(opcoes.pasta, "pedidos.jsonl")
+    respostas = os.path.join(opcoes.pasta, "respostas.json")
 
     class Tratador(http.server.BaseHTTPRequestHandler):
         def _atender(self):
@@ -86,11 +86,11 @@ def main():
             pass
 
     servidor = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Tratador)
-    if not args.http:
-        certificado, chave = criar_certificado(args.pasta, args.nomes)
+    if not opcoes.http:
+        certificado, chave = criar_certificado(opcoes.pasta, opcoes.nomes)
         contexto = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         contexto.load_cert_chain(certificado, chave)
-        if args.tls_ate_1_2:
+        if opcoes.tls_ate_1_2:
             contexto.maximum_version = ssl.TLSVersion.TLSv1_2
         servidor.socket = contexto.wrap_socket(servidor.socket, server_side=True)
     print(servidor.server_address[1], flush=True)
@@ -98,4 +98,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(principal())
