@@ -21,13 +21,13 @@ struct Captura {
 };
 
 QString capturar(const Captura& captura, const QString& origem, const QString& pasta,
-                 SaidaPacote& sink) {
+                 SaidaPacote& saida) {
     if (origem.isEmpty()) return {};
-    sink.status(QString::fromUtf16(captura.status));
+    saida.status(QString::fromUtf16(captura.status));
     if (!QFileInfo(origem).isFile()) {
         const QString texto = QString::fromUtf16(captura.faltando);
-        sink.mensagemErro({}, texto);
-        sink.status(texto);
+        saida.mensagemErro({}, texto);
+        saida.status(texto);
         throw InterrupcaoSilenciosa();
     }
     copiarSubstituindo(origem, pasta + u'/' + QString::fromUtf16(captura.nomeNoPacote));
@@ -40,22 +40,22 @@ void iniciarPrograma(const QString& pastaPrograma, const QString& nome) {
 
 } // namespace
 
-QString CapturarSintegra(const QString& arqsintegra, const QString& pasta, SaidaPacote& sink) {
+QString CapturarSintegra(const QString& arqsintegra, const QString& pasta, SaidaPacote& saida) {
     return capturar({u"Salvando arquivo Sintegra. Aguarde...", u"Arquivo Sintegra não existe!",
                      u"sintegra.txt"},
-                    arqsintegra, pasta, sink);
+                    arqsintegra, pasta, saida);
 }
 
-QString CapturarSped(const QString& edtsped, const QString& pasta, SaidaPacote& sink) {
+QString CapturarSped(const QString& edtsped, const QString& pasta, SaidaPacote& saida) {
     return capturar({u"Salvando arquivo Sped. Aguarde...", u"Arquivo Sped não existe!",
                      u"EscrituraçãoFiscal.txt"},
-                    edtsped, pasta, sink);
+                    edtsped, pasta, saida);
 }
 
-QString CapturarSpedefd(const QString& edtefd, const QString& pasta, SaidaPacote& sink) {
+QString CapturarSpedefd(const QString& edtefd, const QString& pasta, SaidaPacote& saida) {
     return capturar({u"Salvando arquivo Sped EFD. Aguarde...", u"Arquivo Sped EFD não existe!",
                      u"EFD PIS_COFINS.txt"},
-                    edtefd, pasta, sink);
+                    edtefd, pasta, saida);
 }
 
 void apagaarquivos(bool chdelarq, const ArquivosCapturados& capturados) {

@@ -20,9 +20,9 @@ struct ArquivosCapturados {
 // "EFD PIS_COFINS.txt"), replacing a copy of an earlier run. A missing file shows its box and
 // red status line and stops the run (InterrupcaoSilenciosa); a copy that fails raises AppError.
 // Returns the source path taken in, or the empty text.
-QString CapturarSintegra(const QString& arqsintegra, const QString& pasta, SaidaPacote& sink);
-QString CapturarSped(const QString& edtsped, const QString& pasta, SaidaPacote& sink);
-QString CapturarSpedefd(const QString& edtefd, const QString& pasta, SaidaPacote& sink);
+QString CapturarSintegra(const QString& arqsintegra, const QString& pasta, SaidaPacote& saida);
+QString CapturarSped(const QString& edtsped, const QString& pasta, SaidaPacote& saida);
+QString CapturarSpedefd(const QString& edtefd, const QString& pasta, SaidaPacote& saida);
 
 // With "Apagar Sintegra/Sped após envio" ticked, deletes the source files the captures took
 // in; failures are ignored. The copies in the package stay.

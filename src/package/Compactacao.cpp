@@ -19,39 +19,39 @@ QString erroZip(zip_t* arquivo) {
 }
 
 struct Compactador {
-    zip_t* zip;
-    QDir base;
-    int entradas = 0;
+    zip_t* m_zip;
+    QDir m_base;
+    int m_entradas = 0;
 
-    void addPasta(const QString& pasta) {
+    void AddPasta(const QString& pasta) {
         const QFileInfoList itens = QDir(pasta).entryInfoList(
             QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
         for (const QFileInfo& item : itens) {
             if (item.isSymLink()) continue;
             if (item.isDir())
-                addPasta(item.filePath());
+                AddPasta(item.filePath());
             else
-                addArquivo(item);
+                adicionarArquivo(item);
         }
     }
 
     // A file that cannot be opened now is left out, and the archive goes on.
-    void addArquivo(const QFileInfo& item) {
+    void adicionarArquivo(const QFileInfo& item) {
         if (QFile leitura(item.filePath()); !leitura.open(QIODevice::ReadOnly)) return;
-        const QByteArray nome = base.relativeFilePath(item.filePath()).toUtf8();
+        const QByteArray nome = m_base.relativeFilePath(item.filePath()).toUtf8();
         zip_source_t* fonte =
             zip_source_file_create(QFile::encodeName(item.filePath()).constData(), 0, -1, nullptr);
         if (!fonte) return;
         const zip_int64_t indice =
-            zip_file_add(zip, nome.constData(), fonte, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+            zip_file_add(m_zip, nome.constData(), fonte, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (indice < 0) {
             zip_source_free(fonte);
             return;
         }
-        zip_set_file_compression(zip, static_cast<zip_uint64_t>(indice), ZIP_CM_DEFLATE, 9);
-        zip_file_set_mtime(zip, static_cast<zip_uint64_t>(indice),
+        zip_set_file_compression(m_zip, static_cast<zip_uint64_t>(indice), ZIP_CM_DEFLATE, 9);
+        zip_file_set_mtime(m_zip, static_cast<zip_uint64_t>(indice),
                            item.lastModified().toSecsSinceEpoch(), 0);
-        ++entradas;
+        ++m_entradas;
     }
 };
 
@@ -82,7 +82,7 @@ void CompactarPasta(const QString& pasta, const QString& arquivo) {
     }
     Compactador compactador{zip, QDir(pasta)};
     try {
-        compactador.addPasta(pasta);
+        compactador.AddPasta(pasta);
     } catch (...) {
         zip_discard(zip);
         throw;
@@ -93,7 +93,7 @@ void CompactarPasta(const QString& pasta, const QString& arquivo) {
         throw AppError(
             u"Não foi possível gravar o arquivo compactado \"%1\": %2"_s.arg(arquivo, texto));
     }
-    if (compactador.entradas == 0) gravarArquivoVazio(arquivo);
+    if (compactador.m_entradas == 0) gravarArquivoVazio(arquivo);
 }
 
 void CompactarArquivos(const QString& pasta, const StatusPacote& status) {

@@ -292,20 +292,20 @@ void EnviarSmtp(const MensagemEmail& m) {
 }
 
 void EnviarEmail(const DadosEmail& dados, const QString& destinatarios, const QString& assunto,
-                 const QString& anexo, SaidaPacote& sink) {
+                 const QString& anexo, SaidaPacote& saida) {
     if (!dados.enviar) return;
-    sink.status(u"Enviando e-mail, aguarde..."_s);
+    saida.status(u"Enviando e-mail, aguarde..."_s);
     try {
         EnviarSmtp(MontarEmail(dados, destinatarios, assunto, anexo));
     } catch (const std::exception& erro) {
         const auto* appErro = dynamic_cast<const AppError*>(&erro);
         const QString texto = u"Erro ao enviar e-mail: "_s +
                               (appErro ? appErro->message() : QString::fromLocal8Bit(erro.what()));
-        sink.dialogo(texto);
-        sink.status(texto);
-        sink.pausa(3000);
+        saida.dialogo(texto);
+        saida.status(texto);
+        saida.pausa(3000);
         return;
     }
-    if (!dados.fecharAoFinalizar) sink.mensagemInformacao(u"E-mail enviado com sucesso!"_s);
-    sink.status(u"E-mail enviado com sucesso."_s);
+    if (!dados.fecharAoFinalizar) saida.mensagemInformacao(u"E-mail enviado com sucesso!"_s);
+    saida.status(u"E-mail enviado com sucesso."_s);
 }

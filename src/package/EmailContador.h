@@ -41,7 +41,7 @@ void EnviarSmtp(const MensagemEmail& mensagem);
 // the message, then the success box (unless "Fechar ao Finalizar") and status, or the failure
 // dialog, status and a 3-second pause. Never raises: a failed e-mail does not fail the run.
 void EnviarEmail(const DadosEmail& dados, const QString& destinatarios, const QString& assunto,
-                 const QString& anexo, SaidaPacote& sink);
+                 const QString& anexo, SaidaPacote& saida);
 
 // A header value as RFC 2047 encoded words when it is not plain ASCII; line breaks become
 // blanks, so no value can add a header of its own.

@@ -14,11 +14,11 @@ EnviarDocumento EnvioPeloGateway(const QString& pastaPrograma, const Configuraca
     };
 }
 
-void enviarWpp(const DadosWhatsapp& dados, const QString& arquivo, SaidaPacote& sink,
+void enviarWpp(const DadosWhatsapp& dados, const QString& arquivo, SaidaPacote& saida,
                const EnviarDocumento& enviar) {
     if (!dados.enviar) return;
     const QString texto = dados.corpo;
-    sink.status(u"Enviando whatsapp, aguarde..."_s);
+    saida.status(u"Enviando whatsapp, aguarde..."_s);
     QString resposta;
     try {
         resposta = enviar(dados.instancia, dados.url, dados.chave, u"55"_s + dados.contato, texto,
@@ -27,9 +27,9 @@ void enviarWpp(const DadosWhatsapp& dados, const QString& arquivo, SaidaPacote& 
         // The wrapper answers failures by its text; anything else counts as one too.
     }
     if (resposta == QString::fromUtf16(TWppEvolution::MensagemEnviada)) {
-        sink.status(u"Whatsapp Enviado."_s);
+        saida.status(u"Whatsapp Enviado."_s);
         return;
     }
-    sink.status(u"Erro.: Whatsapp Não Enviado."_s);
-    sink.pausa(3000);
+    saida.status(u"Erro.: Whatsapp Não Enviado."_s);
+    saida.pausa(3000);
 }

@@ -20,5 +20,5 @@ EnviarDocumento EnvioPeloGateway(const QString& pastaPrograma, const Configuraca
 // aguarde...", the send of `arquivo` to "55" + the contact with the WhatsApp text as message
 // and caption, then "Whatsapp Enviado." for the exact answer "Mensagem Enviada", else
 // "Erro.: Whatsapp Não Enviado." and a 3-second pause. Never stops the run.
-void enviarWpp(const DadosWhatsapp& dados, const QString& arquivo, SaidaPacote& sink,
+void enviarWpp(const DadosWhatsapp& dados, const QString& arquivo, SaidaPacote& saida,
                const EnviarDocumento& enviar);

@@ -28,26 +28,26 @@ public:
     }
     ~ConexaoPacote() {
         if (m_aberta) {
-            m_db.reset();
+            m_conexao.reset();
             Database::close(m_nome);
         }
     }
     ConexaoPacote(const ConexaoPacote&) = delete;
     ConexaoPacote& operator=(const ConexaoPacote&) = delete;
 
-    const QSqlDatabase& db() {
-        if (!m_db) {
-            m_db = Database::openFirebird(m_nome, m_entrada.erpBanco, m_entrada.erpUsuario,
-                                          m_entrada.erpSenha);
+    const QSqlDatabase& conexao() {
+        if (!m_conexao) {
+            m_conexao = Database::openFirebird(m_nome, m_entrada.erpBanco, m_entrada.erpUsuario,
+                                               m_entrada.erpSenha);
             m_aberta = true;
         }
-        return *m_db;
+        return *m_conexao;
     }
 
 private:
     const PacoteEntrada& m_entrada;
     QString m_nome;
-    std::optional<QSqlDatabase> m_db;
+    std::optional<QSqlDatabase> m_conexao;
     bool m_aberta = false;
 };
 
@@ -137,7 +137,7 @@ void ExecutarPacote(const PacoteEntrada& entrada, SaidaPacote& saida,
     const StatusPacote status = [&saida](const QString& linha) { saida.status(linha); };
 
     status(u"Verificando documentos pendentes, aguarde..."_s);
-    abrirquery(erp.db(), entrada.datain, entrada.datafin, saida);
+    abrirquery(erp.conexao(), entrada.datain, entrada.datafin, saida);
 
     const QString pasta =
         CriarPastaData(entrada.pastaPrograma, entrada.datain, entrada.nomeEmpresa, saida);
@@ -148,10 +148,10 @@ void ExecutarPacote(const PacoteEntrada& entrada, SaidaPacote& saida,
     capturados.sped2 = CapturarSpedefd(entrada.arquivos.edtefd, pasta, saida);
 
     if (entrada.relatorios)
-        entrada.relatorios(erp.db(), entrada.datain, entrada.datafin, pasta, status);
-    gerarXML(erp.db(), entrada.datain, entrada.datafin, entrada.xml, pasta, status);
-    BaixarXMLPorChave(erp.db(), entrada.datain, entrada.datafin, entrada.xml.chxmlcompras, pasta,
-                      status);
+        entrada.relatorios(erp.conexao(), entrada.datain, entrada.datafin, pasta, status);
+    gerarXML(erp.conexao(), entrada.datain, entrada.datafin, entrada.xml, pasta, status);
+    BaixarXMLPorChave(erp.conexao(), entrada.datain, entrada.datafin, entrada.xml.chxmlcompras,
+                      pasta, status);
     CompactarArquivos(pasta, status);
     apagaarquivos(entrada.arquivos.chdelarq, capturados);
 
@@ -163,8 +163,8 @@ void ExecutarPacote(const PacoteEntrada& entrada, SaidaPacote& saida,
                 saida);
 }
 
-PacoteRun::PacoteRun(SaidaPacote& saida, EnviarDocumento whatsapp, QObject* parent)
-    : QObject(parent), m_saida(saida), m_whatsapp(std::move(whatsapp)) {
+PacoteRun::PacoteRun(SaidaPacote& saida, EnviarDocumento whatsapp, QObject* pai)
+    : QObject(pai), m_saida(saida), m_whatsapp(std::move(whatsapp)) {
     Timer1.setInterval(1000);
     connect(&Timer1, &QTimer::timeout, this, &PacoteRun::Timer1Timer);
 }

@@ -36,8 +36,7 @@ void ExecutarPacote(const PacoteEntrada& entrada, SaidaPacote& saida,
 class PacoteRun : public QObject {
 public:
     // `whatsapp`: the WhatsApp send (none: TWppEvolution through the gateway).
-    explicit PacoteRun(SaidaPacote& saida, EnviarDocumento whatsapp = {},
-                       QObject* parent = nullptr);
+    explicit PacoteRun(SaidaPacote& saida, EnviarDocumento whatsapp = {}, QObject* pai = nullptr);
     // A run still going is asked to stop at its next status line and waited for.
     ~PacoteRun() override;
 
