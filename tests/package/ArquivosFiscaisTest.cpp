@@ -27,44 +27,44 @@ protected:
     QByteArray ler(const QString& nome) { return lerArquivo(pasta + u'/' + nome); }
     QTemporaryDir raiz;
     QString pasta;
-    SaidaPacoteGravada sink;
+    SaidaPacoteGravada saida;
 };
 
-TEST_F(CapturaTest, EachFileLandsUnderItsNameAndAReRunTakesTheNewContent) {
+TEST_F(CapturaTest, CadaArquivoFicaComSeuNomeENovaCapturaTrazONovoConteudo) {
     const QString sintegra = escrever(u"S.txt"_s, "primeiro");
     const QString sped = escrever(u"sped.txt"_s, "sped");
     const QString efd = escrever(u"efd.txt"_s, "efd");
 
-    EXPECT_EQ(CapturarSintegra(sintegra, pasta, sink), sintegra);
-    EXPECT_EQ(CapturarSped(sped, pasta, sink), sped);
-    EXPECT_EQ(CapturarSpedefd(efd, pasta, sink), efd);
+    EXPECT_EQ(CapturarSintegra(sintegra, pasta, saida), sintegra);
+    EXPECT_EQ(CapturarSped(sped, pasta, saida), sped);
+    EXPECT_EQ(CapturarSpedefd(efd, pasta, saida), efd);
     EXPECT_EQ(ler(u"sintegra.txt"_s), "primeiro");
     EXPECT_EQ(ler(u"EscrituraçãoFiscal.txt"_s), "sped");
     EXPECT_EQ(ler(u"EFD PIS_COFINS.txt"_s), "efd");
-    EXPECT_EQ(sink.linhas(), (QStringList{u"Salvando arquivo Sintegra. Aguarde..."_s,
-                                          u"Salvando arquivo Sped. Aguarde..."_s,
-                                          u"Salvando arquivo Sped EFD. Aguarde..."_s}));
+    EXPECT_EQ(saida.linhas(), (QStringList{u"Salvando arquivo Sintegra. Aguarde..."_s,
+                                           u"Salvando arquivo Sped. Aguarde..."_s,
+                                           u"Salvando arquivo Sped EFD. Aguarde..."_s}));
 
     // The Sintegra file produced again for the same month replaces the first copy.
     escrever(u"S.txt"_s, "corrigido");
-    CapturarSintegra(sintegra, pasta, sink);
+    CapturarSintegra(sintegra, pasta, saida);
     EXPECT_EQ(ler(u"sintegra.txt"_s), "corrigido");
     EXPECT_EQ(QFileInfo(pasta + u"/sintegra.txt"_s).lastModified(),
               QFileInfo(sintegra).lastModified());
 }
 
-TEST_F(CapturaTest, EmptySettingDoesNothingAndAMissingFileStopsTheRun) {
-    EXPECT_EQ(CapturarSped({}, pasta, sink), QString());
-    EXPECT_TRUE(sink.eventos().isEmpty());
+TEST_F(CapturaTest, CampoVazioNaoFazNadaEArquivoAusenteParaOProcesso) {
+    EXPECT_EQ(CapturarSped({}, pasta, saida), QString());
+    EXPECT_TRUE(saida.eventos().isEmpty());
 
     // A setting of blanks counts as filled and names no file.
-    EXPECT_THROW(CapturarSped(u"  "_s, pasta, sink), InterrupcaoSilenciosa);
-    EXPECT_EQ(sink.eventos(), (QStringList{u"status:Salvando arquivo Sped. Aguarde..."_s,
-                                           u"erro:|Arquivo Sped não existe!"_s,
-                                           u"status:Arquivo Sped não existe!"_s}));
+    EXPECT_THROW(CapturarSped(u"  "_s, pasta, saida), InterrupcaoSilenciosa);
+    EXPECT_EQ(saida.eventos(), (QStringList{u"status:Salvando arquivo Sped. Aguarde..."_s,
+                                            u"erro:|Arquivo Sped não existe!"_s,
+                                            u"status:Arquivo Sped não existe!"_s}));
 }
 
-TEST_F(CapturaTest, CleanUpDeletesOnlyTheFilesTakenInWhenTicked) {
+TEST_F(CapturaTest, LimpezaApagaSoOsArquivosCapturadosQuandoMarcada) {
     ArquivosCapturados capturados{escrever(u"S.txt"_s, "s"), {}, escrever(u"efd.txt"_s, "e")};
     const QString naoCapturado = escrever(u"sped.txt"_s, "x");
 
@@ -79,7 +79,7 @@ TEST_F(CapturaTest, CleanUpDeletesOnlyTheFilesTakenInWhenTicked) {
 
 // The outside programs start from the executable's folder without arguments; a missing one
 // (and a missing arquivosContab) does nothing visible.
-TEST(ProgramasExternos, StartBesideTheExecutableWithoutArguments) {
+TEST(ProgramasExternos, IniciamAoLadoDoExecutavelSemArgumentos) {
     QTemporaryDir pastaPrograma;
     for (const QString& nome : {u"sintegra.exe"_s, u"Gera_EFD.exe"_s}) {
         QFile programa(pastaPrograma.filePath(nome));

@@ -28,7 +28,7 @@ QStringList arquivos(const QString& pasta) {
     return lista;
 }
 
-TEST(ArquivosXml, DirectoryPartEndsAtTheLastSeparator) {
+TEST(ArquivosXml, ParteDoDiretorioTerminaNoUltimoSeparador) {
     EXPECT_EQ(ParteDiretorio(u"/srv/erp/XML/NFCe"_s), u"/srv/erp/XML/"_s);
     EXPECT_EQ(ParteDiretorio(u"/srv/erp/XML/NFCe/"_s), u"/srv/erp/XML/NFCe/"_s);
     EXPECT_EQ(ParteDiretorio(u"NFCe"_s), QString());
@@ -59,7 +59,7 @@ protected:
     QString pasta;
 };
 
-TEST_F(CopiaXmlTest, EachMemberCopiesFromItsFolderUnderItsNameCountingEveryRow) {
+TEST_F(CopiaXmlTest, CadaTipoCopiaDaSuaPastaComSeuNomeContandoCadaLinha) {
     struct Caso {
         CopiaXml tipo;
         QStringList chaves;
@@ -120,7 +120,7 @@ TEST_F(CopiaXmlTest, EachMemberCopiesFromItsFolderUnderItsNameCountingEveryRow) 
 // Only regular files that really lie in the ERP folder go into the package: a key-named link to
 // a file elsewhere on the machine is passed over, a link that stays inside the folder is
 // followed, and neither a folder, a pipe nor a dangling link is read.
-TEST_F(CopiaXmlTest, OnlyRegularFilesInsideTheFolderAreCopied) {
+TEST_F(CopiaXmlTest, SoArquivosComunsDentroDaPastaSaoCopiados) {
     const QString nfe = opcoes.xmlnfe + u'/';
     const QString segredo = escreverArquivo(raiz.filePath(u"segredo.txt"_s), "senha do banco");
     ASSERT_TRUE(QFile::link(segredo, nfe + u"FORA-nfe.xml"_s));
@@ -149,7 +149,7 @@ TEST_F(CopiaXmlTest, OnlyRegularFilesInsideTheFolderAreCopied) {
     EXPECT_EQ(arquivos(pasta), QStringList{u"xmlnfe/A-nfe.xml"_s});
 }
 
-TEST_F(CopiaXmlTest, MissingFolderCopiesNothingAndASecondRunReplaces) {
+TEST_F(CopiaXmlTest, PastaAusenteNaoCopiaNadaESegundaCopiaSubstitui) {
     OpcoesXml semPasta = opcoes;
     semPasta.xmlnfce = raiz.filePath(u"naoha"_s);
     CopiarXmls(CopiaXml::NFCe, semPasta, {u"A"_s}, pasta, [](const QString&) {});
@@ -161,7 +161,7 @@ TEST_F(CopiaXmlTest, MissingFolderCopiesNothingAndASecondRunReplaces) {
     EXPECT_EQ(lerArquivo(pasta + u"/xmlnfe/A-nfe.xml"_s), "nfe A autorizada de novo");
 }
 
-TEST(ArquivosXml, StoredPurchaseTextGetsSignatureAndCrLfLines) {
+TEST(ArquivosXml, TextoDaCompraGanhaAssinaturaELinhasCrLf) {
     const QByteArray bom("\xEF\xBB\xBF");
     EXPECT_EQ(TextoXmlCompra("a\nb\r\nc\rd"), bom + "a\r\nb\r\nc\r\nd\r\n");
     EXPECT_EQ(TextoXmlCompra("<nfe/>\r\n"), bom + "<nfe/>\r\n");
@@ -194,7 +194,7 @@ protected:
     const QDate fim{2026, 3, 31};
 };
 
-TEST_F(XmlCompraTest, InvoicesOfThePeriodWithAStoredFileAreWritten) {
+TEST_F(XmlCompraTest, NotasDoPeriodoComArquivoGuardadoSaoGravadas) {
     const QString k1 = u"35260300111222000133550010000000011000000011"_s;
     const QString k2 = u"35260300111222000133550010000000021000000022"_s;
     compra(k1, inicio, u"F"_s);
@@ -217,7 +217,7 @@ TEST_F(XmlCompraTest, InvoicesOfThePeriodWithAStoredFileAreWritten) {
               QByteArray("\xEF\xBB\xBF<nfeProc>\r\n<NFe>açúcar</NFe>\r\n</nfeProc>\r\n"));
 }
 
-TEST_F(XmlCompraTest, UntickedWritesNothingAndNoPurchaseLeavesAnEmptyFolder) {
+TEST_F(XmlCompraTest, DesmarcadoNaoGravaNadaESemCompraFicaPastaVazia) {
     EXPECT_TRUE(baixar(false).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(raiz.filePath(u"xmlcompra"_s)));
     EXPECT_EQ(baixar(true).size(), 2);
@@ -260,7 +260,7 @@ protected:
     int numero = 0;
 };
 
-TEST_F(XmlVendasTest, DocumentsOfThePeriodGoToTheirFoldersByStatus) {
+TEST_F(XmlVendasTest, DocumentosDoPeriodoVaoParaSuasPastasPelaSituacao) {
     venda(u"55"_s, u"NFE-AUT-INICIO"_s, inicio, 100);
     venda(u"55"_s, u"NFE-AUT-ANTES"_s, inicio.addDays(-1), 100);
     venda(u"65"_s, u"NFCE-AUT-FIM"_s, fim, 100);
@@ -305,7 +305,7 @@ TEST_F(XmlVendasTest, DocumentsOfThePeriodGoToTheirFoldersByStatus) {
                       }));
 }
 
-TEST_F(XmlVendasTest, NoBoxTickedOrNothingFoundCreatesNoFolder) {
+TEST_F(XmlVendasTest, NenhumaMarcacaoOuNadaEncontradoNaoCriaPasta) {
     venda(u"55"_s, u"NFE-AUT"_s, inicio, 100);
     QStringList linhas;
     const auto status = [&linhas](const QString& l) { linhas << l; };

@@ -75,7 +75,7 @@ protected:
     QString pasta;
 };
 
-TEST_F(CompactacaoTest, EveryFileUnderTheFolderWithSlashNamesUtf8DeflateAndTimes) {
+TEST_F(CompactacaoTest, TodoArquivoDaPastaComNomesComBarraUtf8DeflateEDatas) {
     const QDateTime quando(QDate(2026, 3, 14), QTime(9, 26, 54));
     const QByteArray xml = QByteArray("<nfeProc>").repeated(300);
     escrever(u"Vendas por NCM.pdf"_s, "%PDF-1.4 relatorio", quando);
@@ -124,7 +124,7 @@ QMap<QString, QByteArray> conteudoDaArvore(const QString& raiz) {
 
 // The archive as the accountant's tools unpack it: the package's folders come back as folders,
 // accented names intact.
-TEST_F(CompactacaoTest, UnzipAndPythonExtractTheFoldersAsFolders) {
+TEST_F(CompactacaoTest, UnzipEPythonExtraemAsPastasComoPastas) {
     const QDateTime quando(QDate(2026, 3, 14), QTime(9, 26, 54));
     escrever(u"Vendas por NCM.pdf"_s, "%PDF-1.4 relatorio", quando);
     escrever(u"EscrituraçãoFiscal.txt"_s, "|0000|sped|", quando);
@@ -169,7 +169,7 @@ TEST_F(CompactacaoTest, UnzipAndPythonExtractTheFoldersAsFolders) {
     }
 }
 
-TEST_F(CompactacaoTest, AnEarlierArchiveIsReplacedAndAnEmptyPackageStillGivesAnArchive) {
+TEST_F(CompactacaoTest, ArquivoAnteriorESubstituidoEPacoteVazioAindaDaArquivo) {
     const QDateTime quando(QDate(2026, 3, 1), QTime(8, 0));
     escrever(u"velho.txt"_s, "velho", quando);
     CompactarPasta(pasta, pasta + u".zip"_s);
@@ -186,7 +186,7 @@ TEST_F(CompactacaoTest, AnEarlierArchiveIsReplacedAndAnEmptyPackageStillGivesAnA
     EXPECT_EQ(QFileInfo(pasta + u".zip"_s).size(), 22);
 }
 
-TEST_F(CompactacaoTest, AnArchiveThatCannotBeWrittenRaises) {
+TEST_F(CompactacaoTest, ArquivoQueNaoPodeSerGravadoLevantaErro) {
     EXPECT_THROW(CompactarPasta(pasta, raiz.filePath(u"nao/existe/pacote.zip"_s)), AppError);
 }
 

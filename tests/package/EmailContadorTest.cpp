@@ -66,10 +66,10 @@ protected:
     }
 
     QTemporaryDir pasta;
-    SaidaPacoteGravada sink;
+    SaidaPacoteGravada saida;
 };
 
-TEST_F(EmailTest, StartTlsDeliversRecipientsSubjectBodyLogoAndAttachment) {
+TEST_F(EmailTest, StartTlsEntregaDestinatariosAssuntoCorpoLogoEAnexo) {
     ServidorSmtp servidor(ServidorSmtp::Modo::StartTls);
     ASSERT_TRUE(servidor.iniciado());
     DadosEmail dados = dadosPara(servidor);
@@ -80,11 +80,11 @@ TEST_F(EmailTest, StartTlsDeliversRecipientsSubjectBodyLogoAndAttachment) {
     const QString assunto = u"Arquivos Empresa PADARIA SÃO JOÃO E CONFEITARIA AÇÚCAR - CNPJ: "
                             u"11.222.333/0001-81 - Insc. Estadual:  123"_s;
 
-    EnviarEmail(dados, u" um@contab.test ;; dois@contab.test "_s, assunto, anexo(bytes), sink);
+    EnviarEmail(dados, u" um@contab.test ;; dois@contab.test "_s, assunto, anexo(bytes), saida);
 
-    EXPECT_EQ(sink.eventos(), (QStringList{u"status:Enviando e-mail, aguarde..."_s,
-                                           u"info:E-mail enviado com sucesso!"_s,
-                                           u"status:E-mail enviado com sucesso."_s}));
+    EXPECT_EQ(saida.eventos(), (QStringList{u"status:Enviando e-mail, aguarde..."_s,
+                                            u"info:E-mail enviado com sucesso!"_s,
+                                            u"status:E-mail enviado com sucesso."_s}));
     const auto mensagens = servidor.mensagens();
     ASSERT_EQ(mensagens.size(), 1);
     const MensagemRecebida& m = mensagens.first();
@@ -110,17 +110,17 @@ TEST_F(EmailTest, StartTlsDeliversRecipientsSubjectBodyLogoAndAttachment) {
     EXPECT_EQ(m.partes[2].conteudo, bytes);
 }
 
-TEST_F(EmailTest, FixedCompanyNumberAddsTheCopyRecipientAndCloseAtEndSkipsTheBox) {
+TEST_F(EmailTest, CnpjFixoAcrescentaACopiaEFecharAoFinalizarDispensaAMensagem) {
     ServidorSmtp servidor(ServidorSmtp::Modo::StartTls);
     ASSERT_TRUE(servidor.iniciado());
     DadosEmail dados = dadosPara(servidor);
     dados.edtCnpj = dados.cnpjFixo;
     dados.fecharAoFinalizar = true;
 
-    EnviarEmail(dados, u"um@contab.test"_s, u"Assunto"_s, u"   "_s, sink);
+    EnviarEmail(dados, u"um@contab.test"_s, u"Assunto"_s, u"   "_s, saida);
 
-    EXPECT_EQ(sink.eventos(), (QStringList{u"status:Enviando e-mail, aguarde..."_s,
-                                           u"status:E-mail enviado com sucesso."_s}));
+    EXPECT_EQ(saida.eventos(), (QStringList{u"status:Enviando e-mail, aguarde..."_s,
+                                            u"status:E-mail enviado com sucesso."_s}));
     const auto mensagens = servidor.mensagens();
     ASSERT_EQ(mensagens.size(), 1);
     EXPECT_EQ(mensagens[0].para, (QStringList{u"um@contab.test"_s, u"copia@revenda.test"_s}));
@@ -130,7 +130,7 @@ TEST_F(EmailTest, FixedCompanyNumberAddsTheCopyRecipientAndCloseAtEndSkipsTheBox
 // The Date header as the server received it: RFC 5322 form with a numeric zone, read by
 // Python's email parser as the moment of sending in the process's own zone. POSIX zone texts
 // need no time zone database.
-TEST_F(EmailTest, DateHeaderIsTheLocalTimeWithANumericZone) {
+TEST_F(EmailTest, CabecalhoDateEAHoraLocalComFusoNumerico) {
     ServidorSmtp servidor(ServidorSmtp::Modo::StartTls);
     ASSERT_TRUE(servidor.iniciado());
     static const QRegularExpression forma(
@@ -163,7 +163,7 @@ TEST_F(EmailTest, DateHeaderIsTheLocalTimeWithANumericZone) {
 
 // Port 465 means TLS from the first byte. Each run takes its own loopback address so that
 // parallel test programs do not compete for the port.
-TEST_F(EmailTest, Port465UsesImplicitTls) {
+TEST_F(EmailTest, Porta465UsaTlsImplicito) {
     std::unique_ptr<ServidorSmtp> servidor;
     for (int tentativa = 0; tentativa < 5 && !(servidor && servidor->iniciado()); ++tentativa) {
         const QString endereco = u"127.0.%1.%2"_s.arg(QRandomGenerator::global()->bounded(1, 250))
@@ -172,9 +172,9 @@ TEST_F(EmailTest, Port465UsesImplicitTls) {
     }
     if (!servidor->iniciado()) GTEST_SKIP() << "port 465 cannot be bound here";
 
-    EnviarEmail(dadosPara(*servidor), u"um@contab.test"_s, u"Assunto"_s, {}, sink);
+    EnviarEmail(dadosPara(*servidor), u"um@contab.test"_s, u"Assunto"_s, {}, saida);
 
-    EXPECT_EQ(sink.linhas().last(), u"E-mail enviado com sucesso."_s);
+    EXPECT_EQ(saida.linhas().last(), u"E-mail enviado com sucesso."_s);
     const auto mensagens = servidor->mensagens();
     ASSERT_EQ(mensagens.size(), 1);
     EXPECT_TRUE(mensagens[0].tls);
@@ -183,7 +183,7 @@ TEST_F(EmailTest, Port465UsesImplicitTls) {
 
 // Each failure: the dialog and the status line carry the same text, then a 3-second pause,
 // and no message reaches the server.
-TEST_F(EmailTest, FailuresAreReportedAndPauseWithoutSending) {
+TEST_F(EmailTest, FalhasSaoRelatadasEPausamSemEnviar) {
     using Modo = ServidorSmtp::Modo;
     struct Caso {
         const char* nome;
@@ -240,15 +240,15 @@ TEST_F(EmailTest, FailuresAreReportedAndPauseWithoutSending) {
     }
 }
 
-TEST_F(EmailTest, UntickedSendsNothingAndWritesNothing) {
+TEST_F(EmailTest, DesmarcadoNaoEnviaNemEscreveNada) {
     DadosEmail dados;
     dados.enviar = false;
-    EnviarEmail(dados, u"um@contab.test"_s, u"Assunto"_s, u"/nao/existe.zip"_s, sink);
-    EXPECT_TRUE(sink.eventos().isEmpty());
+    EnviarEmail(dados, u"um@contab.test"_s, u"Assunto"_s, u"/nao/existe.zip"_s, saida);
+    EXPECT_TRUE(saida.eventos().isEmpty());
 }
 
 // What is decided before any connection.
-TEST_F(EmailTest, MessageIsBuiltFromTheSettings) {
+TEST_F(EmailTest, MensagemMontadaDasConfiguracoes) {
     DadosEmail d;
     d.servidorsmtp = u"smtp.zirer.test"_s;
     d.porta = u"587"_s;
@@ -298,7 +298,7 @@ TEST_F(EmailTest, MessageIsBuiltFromTheSettings) {
     }
 }
 
-TEST(TextoCabecalho, EncodesNonAsciiInShortWordsAndDropsLineBreaks) {
+TEST(TextoCabecalho, CodificaNaoAsciiEmPalavrasCurtasETiraQuebrasDeLinha) {
     EXPECT_EQ(textoCabecalho(u"Arquivos Empresa LOJA"_s), QByteArray("Arquivos Empresa LOJA"));
     EXPECT_EQ(textoCabecalho(u"A\r\nBcc: x@y"_s), QByteArray("A  Bcc: x@y"));
     const QString longo = QString(u"ÇÃ😀"_s).repeated(20);

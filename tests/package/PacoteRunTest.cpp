@@ -44,16 +44,16 @@ protected:
     // Starts the run and turns the event loop until its end handler has run.
     bool rodar(GerarRelatorios relatorios = {}) {
         entrada.relatorios = relatorios ? relatorios : relatoriosQueEscrevem();
-        PacoteRun run(saida, [this](auto&&...) {
+        PacoteRun pacote(saida, [this](auto&&...) {
             ++enviosWhatsapp;
             return u"Mensagem Enviada"_s;
         });
-        if (!run.SpeedButton3Click(entrada)) return false;
+        if (!pacote.SpeedButton3Click(entrada)) return false;
         QDeadlineTimer prazo(60000);
-        while (!saida.terminou && !prazo.hasExpired())
+        while (!saida.terminou() && !prazo.hasExpired())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        EXPECT_TRUE(saida.terminou);
-        EXPECT_FALSE(run.executando());
+        EXPECT_TRUE(saida.terminou());
+        EXPECT_FALSE(pacote.executando());
         return true;
     }
 
@@ -77,7 +77,7 @@ protected:
     int enviosWhatsapp = 0;
 };
 
-TEST_F(PacoteRunTest, SuccessfulRunWritesThePackageAndEndsWithTheSuccessBox) {
+TEST_F(PacoteRunTest, ExecucaoBemSucedidaGravaOPacoteETerminaComAMensagemDeSucesso) {
     entrada.arquivos.chdelarq = true;
     entrada.whatsapp.enviar = true;
     ASSERT_TRUE(rodar());
@@ -100,7 +100,7 @@ TEST_F(PacoteRunTest, SuccessfulRunWritesThePackageAndEndsWithTheSuccessBox) {
     EXPECT_FALSE(QFileInfo::exists(entrada.arquivos.arqsintegra)) << "taken in and cleaned up";
 }
 
-TEST_F(PacoteRunTest, CloseAtEndEndsTheProgramWithoutABox) {
+TEST_F(PacoteRunTest, FecharAoFinalizarEncerraOProgramaSemMensagem) {
     entrada.fecharAoFinalizar = true;
     ASSERT_TRUE(rodar());
     const QStringList eventos = saida.eventos();
@@ -110,7 +110,7 @@ TEST_F(PacoteRunTest, CloseAtEndEndsTheProgramWithoutABox) {
     EXPECT_FALSE(eventos.join(u'\n').contains(u"info:"_s));
 }
 
-TEST_F(PacoteRunTest, PendingDocumentsStopBeforeTheFolderInRed) {
+TEST_F(PacoteRunTest, DocumentosPendentesParamAntesDaPastaEmVermelho) {
     struct Caso {
         double valor;
         QVariant status;
@@ -148,7 +148,7 @@ TEST_F(PacoteRunTest, PendingDocumentsStopBeforeTheFolderInRed) {
 }
 
 // The first step that fails ends the run: nothing after it runs, no archive, no box.
-TEST_F(PacoteRunTest, AFailingStepStopsTheRunAndItsMessageStaysInRed) {
+TEST_F(PacoteRunTest, EtapaQueFalhaParaOProcessoESuaMensagemFicaEmVermelho) {
     entrada.whatsapp.enviar = true;
     ASSERT_TRUE(rodar([](auto&&...) { throw AppError(u"Modelo ilegível: relVendasNCM.fr3"_s); }));
     const QStringList eventos = saida.eventos();
@@ -162,7 +162,7 @@ TEST_F(PacoteRunTest, AFailingStepStopsTheRunAndItsMessageStaysInRed) {
     EXPECT_TRUE(QFileInfo::exists(entrada.arquivos.arqsintegra));
 }
 
-TEST_F(PacoteRunTest, AMissingOutsideFileShowsItsBoxAndStopsSilently) {
+TEST_F(PacoteRunTest, ArquivoExternoAusenteMostraSuaMensagemEParaEmSilencio) {
     QFile::remove(entrada.arquivos.arqsintegra);
     // Missing when the run reaches it, after the entry checks passed.
     entrada.arquivos.arqsintegra = u" "_s;
@@ -175,58 +175,58 @@ TEST_F(PacoteRunTest, AMissingOutsideFileShowsItsBoxAndStopsSilently) {
                      u"status:Arquivo Sintegra não existe!"_s, u"execucao:0"_s, u"concluido:0"_s}));
 }
 
-TEST_F(PacoteRunTest, EntryChecksShowTheirBoxAndStartNothing) {
+TEST_F(PacoteRunTest, VerificacoesDeEntradaMostramSuaMensagemENaoIniciamNada) {
     entrada.edtCnpj = u" . "_s;
-    PacoteRun run(saida);
-    EXPECT_FALSE(run.SpeedButton3Click(entrada));
+    PacoteRun pacote(saida);
+    EXPECT_FALSE(pacote.SpeedButton3Click(entrada));
     EXPECT_EQ(saida.eventos(), QStringList{u"erro:|Informe o CNPJ do Remetente."_s});
 
     saida.limpar();
     entrada.edtCnpj = u"11222333000181"_s;
     entrada.xml.xmlnfe = programa.filePath(u"naoha"_s);
-    EXPECT_FALSE(run.SpeedButton3Click(entrada));
+    EXPECT_FALSE(pacote.SpeedButton3Click(entrada));
     const QStringList eventos = saida.eventos();
     ASSERT_EQ(eventos.size(), 3);
     EXPECT_EQ(eventos[0], u"cor:vermelho"_s);
     EXPECT_EQ(eventos[1],
               u"status:Processo interrompido: caminho(s) inválido(s) na aba Arquivos."_s);
     EXPECT_TRUE(eventos[2].startsWith(u"erro:Caminhos inválidos|"_s));
-    EXPECT_FALSE(run.executando());
+    EXPECT_FALSE(pacote.executando());
 
     saida.limpar();
     entrada.xml.xmlnfe.clear();
     entrada.datain = QDate(2026, 12, 1);
     entrada.datafin = QDate(2026, 11, 1);
-    EXPECT_FALSE(run.SpeedButton3Click(entrada));
+    EXPECT_FALSE(pacote.SpeedButton3Click(entrada));
     EXPECT_EQ(saida.eventos().mid(0, 2),
               (QStringList{u"cor:vermelho"_s,
                            u"status:Processo interrompido: a data inicial é posterior à data "
                            u"final."_s}));
     EXPECT_TRUE(saida.eventos().value(2).startsWith(u"erro:Período inválido|"_s));
-    EXPECT_FALSE(run.executando());
+    EXPECT_FALSE(pacote.executando());
     EXPECT_FALSE(QFileInfo::exists(PastaArquivosContab(programa.path())));
 }
 
 // Closing the window while the worker waits for a box, or is inside a step, neither hangs
 // nor reaches the window afterwards.
-TEST_F(PacoteRunTest, DestroyingTheRunMidwayStopsTheWorker) {
+TEST_F(PacoteRunTest, DestruirNoMeioParaOTrabalhador) {
     entrada.arquivos.arqsintegra = u" "_s; // the worker will wait for the missing-file box
     for (int caso = 0; caso < 2; ++caso) {
         saida.limpar();
         {
             entrada.relatorios = [](auto&&...) { QThread::msleep(300); };
-            PacoteRun run(saida);
-            ASSERT_TRUE(run.SpeedButton3Click(entrada));
+            PacoteRun pacote(saida);
+            ASSERT_TRUE(pacote.SpeedButton3Click(entrada));
             QThread::msleep(caso == 0 ? 1500 : 0);
         }
         QCoreApplication::processEvents();
-        EXPECT_FALSE(saida.terminou);
+        EXPECT_FALSE(saida.terminou());
         EXPECT_EQ(saida.eventos(), (QStringList{u"cor:preto"_s, u"execucao:1"_s}));
     }
 }
 
 // The database cannot be opened: the run stops at its first step and says why.
-TEST_F(PacoteRunTest, UnreachableDatabaseEndsTheRunWithItsMessage) {
+TEST_F(PacoteRunTest, BancoInalcancavelTerminaOProcessoComSuaMensagem) {
     entrada.erpBanco = programa.filePath(u"naoha.fdb"_s);
     ASSERT_TRUE(rodar());
     const QStringList eventos = saida.eventos();

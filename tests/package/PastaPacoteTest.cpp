@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TEST(PastaPacote, FolderNameIsMonthYearAndTheShopName) {
+TEST(PastaPacote, NomeDaPastaEMesAnoENomeDaLoja) {
     struct Caso {
         QDate data;
         QString nome;
@@ -32,7 +32,7 @@ TEST(PastaPacote, FolderNameIsMonthYearAndTheShopName) {
               u"/opt/quarvel/arquivosContab/Março2026_LOJA.zip"_s);
 }
 
-TEST(PastaPacote, DefaultPeriodIsThePreviousMonth) {
+TEST(PastaPacote, PeriodoPadraoEOMesAnterior) {
     struct Caso {
         QDate hoje, inicio, fim;
     };
@@ -48,7 +48,7 @@ TEST(PastaPacote, DefaultPeriodIsThePreviousMonth) {
     }
 }
 
-TEST(PastaPacote, ElapsedTimeAndButtonCaption) {
+TEST(PastaPacote, TempoDecorridoELegendaDoBotao) {
     EXPECT_EQ(TextoTempo(0), u"Tempo: 00:00:00"_s);
     EXPECT_EQ(TextoTempo((3 * 60 + 27) * 1000 + 999), u"Tempo: 00:03:27"_s);
     EXPECT_EQ(TextoTempo(qint64(25) * 3600 * 1000), u"Tempo: 01:00:00"_s);
@@ -69,7 +69,7 @@ protected:
     PacoteEntrada entrada;
 };
 
-TEST_F(VerificarEntradaTest, EmptyOrExistingPathsPass) {
+TEST_F(VerificarEntradaTest, CaminhosVaziosOuExistentesPassam) {
     EXPECT_FALSE(VerificarEntrada(entrada));
     entrada.xml.xmlnfce = u"  "_s + pasta.filePath(u"xml"_s) + u" "_s;
     entrada.xml.xmlnfe = pasta.filePath(u"xml"_s);
@@ -78,7 +78,7 @@ TEST_F(VerificarEntradaTest, EmptyOrExistingPathsPass) {
     EXPECT_FALSE(VerificarEntrada(entrada));
 }
 
-TEST_F(VerificarEntradaTest, CnpjWithoutDigitsOrLettersStops) {
+TEST_F(VerificarEntradaTest, CnpjSemDigitosNemLetrasPara) {
     entrada.edtCnpj = u" ./-R$ "_s;
     const auto aviso = VerificarEntrada(entrada);
     ASSERT_TRUE(aviso);
@@ -88,7 +88,7 @@ TEST_F(VerificarEntradaTest, CnpjWithoutDigitsOrLettersStops) {
 }
 
 // A start after the end stops before anything is made; one single day is a period.
-TEST_F(VerificarEntradaTest, StartAfterEndStops) {
+TEST_F(VerificarEntradaTest, InicioDepoisDoFimPara) {
     entrada.datain = QDate(2026, 12, 1);
     entrada.datafin = QDate(2026, 11, 1);
     entrada.xml.xmlnfe = pasta.filePath(u"naoha"_s); // the period is told first
@@ -104,7 +104,7 @@ TEST_F(VerificarEntradaTest, StartAfterEndStops) {
     EXPECT_FALSE(VerificarEntrada(entrada));
 }
 
-TEST_F(VerificarEntradaTest, MissingPathsAreListedInOrderTrimmed) {
+TEST_F(VerificarEntradaTest, CaminhosAusentesListadosEmOrdemSemEspacos) {
     const QString faltaPasta = pasta.filePath(u"naoha"_s);
     const QString faltaSped = pasta.filePath(u"sped.txt"_s);
     entrada.xml.xmlnfe = u" "_s + faltaPasta + u"  "_s;

@@ -24,7 +24,7 @@ public:
     void dialogo(const QString& texto) override { gravar(QStringLiteral("dialogo:") + texto); }
     void tempo(const QString& texto) override {
         std::lock_guard trava(m_trava);
-        ultimoTempo = texto;
+        m_ultimoTempo = texto;
     }
     void emExecucao(bool executando) override {
         gravar(executando ? QStringLiteral("execucao:1") : QStringLiteral("execucao:0"));
@@ -32,7 +32,7 @@ public:
     void encerrarPrograma() override { gravar(QStringLiteral("encerrar")); }
     void concluido(bool sucesso) override {
         gravar(sucesso ? QStringLiteral("concluido:1") : QStringLiteral("concluido:0"));
-        terminou = true;
+        m_terminou = true;
     }
     void pausa(int milissegundos) override {
         gravar(QStringLiteral("pausa:") + QString::number(milissegundos));
@@ -53,11 +53,15 @@ public:
     void limpar() {
         std::lock_guard trava(m_trava);
         m_eventos.clear();
-        terminou = false;
+        m_terminou = false;
     }
 
-    bool terminou = false;
-    QString ultimoTempo;
+    // Whether the run has ended (concluido came).
+    bool terminou() const { return m_terminou; }
+    QString ultimoTempo() const {
+        std::lock_guard trava(m_trava);
+        return m_ultimoTempo;
+    }
 
 private:
     void gravar(const QString& evento) {
@@ -66,4 +70,6 @@ private:
     }
     mutable std::mutex m_trava;
     QStringList m_eventos;
+    bool m_terminou = false;
+    QString m_ultimoTempo;
 };

@@ -26,14 +26,15 @@ from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
 def certificado(pasta, endereco):
     chave = os.path.join(pasta, "chave.pem")
-    cert = os.path.join(pasta, "certificado.pem")
+    arquivo_certificado = os.path.join(pasta, "certificado.pem")
     subprocess.run(
         ["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
          "-nodes", "-days", "2", "-subj", f"/CN={endereco}",
-         "-addext", f"subjectAltName=IP:{endereco}", "-keyout", chave, "-out", cert],
+         "-addext", f"subjectAltName=IP:{endereco}", "-keyout", chave,
+         "-out", arquivo_certificado],
         check=True, capture_output=True)
     contexto = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
-    contexto.load_cert_chain(cert, chave)
+    contexto.load_cert_chain(arquivo_certificado, chave)
     return contexto
 
 
@@ -51,7 +52,7 @@ class Gravador:
         self.recusa = recusa
         self.numero = 0
 
-    async def handle_DATA(self, server, session, envelope):
+    async def handle_DATA(self, servidor, sessao, envelope):
         if self.recusa:
             return self.recusa
         data = email.message_from_bytes(envelope.content).get("Date", "")
@@ -73,10 +74,10 @@ class Gravador:
         registro = {
             "de": envelope.mail_from,
             "para": envelope.rcpt_tos,
-            "login": session.auth_data.login.decode() if session.auth_data else "",
-            "starttls": server._tls_protocol is not None,
-            "tls": server._tls_protocol is not None
-                   or server.transport.get_extra_info("ssl_object") is not None,
+            "login": sessao.auth_data.login.decode() if sessao.auth_data else "",
+            "starttls": servidor._tls_protocol is not None,
+            "tls": servidor._tls_protocol is not None
+                   or servidor.transport.get_extra_info("ssl_object") is not None,
             "cabecalho_de": str(mensagem["From"]),
             "cabecalho_para": str(mensagem["To"]),
             "assunto": str(mensagem["Subject"]),
@@ -92,7 +93,7 @@ class Gravador:
 
 
 def autenticador(pasta, usuario, senha):
-    def verificar(server, session, envelope, mecanismo, dados):
+    def verificar(servidor, sessao, envelope, mecanismo, dados):
         if not isinstance(dados, LoginPassword):
             return AuthResult(success=False, handled=False)
         with open(os.path.join(pasta, "logins.txt"), "a", encoding="utf-8") as f:
@@ -102,36 +103,37 @@ def autenticador(pasta, usuario, senha):
     return verificar
 
 
-async def principal(args):
-    contexto = certificado(args.pasta, args.endereco)
-    gravador = Gravador(args.pasta, args.recusar_dados)
-    verificar = autenticador(args.pasta, args.usuario, args.senha)
+async def principal(opcoes):
+    contexto = certificado(opcoes.pasta, opcoes.endereco)
+    gravador = Gravador(opcoes.pasta, opcoes.recusar_dados)
+    verificar = autenticador(opcoes.pasta, opcoes.usuario, opcoes.senha)
 
     def fabrica():
         return SMTP(gravador,
-                    tls_context=contexto if args.modo == "starttls" else None,
-                    require_starttls=args.modo == "starttls",
+                    tls_context=contexto if opcoes.modo == "starttls" else None,
+                    require_starttls=opcoes.modo == "starttls",
                     auth_required=True,
-                    auth_require_tls=args.modo == "starttls",
+                    auth_require_tls=opcoes.modo == "starttls",
                     authenticator=verificar,
-                    data_size_limit=args.limite_tamanho)
+                    data_size_limit=opcoes.limite_tamanho)
 
     servidor = await asyncio.get_running_loop().create_server(
-        fabrica, args.endereco, args.porta,
-        ssl=contexto if args.modo == "implicito" else None)
+        fabrica, opcoes.endereco, opcoes.porta,
+        ssl=contexto if opcoes.modo == "implicito" else None)
     print(servidor.sockets[0].getsockname()[1], flush=True)
     async with servidor:
         await servidor.serve_forever()
 
 
 if __name__ == "__main__":
-    p = argparse.ArgumentParser()
-    p.add_argument("--pasta", required=True)
-    p.add_argument("--modo", choices=["starttls", "implicito", "semtls"], default="starttls")
-    p.add_argument("--endereco", default="127.0.0.1")
-    p.add_argument("--porta", type=int, default=0)
-    p.add_argument("--usuario", default="contador@loja.test")
-    p.add_argument("--senha", default="s3nh@")
-    p.add_argument("--limite-tamanho", type=int, default=33554432)
-    p.add_argument("--recusar-dados", default="")
-    asyncio.run(principal(p.parse_args()))
+    analisador = argparse.ArgumentParser()
+    analisador.add_argument("--pasta", required=True)
+    analisador.add_argument("--modo", choices=["starttls", "implicito", "semtls"],
+                            default="starttls")
+    analisador.add_argument("--endereco", default="127.0.0.1")
+    analisador.add_argument("--porta", type=int, default=0)
+    analisador.add_argument("--usuario", default="contador@loja.test")
+    analisador.add_argument("--senha", default="s3nh@")
+    analisador.add_argument("--limite-tamanho", type=int, default=33554432)
+    analisador.add_argument("--recusar-dados", default="")
+    asyncio.run(principal(analisador.parse_args()))
