@@ -59,7 +59,7 @@ TestSupport::ErpDatabase& lojaMovimentada() {
     return *erp;
 }
 
-void gerar(benchmark::State& state, Relatorio relatorio, EstadoFormatoRel formato) {
+void gerar(benchmark::State& estado, Relatorio relatorio, EstadoFormatoRel formato) {
     TestSupport::ErpDatabase& erp = lojaMovimentada();
     QTemporaryDir pasta;
     EntradaRelatorios entrada;
@@ -69,18 +69,18 @@ void gerar(benchmark::State& state, Relatorio relatorio, EstadoFormatoRel format
     entrada.pastaRels = QString::fromUtf8(QUARVEL_RELS_DIR);
     entrada.emitente.nome = u"LOJA MOVIMENTADA"_s;
     entrada[relatorio] = {true, formato};
-    for (auto _ : state)
+    for (auto _ : estado)
         gerarPdf(erp.db(), entrada, {});
 }
 
-void BM_VendasCfopPdf(benchmark::State& state) {
-    gerar(state, Relatorio::VendasCfop, {true, true, true, false});
+void BM_VendasCfopPdf(benchmark::State& estado) {
+    gerar(estado, Relatorio::VendasCfop, {true, true, true, false});
 }
-void BM_VendasCfopXlsx(benchmark::State& state) {
-    gerar(state, Relatorio::VendasCfop, {true, false, true, true});
+void BM_VendasCfopXlsx(benchmark::State& estado) {
+    gerar(estado, Relatorio::VendasCfop, {true, false, true, true});
 }
-void BM_NfceChavePdf(benchmark::State& state) {
-    gerar(state, Relatorio::NfceChave, {true, true, true, false});
+void BM_NfceChavePdf(benchmark::State& estado) {
+    gerar(estado, Relatorio::NfceChave, {true, true, true, false});
 }
 
 BENCHMARK(BM_VendasCfopPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -91,7 +91,7 @@ BENCHMARK(BM_NfceChavePdf)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv); // fonts for the PDF
+    QGuiApplication aplicativo(argc, argv); // fonts for the PDF
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -13,17 +13,17 @@ namespace ConsultasRelatorios {
 
 namespace {
 
-ReportField inteiro(const QString& nome) {
-    return {nome, FieldType::Integer, 0};
+CampoDados inteiro(const QString& nome) {
+    return {nome, TipoCampo::Inteiro, 0};
 }
-ReportField texto(const QString& nome, int tamanho) {
-    return {nome, FieldType::Text, tamanho};
+CampoDados texto(const QString& nome, int tamanho) {
+    return {nome, TipoCampo::Texto, tamanho};
 }
-ReportField data(const QString& nome) {
-    return {nome, FieldType::Date, 0};
+CampoDados data(const QString& nome) {
+    return {nome, TipoCampo::Data, 0};
 }
-ReportField decimal(const QString& nome) {
-    return {nome, FieldType::Decimal, 0};
+CampoDados decimal(const QString& nome) {
+    return {nome, TipoCampo::Decimal, 0};
 }
 
 QString linhas(const QStringList& texto) {
@@ -78,7 +78,7 @@ QString colunasNFCeEvento() {
            u"id_nfe as Chave, protocolo, vlr_total as Valor, status_des"_s;
 }
 
-QList<ReportField> camposNFCeEvento() {
+QList<CampoDados> camposNFCeEvento() {
     return {data(u"DATA"_s),      inteiro(u"DOCUMENTO"_s),    texto(u"MOD"_s, 2),
             texto(u"SERIE"_s, 3), texto(u"CHAVE"_s, 44),      texto(u"PROTOCOLO"_s, 21),
             decimal(u"VALOR"_s),  texto(u"STATUS_DES"_s, 200)};
@@ -404,7 +404,7 @@ QString filtroCstPis(const QString& texto, bool ignorar) {
     return (ignorar ? u"pis.cst_pis not in ("_s : u"pis.cst_pis in ("_s) + codigos[0] + u")"_s;
 }
 
-ReportDataset abrir(const QSqlDatabase& conexao, const Consulta& consulta, const QDate& dtin,
+ConjuntoDados abrir(const QSqlDatabase& conexao, const Consulta& consulta, const QDate& dtin,
                     const QDate& dtfin, const QString& nome) {
     QSqlQuery query(conexao);
     // Rows are read once, in order, straight into the dataset.
@@ -418,7 +418,7 @@ ReportDataset abrir(const QSqlDatabase& conexao, const Consulta& consulta, const
     if (!query.exec()) {
         throw AppError(u"Erro na consulta %1: %2"_s.arg(consulta.nome, query.lastError().text()));
     }
-    ReportDataset dataset = ReportDataset::fromQuery(nome, consulta.colunas, query);
+    ConjuntoDados dataset = ConjuntoDados::daConsulta(nome, consulta.colunas, query);
     if (query.lastError().isValid()) {
         throw AppError(u"Erro na consulta %1: %2"_s.arg(consulta.nome, query.lastError().text()));
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportDataset.h"
+#include "ConjuntoDados.h"
 
 #include <QDate>
 #include <QList>
@@ -14,7 +14,7 @@ namespace ConsultasRelatorios {
 struct Consulta {
     QString nome; // the query's name
     QString sql;
-    QList<ReportField> colunas; // one per selected column; an empty name: no field
+    QList<CampoDados> colunas; // one per selected column; an empty name: no field
 };
 
 // Authorised NFC-e of the period, one row per document.
@@ -50,7 +50,7 @@ QString filtroCstPis(const QString& texto, bool ignorar);
 
 // Runs a query for the period and reads its whole result as the dataset `nome`.
 // Raises AppError with the database's message when the query fails.
-ReportDataset abrir(const QSqlDatabase& conexao, const Consulta& consulta, const QDate& dtin,
+ConjuntoDados abrir(const QSqlDatabase& conexao, const Consulta& consulta, const QDate& dtin,
                     const QDate& dtfin, const QString& nome);
 
 } // namespace ConsultasRelatorios

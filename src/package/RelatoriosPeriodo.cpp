@@ -2,9 +2,9 @@
 
 #include "AppError.h"
 #include "ConsultasRelatorios.h"
+#include "GeradorRelatorio.h"
 #include "LocaleBrasil.h"
-#include "Report.h"
-#include "ReportTemplate.h"
+#include "ModeloRelatorio.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -30,18 +30,18 @@ const std::array<DefinicaoRelatorio, quantidadeRelatorios> definicoes{{
 }};
 
 // The emitter's record as the templates read it.
-ReportDataset datasetEmitente(const Emitente& e) {
-    auto texto = [](const QString& nome) { return ReportField{nome, FieldType::Text, 0}; };
-    ReportDataset ds(u"fRelDbEmitente"_s, {texto(u"CONTEUDO"_s),
+ConjuntoDados datasetEmitente(const Emitente& e) {
+    auto texto = [](const QString& nome) { return CampoDados{nome, TipoCampo::Texto, 0}; };
+    ConjuntoDados ds(u"fRelDbEmitente"_s, {texto(u"CONTEUDO"_s),
                                            texto(u"NOME"_s),
                                            texto(u"ENDERECO"_s),
                                            texto(u"CGC"_s),
                                            texto(u"CIDADE"_s),
-                                           {u"LOGO"_s, FieldType::Bytes, 0},
+                                           {u"LOGO"_s, TipoCampo::Bytes, 0},
                                            texto(u"COMERCIAL"_s),
                                            texto(u"CELULAR"_s),
                                            texto(u"EMAIL"_s)});
-    ds.appendRow(
+    ds.acrescentarLinha(
         {e.conteudo, e.nome, e.endereco, e.cgc, e.cidade, e.logo, e.comercial, e.celular, e.email});
     return ds;
 }
@@ -67,7 +67,7 @@ public:
         throw AppError(mensagem);
     }
 
-    ReportDataset abrir(const Q::Consulta& consulta, const QString& nome) const {
+    ConjuntoDados abrir(const Q::Consulta& consulta, const QString& nome) const {
         return Q::abrir(m_conexao, consulta, m_entrada.datain, m_entrada.datafin, nome);
     }
 
@@ -78,40 +78,40 @@ public:
 
     // Loads the report's template, sets its variables, offers it the datasets, prepares it
     // and hands it on (gerarPdf: exports it into the package folder).
-    void emitir(Relatorio r, std::initializer_list<ReportDataset> datasets, Opcoes opcoes) const {
+    void emitir(Relatorio r, std::initializer_list<ConjuntoDados> datasets, Opcoes opcoes) const {
         const DefinicaoRelatorio& def = definicao(r);
         const QString alvo = m_entrada.pasta + u'/' + QString::fromUtf16(def.saida);
         const QString linhaGerando = u"Gerando arquivo: %1. Aguarde..."_s.arg(alvo);
         if (!opcoes.statusAposModelo) status(linhaGerando);
-        Report relatorio(carregarModelo(QString::fromUtf16(def.modelo)));
+        GeradorRelatorio relatorio(carregarModelo(QString::fromUtf16(def.modelo)));
         if (opcoes.statusAposModelo) status(linhaGerando);
-        relatorio.setVariable(u"periodo"_s, Report::quoted(m_periodo));
+        relatorio.definirVariavel(u"periodo"_s, GeradorRelatorio::entreAspas(m_periodo));
         if (opcoes.empresa) {
-            relatorio.setVariable(u"empresa"_s,
-                                  Report::quoted(u"Soluções: "_s + m_entrada.edtempresa));
+            relatorio.definirVariavel(
+                u"empresa"_s, GeradorRelatorio::entreAspas(u"Soluções: "_s + m_entrada.edtempresa));
         }
-        relatorio.addDataset(m_emitente);
-        for (const ReportDataset& ds : datasets)
-            relatorio.addDataset(ds);
-        relatorio.prepare();
+        relatorio.adicionarConjunto(m_emitente);
+        for (const ConjuntoDados& ds : datasets)
+            relatorio.adicionarConjunto(ds);
+        relatorio.preparar();
         m_destino(r, relatorio, alvo);
     }
 
 private:
-    ReportTemplate carregarModelo(const QString& nome) const {
+    ModeloRelatorio carregarModelo(const QString& nome) const {
         const QString caminho = m_entrada.pastaRels + u'/' + nome;
         // A report without its template would come out empty and the run would still end
         // as a success: the accountant would get a blank file. It stops the run instead.
         if (!QFileInfo(caminho).isFile())
             falhar(u"Modelo de relatório não encontrado: %1"_s.arg(caminho));
-        return ReportTemplate::load(caminho);
+        return ModeloRelatorio::carregar(caminho);
     }
 
     const QSqlDatabase& m_conexao;
     const EntradaRelatorios& m_entrada;
     const StatusRelatorios& m_status;
     const DestinoRelatorio& m_destino;
-    ReportDataset m_emitente;
+    ConjuntoDados m_emitente;
     QString m_periodo;
 };
 
@@ -127,7 +127,7 @@ QString textoPeriodo(const QDate& inicio, const QDate& fim) {
                                                     brasil.toString(fim, QLocale::ShortFormat));
 }
 
-void ExportarRelatorio(const Report& relatorio, const QString& alvo,
+void ExportarRelatorio(const GeradorRelatorio& relatorio, const QString& alvo,
                        const EstadoFormatoRel& formato, const StatusRelatorios& status) {
     QString base = alvo;
     const QString sufixo = QFileInfo(alvo).suffix();
@@ -137,18 +137,18 @@ void ExportarRelatorio(const Report& relatorio, const QString& alvo,
     }
     if (UsaPDF(formato)) {
         if (status) status(u"Gerando PDF: %1.pdf. Aguarde..."_s.arg(base));
-        relatorio.exportPdf(base + u".pdf"_s);
+        relatorio.exportarPdf(base + u".pdf"_s);
     }
     if (UsaExcel(formato)) {
         if (status) status(u"Gerando Excel: %1.xlsx. Aguarde..."_s.arg(base));
-        relatorio.exportXlsx(base + u".xlsx"_s);
+        relatorio.exportarXlsx(base + u".xlsx"_s);
     }
 }
 
 void gerarPdf(const QSqlDatabase& conexao, const EntradaRelatorios& entrada,
               const StatusRelatorios& status) {
     prepararRelatorios(conexao, entrada, status,
-                       [&](Relatorio r, const Report& preparado, const QString& alvo) {
+                       [&](Relatorio r, const GeradorRelatorio& preparado, const QString& alvo) {
                            ExportarRelatorio(preparado, alvo, entrada[r].formato, status);
                        });
 }
@@ -171,57 +171,58 @@ void prepararRelatorios(const QSqlDatabase& conexao, const EntradaRelatorios& en
 
     if (g.marcado(Relatorio::NfceChave)) {
         g.status(u"Filtrando Vendas por NFC-e (Chave), aguarde..."_s);
-        const ReportDataset chave = g.abrir(Q::NFCeChave(), u"frxDbNFCeChave"_s);
-        if (chave.rowCount() > 0) g.emitir(Relatorio::NfceChave, {chave}, {});
+        const ConjuntoDados chave = g.abrir(Q::NFCeChave(), u"frxDbNFCeChave"_s);
+        if (chave.quantidadeLinhas() > 0) g.emitir(Relatorio::NfceChave, {chave}, {});
     }
 
     if (g.marcado(Relatorio::NfceCancInut)) {
         g.status(u"Filtrando NFC-e Canceladas e Inutilizadas, aguarde..."_s);
-        const ReportDataset canceladas = g.abrir(Q::NFCeCanceladas(), u"frxDbNFCeCanceladas"_s);
-        const ReportDataset inutilizadas = g.abrir(Q::NFCeInutiilzada(), u"frxNFCeInutiilzada"_s);
-        if (inutilizadas.rowCount() > 0 || canceladas.rowCount() > 0)
+        const ConjuntoDados canceladas = g.abrir(Q::NFCeCanceladas(), u"frxDbNFCeCanceladas"_s);
+        const ConjuntoDados inutilizadas = g.abrir(Q::NFCeInutiilzada(), u"frxNFCeInutiilzada"_s);
+        if (inutilizadas.quantidadeLinhas() > 0 || canceladas.quantidadeLinhas() > 0)
             g.emitir(Relatorio::NfceCancInut, {canceladas, inutilizadas}, {});
     }
 
     // "Resumo de Vendas" reads the same result as "Vendas por NCM" when both run.
-    ReportDataset vendasNcm;
+    ConjuntoDados vendasNcm;
     if (g.marcado(Relatorio::VendasNcm)) {
         g.status(u"Filtrando Vendas por NCM, aguarde..."_s);
         vendasNcm = g.abrir(Q::VendasNcm(), u"frxDbVendasNCM"_s);
-        const ReportDataset grupo = g.abrir(Q::vendasNCMGrupo(), u"frxDbVendasNCMGrupo"_s);
-        if (vendasNcm.rowCount() > 0) g.emitir(Relatorio::VendasNcm, {vendasNcm, grupo}, {});
+        const ConjuntoDados grupo = g.abrir(Q::vendasNCMGrupo(), u"frxDbVendasNCMGrupo"_s);
+        if (vendasNcm.quantidadeLinhas() > 0)
+            g.emitir(Relatorio::VendasNcm, {vendasNcm, grupo}, {});
     }
 
     if (g.marcado(Relatorio::ResumoVenda)) {
         g.status(u"Filtrando Resumo das Vendas, aguarde..."_s);
         if (!g.marcado(Relatorio::VendasNcm))
             vendasNcm = g.abrir(Q::VendasNcm(), u"frxDbVendasNCM"_s);
-        if (vendasNcm.rowCount() > 0) g.emitir(Relatorio::ResumoVenda, {vendasNcm}, {});
+        if (vendasNcm.quantidadeLinhas() > 0) g.emitir(Relatorio::ResumoVenda, {vendasNcm}, {});
     }
 
     if (g.marcado(Relatorio::VendasTrib)) {
         g.status(u"Filtrando Vendas por Tributação, aguarde..."_s);
-        const ReportDataset trib = g.abrir(Q::vendasTributacao(), u"frxdbvendastrib"_s);
+        const ConjuntoDados trib = g.abrir(Q::vendasTributacao(), u"frxdbvendastrib"_s);
         // Written even for a period without sales; its template keeps its own `empresa`.
         g.emitir(Relatorio::VendasTrib,
-                 {trib, trib.sortedBy(u"CFOP"_s).renamed(u"frxdbvendastribcfop"_s),
-                  trib.sortedBy(u"CSOSN"_s).renamed(u"frxdbvendastribcsosn"_s)},
+                 {trib, trib.ordenadoPor(u"CFOP"_s).renomeado(u"frxdbvendastribcfop"_s),
+                  trib.ordenadoPor(u"CSOSN"_s).renomeado(u"frxdbvendastribcsosn"_s)},
                  {.empresa = false});
     }
 
     if (g.marcado(Relatorio::VendasNfe)) {
         g.status(u"Filtrando Vendas por NF-e, aguarde..."_s);
-        const ReportDataset nfe = g.abrir(Q::vendasNfe(), u"frxDbVendasNFe"_s);
-        if (nfe.rowCount() > 0) g.emitir(Relatorio::VendasNfe, {nfe}, {});
+        const ConjuntoDados nfe = g.abrir(Q::vendasNfe(), u"frxDbVendasNFe"_s);
+        if (nfe.quantidadeLinhas() > 0) g.emitir(Relatorio::VendasNfe, {nfe}, {});
     }
 
     if (g.marcado(Relatorio::VendasCfop)) {
         g.status(u"Filtrando Vendas por CFOP, aguarde..."_s);
-        const ReportDataset cfop = g.abrir(Q::VendasCFOP(), u"frxdbVendasCfop"_s);
-        if (cfop.rowCount() > 0) {
+        const ConjuntoDados cfop = g.abrir(Q::VendasCFOP(), u"frxdbVendasCfop"_s);
+        if (cfop.quantidadeLinhas() > 0) {
             g.emitir(Relatorio::VendasCfop,
-                     {cfop, cfop.sortedBy(u"ID_NATOPE"_s).renamed(u"frxdbVendasCfopnat"_s),
-                      cfop.sortedBy(u"CFOP"_s).renamed(u"frxdbVendasCfopitem"_s)},
+                     {cfop, cfop.ordenadoPor(u"ID_NATOPE"_s).renomeado(u"frxdbVendasCfopnat"_s),
+                      cfop.ordenadoPor(u"CFOP"_s).renomeado(u"frxdbVendasCfopitem"_s)},
                      {});
         }
     }
@@ -229,34 +230,36 @@ void prepararRelatorios(const QSqlDatabase& conexao, const EntradaRelatorios& en
     if (g.marcado(Relatorio::PisCofins) || g.marcado(Relatorio::TribMono))
         g.status(u"Filtrando Vendas por Tributação, aguarde..."_s);
     if (g.marcado(Relatorio::PisCofins)) {
-        const ReportDataset mono =
+        const ConjuntoDados mono =
             g.abrir(Q::VendasMono(false, u"1=1"_s, u"1=1"_s), u"frxdbVendasMono"_s);
-        if (mono.rowCount() > 0) g.emitir(Relatorio::PisCofins, {mono}, {.statusAposModelo = true});
+        if (mono.quantidadeLinhas() > 0)
+            g.emitir(Relatorio::PisCofins, {mono}, {.statusAposModelo = true});
     }
     if (g.marcado(Relatorio::TribMono)) {
-        const ReportDataset mono =
+        const ConjuntoDados mono =
             g.abrir(Q::VendasMono(true, filtroCst, filtroCstIgnorar), u"frxdbVendasMono"_s);
-        if (mono.rowCount() > 0) g.emitir(Relatorio::TribMono, {mono}, {.statusAposModelo = true});
+        if (mono.quantidadeLinhas() > 0)
+            g.emitir(Relatorio::TribMono, {mono}, {.statusAposModelo = true});
     }
 
     if (g.marcado(Relatorio::NfeCancInut)) {
         g.status(u"Filtrando Notas Fiscais Canceladas, aguarde..."_s);
-        const ReportDataset canceladas = g.abrir(Q::NfeCanceladas(), u"frxdbNFeCanceladas"_s);
+        const ConjuntoDados canceladas = g.abrir(Q::NfeCanceladas(), u"frxdbNFeCanceladas"_s);
         g.status(u"Filtrando NFE Inutilizadas, aguarde..."_s);
-        const ReportDataset inutilizadas = g.abrir(Q::NfeInutilizadas(), u"frxDBNfeInutilizadas"_s);
-        if (inutilizadas.rowCount() > 0 || canceladas.rowCount() > 0) {
+        const ConjuntoDados inutilizadas = g.abrir(Q::NfeInutilizadas(), u"frxDBNfeInutilizadas"_s);
+        if (inutilizadas.quantidadeLinhas() > 0 || canceladas.quantidadeLinhas() > 0) {
             g.emitir(Relatorio::NfeCancInut,
-                     {canceladas.without({u"CHAVE"_s}), inutilizadas.without({u"CHAVE"_s})}, {});
+                     {canceladas.sem({u"CHAVE"_s}), inutilizadas.sem({u"CHAVE"_s})}, {});
         }
     }
 
     if (g.marcado(Relatorio::NfCompras)) {
         g.status(u"Filtrando NF de Compras, aguarde..."_s);
-        const ReportDataset compras = g.abrir(Q::NfCompras(), u"frxdbNfCompras"_s);
-        if (compras.rowCount() > 0) {
+        const ConjuntoDados compras = g.abrir(Q::NfCompras(), u"frxdbNfCompras"_s);
+        if (compras.quantidadeLinhas() > 0) {
             g.emitir(Relatorio::NfCompras,
-                     {compras, compras.sortedBy(u"CFOP_1"_s).renamed(u"frxDbComprasCfop"_s),
-                      compras.sortedBy(u"DESCRICAO"_s).renamed(u"frxDbComprasNat"_s)},
+                     {compras, compras.ordenadoPor(u"CFOP_1"_s).renomeado(u"frxDbComprasCfop"_s),
+                      compras.ordenadoPor(u"DESCRICAO"_s).renomeado(u"frxDbComprasNat"_s)},
                      {});
         }
     }

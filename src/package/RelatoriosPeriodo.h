@@ -9,7 +9,7 @@
 #include <array>
 #include <functional>
 
-class Report;
+class GeradorRelatorio;
 
 // The reports of the period: step 6 of the package run. Everything it needs comes in plain
 // values taken from the window before the run starts, so it runs on the run's worker thread
@@ -71,8 +71,8 @@ void gerarPdf(const QSqlDatabase& conexao, const EntradaRelatorios& entrada,
 
 // What becomes of each prepared report: gerarPdf exports it to `alvo`, the file name in the
 // package folder.
-using DestinoRelatorio =
-    std::function<void(Relatorio relatorio, const Report& preparado, const QString& alvo)>;
+using DestinoRelatorio = std::function<void(Relatorio relatorio, const GeradorRelatorio& preparado,
+                                            const QString& alvo)>;
 
 // The reports step as gerarPdf runs it (queries, row tests, templates, variables and status
 // lines), handing each prepared report to `destino`.
@@ -81,7 +81,7 @@ void prepararRelatorios(const QSqlDatabase& conexao, const EntradaRelatorios& en
 
 // Exports a prepared report to `alvo` with its ending replaced by ".pdf", ".xlsx" or both, as
 // the pair asks (PDF when neither box is ticked).
-void ExportarRelatorio(const Report& relatorio, const QString& alvo,
+void ExportarRelatorio(const GeradorRelatorio& relatorio, const QString& alvo,
                        const EstadoFormatoRel& formato, const StatusRelatorios& status);
 
 // "Período analisado, de 01/03/2026 até 31/03/2026".

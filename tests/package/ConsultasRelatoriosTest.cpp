@@ -20,7 +20,7 @@ class ConsultasRelatoriosTest : public LojaRelatoriosTest {
 protected:
     void SetUp() override { montarLoja(); }
 
-    ReportDataset abrir(const Q::Consulta& consulta, const QDate& de = marco1,
+    ConjuntoDados abrir(const Q::Consulta& consulta, const QDate& de = marco1,
                         const QDate& ate = marco31) {
         return Q::abrir(db(), consulta, de, ate, consulta.nome);
     }
@@ -77,9 +77,9 @@ TEST_F(ConsultasRelatoriosTest, ConsumerDocumentLists) {
 }
 
 TEST_F(ConsultasRelatoriosTest, CancelledNfeGivesTheKeyOfItsXml) {
-    const ReportDataset ds = abrir(Q::NfeCanceladas());
-    ASSERT_EQ(ds.rowCount(), 1);
-    EXPECT_TRUE(ds.value(0, ds.fieldIndex(u"CHAVE"_s)).toString().endsWith(u"202"_s));
+    const ConjuntoDados ds = abrir(Q::NfeCanceladas());
+    ASSERT_EQ(ds.quantidadeLinhas(), 1);
+    EXPECT_TRUE(ds.valor(0, ds.indiceCampo(u"CHAVE"_s)).toString().endsWith(u"202"_s));
 }
 
 TEST_F(ConsultasRelatoriosTest, EventDateNotInDayMonthYearFormFailsTheQuery) {
@@ -229,7 +229,7 @@ TEST_F(ConsultasRelatoriosTest, EmptyPeriodGivesNoRows) {
     for (const auto& consulta :
          {Q::NFCeChave(), Q::VendasNcm(), Q::vendasTributacao(), Q::vendasNfe(), Q::VendasCFOP(),
           Q::NfeCanceladas(), Q::NfCompras()}) {
-        EXPECT_EQ(abrir(consulta, QDate(2025, 1, 1), QDate(2025, 1, 31)).rowCount(), 0)
+        EXPECT_EQ(abrir(consulta, QDate(2025, 1, 1), QDate(2025, 1, 31)).quantidadeLinhas(), 0)
             << consulta.nome.toStdString();
     }
 }

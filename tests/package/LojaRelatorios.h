@@ -4,8 +4,8 @@
 // state (authorised, pending, cancelled, cancelled in April, voided), a sale of another model,
 // items with and without PIS/COFINS rows, and purchase invoices around the period's end.
 
+#include "ConjuntoDados.h"
 #include "Database.h"
-#include "ReportDataset.h"
 #include "TestDatabases.h"
 
 #include <QDate>
@@ -153,22 +153,22 @@ protected:
 
     // The rows of a dataset as texts of the named fields joined by "|": numbers with two
     // decimals, dates in ISO form.
-    static QStringList linhas(const ReportDataset& ds, const QStringList& campos) {
+    static QStringList linhas(const ConjuntoDados& ds, const QStringList& campos) {
         QStringList result;
-        for (qsizetype r = 0; r < ds.rowCount(); ++r) {
+        for (qsizetype r = 0; r < ds.quantidadeLinhas(); ++r) {
             QStringList valores;
             for (const QString& campo : campos) {
-                const int f = ds.fieldIndex(campo);
+                const int f = ds.indiceCampo(campo);
                 if (f < 0) {
                     valores.append(QStringLiteral("?") + campo);
                     continue;
                 }
-                const QVariant v = ds.value(r, f);
-                switch (ds.fields()[f].type) {
-                case FieldType::Decimal:
+                const QVariant v = ds.valor(r, f);
+                switch (ds.campos()[f].tipo) {
+                case TipoCampo::Decimal:
                     valores.append(v.isValid() ? QString::number(v.toDouble(), 'f', 2) : QString());
                     break;
-                case FieldType::Date:
+                case TipoCampo::Data:
                     valores.append(v.toDate().toString(Qt::ISODate));
                     break;
                 default:

@@ -2,10 +2,10 @@
 // (nothing cut with "…"), columns keep a clear gap between them, the shop's lines show whole in
 // the page header, a missing amount reads as zero like its total, and the spreadsheets hold
 // totals as the report shows them, in columns as wide as what they hold.
+#include "ArquivosRelatorio.h"
 #include "Database.h"
+#include "GeradorRelatorio.h"
 #include "RelatoriosPeriodo.h"
-#include "Report.h"
-#include "ReportFiles.h"
 #include "TestDatabases.h"
 
 #include <QDir>
@@ -154,7 +154,8 @@ protected:
     QList<QPair<QString, QList<TextoImpresso>>> impressos() const {
         QList<QPair<QString, QList<TextoImpresso>>> resultado;
         prepararRelatorios(
-            db(), entrada(), {}, [&](Relatorio, const Report& preparado, const QString& alvo) {
+            db(), entrada(), {},
+            [&](Relatorio, const GeradorRelatorio& preparado, const QString& alvo) {
                 resultado.append({QFileInfo(alvo).completeBaseName(), preparado.textosImpressos()});
             });
         return resultado;
@@ -256,15 +257,15 @@ TEST_F(RelatoriosLegiveisTest, ValorAusenteLeComoZeroComoSeuTotal) {
         r.marcado = false;
     e[Relatorio::VendasNfe] = {true, {true, false, true, true}};
     gerarPdf(db(), e, {});
-    const auto celulas = ReportFiles::sheetCells(arquivo(u"Vendas por NFe.xlsx"_s));
+    const auto celulas = ArquivosRelatorio::celulasPlanilha(arquivo(u"Vendas por NFe.xlsx"_s));
     int linha = 0;
     for (auto it = celulas.cbegin(); it != celulas.cend(); ++it) {
-        if (it->number && it->value == documento) linha = it.key().mid(1).toInt();
+        if (it->numero && it->valor == documento) linha = it.key().mid(1).toInt();
     }
     ASSERT_GT(linha, 0);
     const auto icms = celulas.value(u"I%1"_s.arg(linha));
-    EXPECT_TRUE(icms.number);
-    EXPECT_EQ(icms.value, u"0"_s);
+    EXPECT_TRUE(icms.numero);
+    EXPECT_EQ(icms.valor, u"0"_s);
 }
 
 // "Notas Ficais de Compra.xlsx": the totals by nature of operation stand under the nature
@@ -276,25 +277,26 @@ TEST_F(RelatoriosLegiveisTest, PlanilhaDeComprasTemCadaColunaComSeuConteudo) {
     e[Relatorio::NfCompras] = {true, {true, false, true, true}};
     gerarPdf(db(), e, {});
     const QString planilha = arquivo(u"Notas Ficais de Compra.xlsx"_s);
-    const auto celulas = ReportFiles::sheetCells(planilha);
+    const auto celulas = ArquivosRelatorio::celulasPlanilha(planilha);
     const QString natureza = cheio(u"COMPRA PARA COMERCIALIZAÇÃO EM OPERAÇÃO COM ST "_s, 60);
     int naColunaG = 0;
     int totalGeral = 0;
     for (auto it = celulas.cbegin(); it != celulas.cend(); ++it) {
-        if (it->value == natureza) {
+        if (it->valor == natureza) {
             EXPECT_TRUE(it.key().startsWith(u'G')) << it.key().toStdString();
             ++naColunaG;
         }
-        if (it->value == u"Total geral: 10 linha(s)"_s) totalGeral = it.key().mid(1).toInt();
+        if (it->valor == u"Total geral: 10 linha(s)"_s) totalGeral = it.key().mid(1).toInt();
     }
     EXPECT_EQ(naColunaG, 11); // ten invoices and their nature's total
     ASSERT_GT(totalGeral, 0);
     for (const QString& coluna : {u"J"_s, u"K"_s}) {
         const auto total = celulas.value(coluna + QString::number(totalGeral));
-        EXPECT_TRUE(total.number);
-        EXPECT_EQ(ReportFiles::valorPlanilha(total), u"99999999.9"_s) << total.value.toStdString();
+        EXPECT_TRUE(total.numero);
+        EXPECT_EQ(ArquivosRelatorio::valorPlanilha(total), u"99999999.9"_s)
+            << total.valor.toStdString();
     }
-    const auto larguras = ReportFiles::largurasColunas(planilha);
+    const auto larguras = ArquivosRelatorio::largurasColunas(planilha);
     EXPECT_LE(larguras.value(u"A"_s), 14); // dates, the CFOP codes and labels that run over
     EXPECT_GE(larguras.value(u"G"_s), 50); // sixty-character natures
 }

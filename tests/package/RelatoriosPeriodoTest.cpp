@@ -4,8 +4,8 @@
 #include "RelatoriosPeriodo.h"
 
 #include "AppError.h"
+#include "ArquivosRelatorio.h"
 #include "LojaRelatorios.h"
-#include "ReportFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,10 +99,11 @@ TEST_F(RelatoriosPeriodoTest, EveryReportWithDataIsWrittenFromItsTemplate) {
     for (int r = 0; r < quantidadeRelatorios; ++r) {
         QString nome = QString::fromUtf16(definicao(Relatorio(r)).saida);
         nome.chop(4);
-        const QByteArray pdf = ReportFiles::fileBytes(caminho(nome + u".pdf"_s));
-        EXPECT_TRUE(ReportFiles::looksLikePdf(pdf)) << nome;
-        EXPECT_GE(ReportFiles::pdfPages(pdf), 1) << nome;
-        EXPECT_FALSE(ReportFiles::sheetCells(caminho(nome + u".xlsx"_s)).isEmpty()) << nome;
+        const QByteArray pdf = ArquivosRelatorio::bytesArquivo(caminho(nome + u".pdf"_s));
+        EXPECT_TRUE(ArquivosRelatorio::pareceUmPdf(pdf)) << nome;
+        EXPECT_GE(ArquivosRelatorio::paginasPdf(pdf), 1) << nome;
+        EXPECT_FALSE(ArquivosRelatorio::celulasPlanilha(caminho(nome + u".xlsx"_s)).isEmpty())
+            << nome;
     }
     EXPECT_EQ(arquivos().size(), 2 * quantidadeRelatorios);
 }
@@ -110,18 +111,19 @@ TEST_F(RelatoriosPeriodoTest, EveryReportWithDataIsWrittenFromItsTemplate) {
 TEST_F(RelatoriosPeriodoTest, SpreadsheetOfTheNfceListHoldsTheDocuments) {
     marcar(Relatorio::NfceChave, formato(false, true));
     gerar();
-    const auto cells = ReportFiles::sheetCells(caminho(u"Vendas por NFC-e (Chave).xlsx"_s));
-    EXPECT_EQ(cells.value(u"A1"_s).value, u"LOJA EXEMPLO"_s);
-    EXPECT_EQ(cells.value(u"A3"_s).value, u"Período analisado, de 01/03/2026 até 31/03/2026"_s);
-    EXPECT_EQ(cells.value(u"A5"_s).value, u"Data"_s);
-    EXPECT_EQ(cells.value(u"G5"_s).value, u"Valor"_s);
-    EXPECT_TRUE(cells.value(u"A6"_s).number); // 05/03/2026 as a date
-    EXPECT_EQ(cells.value(u"A6"_s).value, u"46086"_s);
-    EXPECT_EQ(cells.value(u"B6"_s).value, u"101"_s);
-    EXPECT_EQ(cells.value(u"G6"_s).value, u"25"_s);
-    EXPECT_EQ(cells.value(u"A7"_s).value, u"Total do dia 05/03/2026: 1 documento(s)"_s);
-    EXPECT_EQ(cells.value(u"A10"_s).value, u"Total do período: 2 documento(s)"_s);
-    EXPECT_EQ(cells.value(u"G10"_s).value, u"35"_s);
+    const auto cells =
+        ArquivosRelatorio::celulasPlanilha(caminho(u"Vendas por NFC-e (Chave).xlsx"_s));
+    EXPECT_EQ(cells.value(u"A1"_s).valor, u"LOJA EXEMPLO"_s);
+    EXPECT_EQ(cells.value(u"A3"_s).valor, u"Período analisado, de 01/03/2026 até 31/03/2026"_s);
+    EXPECT_EQ(cells.value(u"A5"_s).valor, u"Data"_s);
+    EXPECT_EQ(cells.value(u"G5"_s).valor, u"Valor"_s);
+    EXPECT_TRUE(cells.value(u"A6"_s).numero); // 05/03/2026 as a date
+    EXPECT_EQ(cells.value(u"A6"_s).valor, u"46086"_s);
+    EXPECT_EQ(cells.value(u"B6"_s).valor, u"101"_s);
+    EXPECT_EQ(cells.value(u"G6"_s).valor, u"25"_s);
+    EXPECT_EQ(cells.value(u"A7"_s).valor, u"Total do dia 05/03/2026: 1 documento(s)"_s);
+    EXPECT_EQ(cells.value(u"A10"_s).valor, u"Total do período: 2 documento(s)"_s);
+    EXPECT_EQ(cells.value(u"G10"_s).valor, u"35"_s);
 }
 
 TEST_F(RelatoriosPeriodoTest, ReportsWithoutDataWriteNothingButSalesByTaxation) {
@@ -131,8 +133,8 @@ TEST_F(RelatoriosPeriodoTest, ReportsWithoutDataWriteNothingButSalesByTaxation) 
         marcar(Relatorio(r));
     gerar();
     EXPECT_EQ(arquivos(), QStringList{u"Vendas por Tributação.pdf"_s});
-    EXPECT_TRUE(
-        ReportFiles::looksLikePdf(ReportFiles::fileBytes(caminho(u"Vendas por Tributação.pdf"_s))));
+    EXPECT_TRUE(ArquivosRelatorio::pareceUmPdf(
+        ArquivosRelatorio::bytesArquivo(caminho(u"Vendas por Tributação.pdf"_s))));
 }
 
 TEST_F(RelatoriosPeriodoTest, NothingTickedWritesNothing) {

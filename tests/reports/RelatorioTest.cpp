@@ -1,12 +1,11 @@
 // The report layer on its own: templates and their faults, expressions and formats, datasets,
 // and the PDF and XLSX files written for a small grouped report.
-#include "Report.h"
-
 #include "AppError.h"
-#include "ReportDataset.h"
-#include "ReportExpression.h"
-#include "ReportFiles.h"
-#include "ReportTemplate.h"
+#include "ArquivosRelatorio.h"
+#include "ConjuntoDados.h"
+#include "ExpressaoRelatorio.h"
+#include "GeradorRelatorio.h"
+#include "ModeloRelatorio.h"
 #include "TestDatabases.h"
 
 #include <QDate>
@@ -22,22 +21,22 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Sales of three products in two groups; one row without a date.
-ReportDataset vendas() {
-    ReportDataset ds(u"vendas"_s, {{u"GRUPO"_s, FieldType::Text, 1},
-                                   {u"NOME"_s, FieldType::Text, 0},
-                                   {u"VALOR"_s, FieldType::Decimal, 0},
-                                   {u"QTD"_s, FieldType::Integer, 0},
-                                   {u"DIA"_s, FieldType::Date, 0}});
-    ds.appendRow({u"A"_s, u"arroz"_s, 10.5, qlonglong(1), QDate(2026, 3, 1)});
-    ds.appendRow({u"A"_s, u"feijão"_s, 2.25, qlonglong(2), QDate(2026, 3, 2)});
-    ds.appendRow({u"B"_s, u"café"_s, 1234.5, qlonglong(3), QVariant()});
+ConjuntoDados vendas() {
+    ConjuntoDados ds(u"vendas"_s, {{u"GRUPO"_s, TipoCampo::Texto, 1},
+                                   {u"NOME"_s, TipoCampo::Texto, 0},
+                                   {u"VALOR"_s, TipoCampo::Decimal, 0},
+                                   {u"QTD"_s, TipoCampo::Inteiro, 0},
+                                   {u"DIA"_s, TipoCampo::Data, 0}});
+    ds.acrescentarLinha({u"A"_s, u"arroz"_s, 10.5, qlonglong(1), QDate(2026, 3, 1)});
+    ds.acrescentarLinha({u"A"_s, u"feijão"_s, 2.25, qlonglong(2), QDate(2026, 3, 2)});
+    ds.acrescentarLinha({u"B"_s, u"café"_s, 1234.5, qlonglong(3), QVariant()});
     return ds;
 }
 
-ReportDataset emitente() {
-    ReportDataset ds(u"emitente"_s,
-                     {{u"NOME"_s, FieldType::Text, 0}, {u"LOGO"_s, FieldType::Bytes, 0}});
-    ds.appendRow({u"LOJA EXEMPLO"_s, QByteArray()});
+ConjuntoDados emitente() {
+    ConjuntoDados ds(u"emitente"_s,
+                     {{u"NOME"_s, TipoCampo::Texto, 0}, {u"LOGO"_s, TipoCampo::Bytes, 0}});
+    ds.acrescentarLinha({u"LOJA EXEMPLO"_s, QByteArray()});
     return ds;
 }
 
@@ -77,27 +76,28 @@ const char* const modelo = R"json({
   }]
 })json";
 
-class ReportTest : public ::testing::Test {
+class RelatorioTest : public ::testing::Test {
 protected:
     void SetUp() override { TestSupport::ensureApplication(); }
 
-    std::unique_ptr<Report> preparado(const ReportDataset& dados = vendas()) {
-        auto report = std::make_unique<Report>(ReportTemplate::parse(modelo, u"teste"_s));
-        report->setVariable(u"periodo"_s, Report::quoted(u"março de 2026"_s));
-        report->addDataset(dados);
-        report->addDataset(emitente());
-        report->prepare();
-        return report;
+    std::unique_ptr<GeradorRelatorio> preparado(const ConjuntoDados& dados = vendas()) {
+        auto relatorio =
+            std::make_unique<GeradorRelatorio>(ModeloRelatorio::interpretar(modelo, u"teste"_s));
+        relatorio->definirVariavel(u"periodo"_s, GeradorRelatorio::entreAspas(u"março de 2026"_s));
+        relatorio->adicionarConjunto(dados);
+        relatorio->adicionarConjunto(emitente());
+        relatorio->preparar();
+        return relatorio;
     }
 
     QString arquivo(const QString& nome) const { return dir.filePath(nome); }
     QTemporaryDir dir;
 };
 
-TEST_F(ReportTest, TemplateFaultsNameWhatIsWrong) {
+TEST_F(RelatorioTest, FalhasDoModeloDizemOQueEstaErrado) {
     struct Case {
         const char* json;
-        const char* message;
+        const char* mensagem;
     };
     const Case cases[] = {
         {"{", "Modelo de relatório inválido (teste)"},
@@ -119,28 +119,28 @@ TEST_F(ReportTest, TemplateFaultsNameWhatIsWrong) {
     };
     for (const Case& c : cases) {
         try {
-            ReportTemplate::parse(c.json, u"teste"_s);
+            ModeloRelatorio::interpretar(c.json, u"teste"_s);
             ADD_FAILURE() << "accepted: " << c.json;
         } catch (const AppError& e) {
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message))) << e.message();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.mensagem))) << e.message();
         }
     }
 }
 
-TEST_F(ReportTest, MissingTemplateFileIsAnError) {
-    const QString path = arquivo(u"relNada.fr3"_s);
+TEST_F(RelatorioTest, ArquivoDeModeloAusenteEErro) {
+    const QString caminho = arquivo(u"relNada.fr3"_s);
     try {
-        ReportTemplate::load(path);
+        ModeloRelatorio::carregar(caminho);
         FAIL() << "no error";
     } catch (const AppError& e) {
-        EXPECT_EQ(e.message(), u"Modelo de relatório não encontrado: "_s + path);
+        EXPECT_EQ(e.message(), u"Modelo de relatório não encontrado: "_s + caminho);
     }
 }
 
-TEST_F(ReportTest, PrepareRefusesUnknownNames) {
+TEST_F(RelatorioTest, PrepararRecusaNomesDesconhecidos) {
     struct Case {
-        const char* text;
-        const char* message;
+        const char* texto;
+        const char* mensagem;
     };
     const Case cases[] = {
         {"[PRECO]", "o campo PRECO não existe em vendas"},
@@ -150,45 +150,45 @@ TEST_F(ReportTest, PrepareRefusesUnknownNames) {
         {"[NOME", "falta \"]\""},
     };
     for (const Case& c : cases) {
-        QByteArray json = QByteArray(modelo).replace("[NOME]", c.text);
-        Report report(ReportTemplate::parse(json, u"teste"_s));
-        report.setVariable(u"periodo"_s, u"'março'"_s);
-        report.addDataset(vendas());
-        report.addDataset(emitente());
+        QByteArray json = QByteArray(modelo).replace("[NOME]", c.texto);
+        GeradorRelatorio relatorio(ModeloRelatorio::interpretar(json, u"teste"_s));
+        relatorio.definirVariavel(u"periodo"_s, u"'março'"_s);
+        relatorio.adicionarConjunto(vendas());
+        relatorio.adicionarConjunto(emitente());
         try {
-            report.prepare();
-            ADD_FAILURE() << "accepted " << c.text;
+            relatorio.preparar();
+            ADD_FAILURE() << "accepted " << c.texto;
         } catch (const AppError& e) {
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message))) << e.message();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.mensagem))) << e.message();
         }
     }
 
-    Report semDados(ReportTemplate::parse(modelo, u"teste"_s));
-    semDados.addDataset(emitente());
-    EXPECT_THROW(semDados.prepare(), AppError);
+    GeradorRelatorio semDados(ModeloRelatorio::interpretar(modelo, u"teste"_s));
+    semDados.adicionarConjunto(emitente());
+    EXPECT_THROW(semDados.preparar(), AppError);
 }
 
-TEST_F(ReportTest, VariablesTakeQuotedTextsOrNumbers) {
-    Report report(ReportTemplate::parse(modelo, u"teste"_s));
-    EXPECT_EQ(report.variable(u"empresa"_s), u"ninguém"_s); // the template's own value
+TEST_F(RelatorioTest, VariaveisAceitamTextosEntreAspasOuNumeros) {
+    GeradorRelatorio relatorio(ModeloRelatorio::interpretar(modelo, u"teste"_s));
+    EXPECT_EQ(relatorio.variavel(u"empresa"_s), u"ninguém"_s); // the template's own value
 
     const QString nome = u"Soluções: D'Ávila ''Ltda'"_s;
-    report.setVariable(u"empresa"_s, Report::quoted(nome));
-    EXPECT_EQ(Report::quoted(nome), u"'Soluções: D''Ávila ''''Ltda'''"_s);
-    EXPECT_EQ(report.variable(u"EMPRESA"_s), nome);
-    report.setVariable(u"nova"_s, u"12,5"_s);
-    EXPECT_EQ(report.variable(u"nova"_s), u"12,5"_s);
+    relatorio.definirVariavel(u"empresa"_s, GeradorRelatorio::entreAspas(nome));
+    EXPECT_EQ(GeradorRelatorio::entreAspas(nome), u"'Soluções: D''Ávila ''''Ltda'''"_s);
+    EXPECT_EQ(relatorio.variavel(u"EMPRESA"_s), nome);
+    relatorio.definirVariavel(u"nova"_s, u"12,5"_s);
+    EXPECT_EQ(relatorio.variavel(u"nova"_s), u"12,5"_s);
 
-    for (const QString& bad : {u"texto"_s, u"'a'b'"_s, u"'aberto"_s, u"1 + 1"_s}) {
-        EXPECT_THROW(report.setVariable(u"periodo"_s, bad), AppError) << bad;
+    for (const QString& ruim : {u"texto"_s, u"'a'b'"_s, u"'aberto"_s, u"1 + 1"_s}) {
+        EXPECT_THROW(relatorio.definirVariavel(u"periodo"_s, ruim), AppError) << ruim;
     }
 }
 
-TEST_F(ReportTest, ValuesAreFormattedTheBrazilianWay) {
+TEST_F(RelatorioTest, ValoresSaoFormatadosAModaBrasileira) {
     struct Case {
-        QVariant value;
-        const char* format;
-        const char* expected;
+        QVariant valor;
+        const char* formato;
+        const char* esperado;
     };
     const Case cases[] = {
         {1234.5, "", "1.234,50"},
@@ -204,67 +204,67 @@ TEST_F(ReportTest, ValuesAreFormattedTheBrazilianWay) {
         {QVariant(), "#,##0.00", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(formatReportValue(c.value, QString::fromUtf8(c.format)),
-                  QString::fromUtf8(c.expected))
-            << c.value.toString() << " " << c.format;
+        EXPECT_EQ(formatarValorRelatorio(c.valor, QString::fromUtf8(c.formato)),
+                  QString::fromUtf8(c.esperado))
+            << c.valor.toString() << " " << c.formato;
     }
 }
 
-TEST_F(ReportTest, SortedAndRenamedCopiesShareRows) {
-    ReportDataset ds = vendas();
-    const ReportDataset porDia = ds.sortedBy(u"dia"_s).renamed(u"porDia"_s);
-    EXPECT_EQ(porDia.name(), u"porDia"_s);
+TEST_F(RelatorioTest, CopiasOrdenadasERenomeadasCompartilhamLinhas) {
+    ConjuntoDados ds = vendas();
+    const ConjuntoDados porDia = ds.ordenadoPor(u"dia"_s).renomeado(u"porDia"_s);
+    EXPECT_EQ(porDia.nome(), u"porDia"_s);
     // The empty date first, then ascending; equal keys keep their order.
-    EXPECT_EQ(porDia.value(0, 1).toString(), u"café"_s);
-    EXPECT_EQ(porDia.value(1, 1).toString(), u"arroz"_s);
-    EXPECT_EQ(porDia.value(2, 1).toString(), u"feijão"_s);
-    const ReportDataset porGrupo = ds.sortedBy(u"GRUPO"_s);
-    EXPECT_EQ(porGrupo.value(0, 1).toString(), u"arroz"_s);
-    EXPECT_EQ(porGrupo.value(1, 1).toString(), u"feijão"_s);
-    EXPECT_EQ(ds.value(2, 1).toString(), u"café"_s); // the source keeps its order
+    EXPECT_EQ(porDia.valor(0, 1).toString(), u"café"_s);
+    EXPECT_EQ(porDia.valor(1, 1).toString(), u"arroz"_s);
+    EXPECT_EQ(porDia.valor(2, 1).toString(), u"feijão"_s);
+    const ConjuntoDados porGrupo = ds.ordenadoPor(u"GRUPO"_s);
+    EXPECT_EQ(porGrupo.valor(0, 1).toString(), u"arroz"_s);
+    EXPECT_EQ(porGrupo.valor(1, 1).toString(), u"feijão"_s);
+    EXPECT_EQ(ds.valor(2, 1).toString(), u"café"_s); // the source keeps its order
 
-    const ReportDataset semValor = ds.without({u"VALOR"_s});
-    EXPECT_EQ(semValor.fieldIndex(u"VALOR"_s), -1);
-    EXPECT_EQ(semValor.fieldIndex(u"nome"_s), 1);
+    const ConjuntoDados semValor = ds.sem({u"VALOR"_s});
+    EXPECT_EQ(semValor.indiceCampo(u"VALOR"_s), -1);
+    EXPECT_EQ(semValor.indiceCampo(u"nome"_s), 1);
 }
 
-TEST_F(ReportTest, SpreadsheetHasTypedCellsGroupTotalsAndGrandTotal) {
-    const QString path = arquivo(u"vendas.xlsx"_s);
-    preparado()->exportXlsx(path);
-    const auto cells = ReportFiles::sheetCells(path);
+TEST_F(RelatorioTest, PlanilhaTemCelulasTipadasTotaisDeGrupoETotalGeral) {
+    const QString caminho = arquivo(u"vendas.xlsx"_s);
+    preparado()->exportarXlsx(caminho);
+    const auto celulas = ArquivosRelatorio::celulasPlanilha(caminho);
 
-    EXPECT_EQ(cells.value(u"A1"_s).value, u"LOJA EXEMPLO"_s);
-    EXPECT_EQ(cells.value(u"A2"_s).value, u"março de 2026"_s);
+    EXPECT_EQ(celulas.value(u"A1"_s).valor, u"LOJA EXEMPLO"_s);
+    EXPECT_EQ(celulas.value(u"A2"_s).valor, u"março de 2026"_s);
     // Row 4: the column captions.
-    EXPECT_EQ(cells.value(u"A4"_s).value, u"Produto"_s);
-    EXPECT_EQ(cells.value(u"D4"_s).value, u"Valor"_s);
-    EXPECT_EQ(cells.value(u"A5"_s).value, u"Grupo A"_s);
+    EXPECT_EQ(celulas.value(u"A4"_s).valor, u"Produto"_s);
+    EXPECT_EQ(celulas.value(u"D4"_s).valor, u"Valor"_s);
+    EXPECT_EQ(celulas.value(u"A5"_s).valor, u"Grupo A"_s);
     // Detail rows: text, date, integer and decimal cells.
-    EXPECT_EQ(cells.value(u"A6"_s).value, u"arroz"_s);
-    const auto dia = cells.value(u"B6"_s);
-    EXPECT_TRUE(dia.number);
-    EXPECT_EQ(dia.value, u"46082"_s); // 1 March 2026 as a spreadsheet date
-    EXPECT_EQ(ReportFiles::styleFormat(path, dia.style), u"dd/mm/yyyy"_s);
-    EXPECT_TRUE(cells.value(u"C6"_s).number);
-    EXPECT_EQ(cells.value(u"C6"_s).value, u"1"_s);
-    const auto valor = cells.value(u"D7"_s);
-    EXPECT_TRUE(valor.number);
-    EXPECT_EQ(valor.value, u"2.25"_s);
-    EXPECT_EQ(ReportFiles::styleFormat(path, valor.style), u"#,##0.00"_s);
+    EXPECT_EQ(celulas.value(u"A6"_s).valor, u"arroz"_s);
+    const auto dia = celulas.value(u"B6"_s);
+    EXPECT_TRUE(dia.numero);
+    EXPECT_EQ(dia.valor, u"46082"_s); // 1 March 2026 as a spreadsheet date
+    EXPECT_EQ(ArquivosRelatorio::formatoEstilo(caminho, dia.estilo), u"dd/mm/yyyy"_s);
+    EXPECT_TRUE(celulas.value(u"C6"_s).numero);
+    EXPECT_EQ(celulas.value(u"C6"_s).valor, u"1"_s);
+    const auto valor = celulas.value(u"D7"_s);
+    EXPECT_TRUE(valor.numero);
+    EXPECT_EQ(valor.valor, u"2.25"_s);
+    EXPECT_EQ(ArquivosRelatorio::formatoEstilo(caminho, valor.estilo), u"#,##0.00"_s);
     // Group footer of A, then group B, its footer, and the grand total.
-    EXPECT_EQ(cells.value(u"A8"_s).value, u"Total A: 2 item(ns)"_s);
-    EXPECT_EQ(cells.value(u"C8"_s).value, u"3"_s);
-    EXPECT_EQ(cells.value(u"D8"_s).value, u"12.75"_s);
-    EXPECT_EQ(cells.value(u"A9"_s).value, u"Grupo B"_s);
-    EXPECT_FALSE(cells.contains(u"B10"_s)); // no date, no cell
-    EXPECT_EQ(cells.value(u"D11"_s).value, u"1234.5"_s);
-    EXPECT_EQ(cells.value(u"A12"_s).value, u"Total geral"_s);
-    EXPECT_EQ(cells.value(u"D12"_s).value, u"1247.25"_s);
+    EXPECT_EQ(celulas.value(u"A8"_s).valor, u"Total A: 2 item(ns)"_s);
+    EXPECT_EQ(celulas.value(u"C8"_s).valor, u"3"_s);
+    EXPECT_EQ(celulas.value(u"D8"_s).valor, u"12.75"_s);
+    EXPECT_EQ(celulas.value(u"A9"_s).valor, u"Grupo B"_s);
+    EXPECT_FALSE(celulas.contains(u"B10"_s)); // no date, no cell
+    EXPECT_EQ(celulas.value(u"D11"_s).valor, u"1234.5"_s);
+    EXPECT_EQ(celulas.value(u"A12"_s).valor, u"Total geral"_s);
+    EXPECT_EQ(celulas.value(u"D12"_s).valor, u"1247.25"_s);
 }
 
 // A name that does not fit its column: wrapped, it takes more lines and pushes down what
 // stands under it and the rows after it; not wrapped, it is cut with "…".
-TEST_F(ReportTest, TextosLongosQuebramOuSaoCortados) {
+TEST_F(RelatorioTest, TextosLongosQuebramOuSaoCortados) {
     const char* const lista =
         R"json({"sections": [{"dataset": "vendas", "detail": {"height": 8, "items": [
       {"text": "[NOME]", "x": 0, "y": 0, "width": 20, "height": 4, "wrap": true},
@@ -272,17 +272,17 @@ TEST_F(ReportTest, TextosLongosQuebramOuSaoCortados) {
       {"text": "[QTD]", "x": 0, "y": 4, "width": 20, "height": 4},
       {"text": "[DIA]", "x": 30, "y": 4, "width": 30, "height": 4}]}}]})json";
     const QString longo = u"feijão carioca tipo um de primeira qualidade"_s;
-    ReportDataset dados(u"vendas"_s, vendas().fields());
-    dados.appendRow({u"A"_s, u"arroz"_s, 1.0, qlonglong(1), QDate(2026, 3, 1)});
-    dados.appendRow({u"A"_s, longo, 2.0, qlonglong(2), QDate(2026, 3, 2)});
-    dados.appendRow({u"A"_s, u"café"_s, 3.0, qlonglong(3), QDate(2026, 3, 3)});
+    ConjuntoDados dados(u"vendas"_s, vendas().campos());
+    dados.acrescentarLinha({u"A"_s, u"arroz"_s, 1.0, qlonglong(1), QDate(2026, 3, 1)});
+    dados.acrescentarLinha({u"A"_s, longo, 2.0, qlonglong(2), QDate(2026, 3, 2)});
+    dados.acrescentarLinha({u"A"_s, u"café"_s, 3.0, qlonglong(3), QDate(2026, 3, 3)});
 
     for (const bool quebra : {true, false}) {
         QByteArray texto(lista);
         if (!quebra) texto.replace("\"wrap\": true", "\"wrap\": false");
-        Report relatorio(ReportTemplate::parse(texto, u"teste"_s));
-        relatorio.addDataset(dados);
-        relatorio.prepare();
+        GeradorRelatorio relatorio(ModeloRelatorio::interpretar(texto, u"teste"_s));
+        relatorio.adicionarConjunto(dados);
+        relatorio.preparar();
         const QList<TextoImpresso> textos = relatorio.textosImpressos();
         ASSERT_EQ(textos.size(), 12);
         // Per row: the name, the value, the quantity under the name, the date beside it.
@@ -314,10 +314,10 @@ TEST_F(ReportTest, TextosLongosQuebramOuSaoCortados) {
 }
 
 // A missing amount reads as zero, as it counts in the sums; a missing date stays blank.
-TEST_F(ReportTest, ValorAusenteLeComoZero) {
-    ReportDataset dados(u"vendas"_s, vendas().fields());
-    dados.appendRow({u"A"_s, u"arroz"_s, 10.5, qlonglong(1), QDate(2026, 3, 1)});
-    dados.appendRow({u"A"_s, u"feijão"_s, QVariant(), qlonglong(2), QVariant()});
+TEST_F(RelatorioTest, ValorAusenteLeComoZero) {
+    ConjuntoDados dados(u"vendas"_s, vendas().campos());
+    dados.acrescentarLinha({u"A"_s, u"arroz"_s, 10.5, qlonglong(1), QDate(2026, 3, 1)});
+    dados.acrescentarLinha({u"A"_s, u"feijão"_s, QVariant(), qlonglong(2), QVariant()});
     auto relatorio = preparado(dados);
     const QList<TextoImpresso> textos = relatorio->textosImpressos();
     const auto feijao = std::find_if(textos.cbegin(), textos.cend(),
@@ -330,30 +330,30 @@ TEST_F(ReportTest, ValorAusenteLeComoZero) {
     EXPECT_EQ(linha, (QStringList{u"feijão"_s, u"2"_s, u"0,00"_s}));
 
     const QString caminho = arquivo(u"zero.xlsx"_s);
-    relatorio->exportXlsx(caminho);
-    const auto celulas = ReportFiles::sheetCells(caminho);
-    EXPECT_EQ(celulas.value(u"A7"_s).value, u"feijão"_s);
-    EXPECT_TRUE(celulas.value(u"D7"_s).number);
-    EXPECT_EQ(celulas.value(u"D7"_s).value, u"0"_s);
+    relatorio->exportarXlsx(caminho);
+    const auto celulas = ArquivosRelatorio::celulasPlanilha(caminho);
+    EXPECT_EQ(celulas.value(u"A7"_s).valor, u"feijão"_s);
+    EXPECT_TRUE(celulas.value(u"D7"_s).numero);
+    EXPECT_EQ(celulas.value(u"D7"_s).valor, u"0"_s);
     EXPECT_FALSE(celulas.contains(u"B7"_s));
 }
 
 // A total is stored as the amount the report shows: ten thousand sales of 0,10 add up to
 // 999.9999999999062 in floating point, and the cell holds 1000.
-TEST_F(ReportTest, TotaisDaPlanilhaSaoOsValoresMostrados) {
-    ReportDataset dados(u"vendas"_s, vendas().fields());
+TEST_F(RelatorioTest, TotaisDaPlanilhaSaoOsValoresMostrados) {
+    ConjuntoDados dados(u"vendas"_s, vendas().campos());
     for (int i = 0; i < 10000; ++i)
-        dados.appendRow({u"A"_s, u"bala"_s, 0.1, qlonglong(1), QDate(2026, 3, 1)});
+        dados.acrescentarLinha({u"A"_s, u"bala"_s, 0.1, qlonglong(1), QDate(2026, 3, 1)});
     auto relatorio = preparado(dados);
     const QString caminho = arquivo(u"totais.xlsx"_s);
-    relatorio->exportXlsx(caminho);
-    const auto celulas = ReportFiles::sheetCells(caminho);
+    relatorio->exportarXlsx(caminho);
+    const auto celulas = ArquivosRelatorio::celulasPlanilha(caminho);
     // Detail rows 6 to 10005, the group's total, the grand total.
     for (const QString& celula : {u"D10006"_s, u"D10007"_s}) {
-        EXPECT_TRUE(celulas.value(celula).number) << celula.toStdString();
-        EXPECT_EQ(celulas.value(celula).value, u"1000"_s) << celula.toStdString();
+        EXPECT_TRUE(celulas.value(celula).numero) << celula.toStdString();
+        EXPECT_EQ(celulas.value(celula).valor, u"1000"_s) << celula.toStdString();
     }
-    EXPECT_EQ(celulas.value(u"C10006"_s).value, u"10000"_s);
+    EXPECT_EQ(celulas.value(u"C10006"_s).valor, u"10000"_s);
     int totais = 0;
     for (const TextoImpresso& t : relatorio->textosImpressos())
         totais += t.texto == u"1.000,00"_s;
@@ -363,7 +363,7 @@ TEST_F(ReportTest, TotaisDaPlanilhaSaoOsValoresMostrados) {
 // The worksheet's columns: a lower section whose columns stand under the first one's shares
 // them, and every column is as wide as its own celulas, not as a title or a total's label that
 // runs over the empty celulas beside it.
-TEST_F(ReportTest, ColunasDaPlanilhaTemALarguraDoQueGuardam) {
+TEST_F(RelatorioTest, ColunasDaPlanilhaTemALarguraDoQueGuardam) {
     const char* const duas = R"json({"sections": [
       {"dataset": "vendas",
        "detail": {"height": 4, "items": [
@@ -378,21 +378,21 @@ TEST_F(ReportTest, ColunasDaPlanilhaTemALarguraDoQueGuardam) {
        "groupFooter": {"height": 4, "items": [
          {"text": "Grupo [GRUPO]: mercearia, laticínios, bebidas e produtos de limpeza", "x": 25, "y": 0, "width": 60, "height": 4},
          {"text": "[SUM(VALOR)]", "x": 85, "y": 0, "width": 30, "height": 4}]}}]})json";
-    Report relatorio(ReportTemplate::parse(duas, u"teste"_s));
-    relatorio.addDataset(vendas().sortedBy(u"GRUPO"_s));
-    relatorio.prepare();
+    GeradorRelatorio relatorio(ModeloRelatorio::interpretar(duas, u"teste"_s));
+    relatorio.adicionarConjunto(vendas().ordenadoPor(u"GRUPO"_s));
+    relatorio.preparar();
     const QString caminho = arquivo(u"colunas.xlsx"_s);
-    relatorio.exportXlsx(caminho);
+    relatorio.exportarXlsx(caminho);
 
-    const auto celulas = ReportFiles::sheetCells(caminho);
-    EXPECT_EQ(celulas.value(u"A4"_s).value, u"Total geral das vendas de março: 3 item(ns)"_s);
-    EXPECT_EQ(celulas.value(u"A6"_s).value, u"Totais por grupo de produtos vendidos no mês"_s);
-    EXPECT_EQ(celulas.value(u"B7"_s).value,
+    const auto celulas = ArquivosRelatorio::celulasPlanilha(caminho);
+    EXPECT_EQ(celulas.value(u"A4"_s).valor, u"Total geral das vendas de março: 3 item(ns)"_s);
+    EXPECT_EQ(celulas.value(u"A6"_s).valor, u"Totais por grupo de produtos vendidos no mês"_s);
+    EXPECT_EQ(celulas.value(u"B7"_s).valor,
               u"Grupo A: mercearia, laticínios, bebidas e produtos de limpeza"_s);
-    EXPECT_EQ(celulas.value(u"C7"_s).value, u"12.75"_s);
-    EXPECT_EQ(celulas.value(u"C8"_s).value, u"1234.5"_s);
+    EXPECT_EQ(celulas.value(u"C7"_s).valor, u"12.75"_s);
+    EXPECT_EQ(celulas.value(u"C8"_s).valor, u"1234.5"_s);
 
-    const auto larguras = ReportFiles::largurasColunas(caminho);
+    const auto larguras = ArquivosRelatorio::largurasColunas(caminho);
     EXPECT_GE(larguras.value(u"A"_s), 10); // 01/03/2026
     EXPECT_LE(larguras.value(u"A"_s), 14);
     EXPECT_GE(larguras.value(u"B"_s), 50); // the lower section's long label (61 characters)
@@ -400,66 +400,66 @@ TEST_F(ReportTest, ColunasDaPlanilhaTemALarguraDoQueGuardam) {
     EXPECT_LE(larguras.value(u"C"_s), 14);
 }
 
-TEST_F(ReportTest, PdfIsValidAndPagesFollowTheRows) {
+TEST_F(RelatorioTest, PdfEValidoEPaginasAcompanhamAsLinhas) {
     const QString curto = arquivo(u"curto.pdf"_s);
-    auto report = preparado();
-    report->exportPdf(curto);
-    const QByteArray pdf = ReportFiles::fileBytes(curto);
-    EXPECT_TRUE(ReportFiles::looksLikePdf(pdf));
-    EXPECT_EQ(ReportFiles::pdfPages(pdf), 1);
-    EXPECT_EQ(report->pageCount(), 1);
+    auto relatorio = preparado();
+    relatorio->exportarPdf(curto);
+    const QByteArray pdf = ArquivosRelatorio::bytesArquivo(curto);
+    EXPECT_TRUE(ArquivosRelatorio::pareceUmPdf(pdf));
+    EXPECT_EQ(ArquivosRelatorio::paginasPdf(pdf), 1);
+    EXPECT_EQ(relatorio->quantidadePaginas(), 1);
 
     // 300 rows of 4 mm do not fit on one A4 page: the rows flow over several pages.
-    ReportDataset muitas = vendas();
+    ConjuntoDados muitas = vendas();
     for (int i = 0; i < 300; ++i)
-        muitas.appendRow(
+        muitas.acrescentarLinha(
             {i < 150 ? u"A"_s : u"B"_s, u"item %1"_s.arg(i), 1.0, qlonglong(1), QDate(2026, 3, 1)});
-    auto longo = preparado(muitas.sortedBy(u"GRUPO"_s));
-    const QString path = arquivo(u"longo.pdf"_s);
-    longo->exportPdf(path);
-    const QByteArray longPdf = ReportFiles::fileBytes(path);
-    EXPECT_TRUE(ReportFiles::looksLikePdf(longPdf));
-    EXPECT_GE(longo->pageCount(), 5);
-    EXPECT_EQ(ReportFiles::pdfPages(longPdf), longo->pageCount());
+    auto longo = preparado(muitas.ordenadoPor(u"GRUPO"_s));
+    const QString caminho = arquivo(u"longo.pdf"_s);
+    longo->exportarPdf(caminho);
+    const QByteArray pdfLongo = ArquivosRelatorio::bytesArquivo(caminho);
+    EXPECT_TRUE(ArquivosRelatorio::pareceUmPdf(pdfLongo));
+    EXPECT_GE(longo->quantidadePaginas(), 5);
+    EXPECT_EQ(ArquivosRelatorio::paginasPdf(pdfLongo), longo->quantidadePaginas());
 }
 
-TEST_F(ReportTest, EmptyDatasetStillGivesOnePageAndZeroTotals) {
-    auto report = preparado(ReportDataset(u"vendas"_s, vendas().fields()));
-    EXPECT_EQ(report->pageCount(), 1);
-    const QString path = arquivo(u"vazio.xlsx"_s);
-    report->exportXlsx(path);
-    const auto cells = ReportFiles::sheetCells(path);
-    EXPECT_EQ(cells.value(u"A5"_s).value, u"Total geral"_s);
-    EXPECT_EQ(cells.value(u"D5"_s).value, u"0"_s);
+TEST_F(RelatorioTest, ConjuntoVazioAindaDaUmaPaginaETotaisZerados) {
+    auto relatorio = preparado(ConjuntoDados(u"vendas"_s, vendas().campos()));
+    EXPECT_EQ(relatorio->quantidadePaginas(), 1);
+    const QString caminho = arquivo(u"vazio.xlsx"_s);
+    relatorio->exportarXlsx(caminho);
+    const auto celulas = ArquivosRelatorio::celulasPlanilha(caminho);
+    EXPECT_EQ(celulas.value(u"A5"_s).valor, u"Total geral"_s);
+    EXPECT_EQ(celulas.value(u"D5"_s).valor, u"0"_s);
 }
 
-TEST_F(ReportTest, ExportsRunOnAWorkerThread) {
-    auto report = preparado();
+TEST_F(RelatorioTest, ExportacoesRodamNumaThreadDeTrabalho) {
+    auto relatorio = preparado();
     const QString pdf = arquivo(u"thread.pdf"_s);
     const QString xlsx = arquivo(u"thread.xlsx"_s);
-    std::thread worker([&] {
-        report->exportPdf(pdf);
-        report->exportXlsx(xlsx);
+    std::thread trabalhador([&] {
+        relatorio->exportarPdf(pdf);
+        relatorio->exportarXlsx(xlsx);
     });
-    worker.join();
-    EXPECT_TRUE(ReportFiles::looksLikePdf(ReportFiles::fileBytes(pdf)));
-    EXPECT_EQ(ReportFiles::sheetCells(xlsx).value(u"A6"_s).value, u"arroz"_s);
+    trabalhador.join();
+    EXPECT_TRUE(ArquivosRelatorio::pareceUmPdf(ArquivosRelatorio::bytesArquivo(pdf)));
+    EXPECT_EQ(ArquivosRelatorio::celulasPlanilha(xlsx).value(u"A6"_s).valor, u"arroz"_s);
 }
 
-TEST_F(ReportTest, UnwritableTargetIsAnErrorAndLeavesNothing) {
-    auto report = preparado();
-    const QString missing = arquivo(u"nao/existe/relatorio"_s);
-    EXPECT_THROW(report->exportPdf(missing + u".pdf"_s), AppError);
-    EXPECT_THROW(report->exportXlsx(missing + u".xlsx"_s), AppError);
+TEST_F(RelatorioTest, DestinoSemPermissaoEErroENaoDeixaNada) {
+    auto relatorio = preparado();
+    const QString ausente = arquivo(u"nao/existe/relatorio"_s);
+    EXPECT_THROW(relatorio->exportarPdf(ausente + u".pdf"_s), AppError);
+    EXPECT_THROW(relatorio->exportarXlsx(ausente + u".xlsx"_s), AppError);
 
     // A failed spreadsheet over an existing one keeps the old file whole: here the place of
     // the partial file is taken by a folder, so the workbook cannot be written.
-    const QString existing = arquivo(u"antigo.xlsx"_s);
-    report->exportXlsx(existing);
-    const QByteArray before = ReportFiles::fileBytes(existing);
+    const QString existente = arquivo(u"antigo.xlsx"_s);
+    relatorio->exportarXlsx(existente);
+    const QByteArray antes = ArquivosRelatorio::bytesArquivo(existente);
     ASSERT_TRUE(QDir(dir.path()).mkdir(u".antigo.xlsx.parcial"_s));
-    EXPECT_THROW(report->exportXlsx(existing), AppError);
-    EXPECT_EQ(ReportFiles::fileBytes(existing), before);
+    EXPECT_THROW(relatorio->exportarXlsx(existente), AppError);
+    EXPECT_EQ(ArquivosRelatorio::bytesArquivo(existente), antes);
 }
 
 } // namespace

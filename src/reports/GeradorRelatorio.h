@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ReportDataset.h"
-#include "ReportTemplate.h"
+#include "ConjuntoDados.h"
+#include "ModeloRelatorio.h"
 
 #include <QHash>
 #include <QList>
@@ -9,7 +9,7 @@
 #include <QString>
 #include <memory>
 
-struct ReportModel;
+struct RelatorioCompilado;
 
 // A text as the PDF prints it, in millimetres from the page's top left corner.
 struct TextoImpresso {
@@ -20,47 +20,47 @@ struct TextoImpresso {
     bool cortado = false; // the text did not fit and ends in "…"
 };
 
-// A report: a template, its variables and the datasets it reads. prepare() checks the template
+// A report: a template, its variables and the datasets it reads. preparar() checks the template
 // against the datasets; the exports then write the prepared report. Works on any thread: it
 // paints on QImage/QPdfWriter only.
-class Report {
+class GeradorRelatorio {
 public:
-    explicit Report(ReportTemplate layout);
-    ~Report();
-    Report(const Report&) = delete;
-    Report& operator=(const Report&) = delete;
+    explicit GeradorRelatorio(ModeloRelatorio modelo);
+    ~GeradorRelatorio();
+    GeradorRelatorio(const GeradorRelatorio&) = delete;
+    GeradorRelatorio& operator=(const GeradorRelatorio&) = delete;
 
     // Sets a report variable to an expression: a text in single quotes with any inner quote
     // doubled ('Soluções: D''Ávila'), or a number. Raises AppError for anything else. A
     // variable the template does not define is added.
-    void setVariable(const QString& name, const QString& expression);
+    void definirVariavel(const QString& nome, const QString& expressao);
     // The text a variable holds (empty when it has none).
-    QString variable(const QString& name) const;
+    QString variavel(const QString& nome) const;
 
     // Offers a dataset to the template under its name (a later one of the same name wins).
-    void addDataset(const ReportDataset& dataset);
+    void adicionarConjunto(const ConjuntoDados& conjunto);
 
     // Binds the template to the datasets and variables. Raises AppError for a section whose
     // dataset was not offered and for any unknown field or variable in the template.
-    void prepare();
+    void preparar();
 
     // Writes the prepared report. Raise AppError when the file cannot be written.
-    void exportPdf(const QString& path) const;
-    void exportXlsx(const QString& path) const;
+    void exportarPdf(const QString& caminho) const;
+    void exportarXlsx(const QString& caminho) const;
 
     // Pages the PDF of the prepared report has.
-    int pageCount() const;
+    int quantidadePaginas() const;
     // Every text the PDF of the prepared report prints, page by page, as it places it.
     QList<TextoImpresso> textosImpressos() const;
 
-    const ReportTemplate& layout() const { return m_layout; }
+    const ModeloRelatorio& modelo() const { return m_modelo; }
 
     // A text as a quoted literal of the report's expressions: 'a''b' for a'b.
-    static QString quoted(const QString& text);
+    static QString entreAspas(const QString& texto);
 
 private:
-    ReportTemplate m_layout;
-    QHash<QString, QString> m_variables;      // lower-case name → text
-    QHash<QString, ReportDataset> m_datasets; // lower-case name → dataset
-    std::unique_ptr<ReportModel> m_model;
+    ModeloRelatorio m_modelo;
+    QHash<QString, QString> m_variaveis;       // lower-case name → text
+    QHash<QString, ConjuntoDados> m_conjuntos; // lower-case name → dataset
+    std::unique_ptr<RelatorioCompilado> m_compilado;
 };
