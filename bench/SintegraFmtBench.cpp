@@ -18,48 +18,48 @@ struct Item {
 // Invoice items as the database gives them: mostly two-decimal amounts, some with more
 // decimals (prices times quantities), accented text in the codes now and then.
 QList<Item> items() {
-    QList<Item> list;
+    QList<Item> lista;
     for (int i = 0; i < 1024; ++i) {
         const double qtd = (i % 7 == 0) ? 1.0 + i * 0.125 : double(1 + i % 12);
-        const double unit = 3.99 + (i % 50) * 1.37;
-        list.append({u"12.345.678/0001-95"_s, u"1"_s, QString::number(100000 + i),
-                     i % 2 ? u"5.102"_s : u"5405"_s, u"00"_s, i % 3 ? u""_s : u"102"_s,
-                     QString::number(1 + i % 40),
-                     i % 5 ? QString::number(7891000000000LL + i) : u"AÇÚCAR-%1"_s.arg(i), qtd,
-                     qtd * unit, i % 4 ? 0.0 : 1.5, qtd * unit, 0.0, i % 9 ? 0.0 : qtd * 0.3,
-                     18.0});
+        const double unidade = 3.99 + (i % 50) * 1.37;
+        lista.append({u"12.345.678/0001-95"_s, u"1"_s, QString::number(100000 + i),
+                      i % 2 ? u"5.102"_s : u"5405"_s, u"00"_s, i % 3 ? u""_s : u"102"_s,
+                      QString::number(1 + i % 40),
+                      i % 5 ? QString::number(7891000000000LL + i) : u"AÇÚCAR-%1"_s.arg(i), qtd,
+                      qtd * unidade, i % 4 ? 0.0 : 1.5, qtd * unidade, 0.0, i % 9 ? 0.0 : qtd * 0.3,
+                      18.0});
     }
-    return list;
+    return lista;
 }
 
-QString line54(const Item& it) {
+QString linha54(const Item& it) {
     return FmtReg54(it.cnpj, u"55", it.serie, it.numero, it.cfop, it.cst, it.csosn, it.numItem,
                     it.codigo, it.qtd, it.valor, it.descDesp, it.base, it.baseSt, it.ipi,
                     it.aliquota);
 }
 
-void Reg54(benchmark::State& state) {
-    const QList<Item> list = items();
+void Reg54(benchmark::State& estado) {
+    const QList<Item> lista = items();
     qsizetype i = 0;
-    for (auto _ : state) {
-        QString line = line54(list[i++ & 1023]);
-        benchmark::DoNotOptimize(line);
+    for (auto _ : estado) {
+        QString linha = linha54(lista[i++ & 1023]);
+        benchmark::DoNotOptimize(linha);
     }
-    state.counters["linhas/s"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    estado.counters["linhas/s"] =
+        benchmark::Counter(double(estado.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(Reg54)->Iterations(1'000'000);
 
 // The same lines as the bytes the generator writes to the file.
-void Reg54Bytes(benchmark::State& state) {
-    const QList<Item> list = items();
+void Reg54Bytes(benchmark::State& estado) {
+    const QList<Item> lista = items();
     qsizetype i = 0;
-    for (auto _ : state) {
-        QByteArray bytes = Windows1252::encode(line54(list[i++ & 1023]));
+    for (auto _ : estado) {
+        QByteArray bytes = Windows1252::encode(linha54(lista[i++ & 1023]));
         benchmark::DoNotOptimize(bytes);
     }
-    state.counters["linhas/s"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    estado.counters["linhas/s"] =
+        benchmark::Counter(double(estado.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(Reg54Bytes)->Iterations(1'000'000);
 

@@ -110,38 +110,38 @@ struct Base {
 };
 
 // Generates March of the one database (filling it takes longer than the runs) with `op`.
-void gerarMarco(benchmark::State& state, const TSintegraOpcoes& op) {
+void gerarMarco(benchmark::State& estado, const TSintegraOpcoes& op) {
     static Base base;
     TSintegraGerador gerador(base.db);
     const QString caminho = base.pasta.filePath(u"SINTEGRA_202403.txt"_s);
-    for (auto _ : state) {
+    for (auto _ : estado) {
         gerador.Gerar(op, QDateTime(QDate(2024, 3, 1), QTime()),
                       QDateTime(QDate(2024, 3, 31), QTime()), caminho);
     }
-    state.counters["linhas"] = double(gerador.Linhas().size());
+    estado.counters["linhas"] = double(gerador.Linhas().size());
 }
 
-void BM_SintegraGerarMes(benchmark::State& state) {
+void BM_SintegraGerarMes(benchmark::State& estado) {
     TSintegraOpcoes op;
     op.Tipo60M = op.Tipo60D = op.Tipo61R = op.Tipo74 = true;
-    gerarMarco(state, op);
+    gerarMarco(estado, op);
 }
 BENCHMARK(BM_SintegraGerarMes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A shop that sells through its fiscal printers only: every product code of registers 60D, 60R
 // and 74 takes its register 75 from the ERP's product records.
-void BM_SintegraGerarMesSoImpressoraFiscal(benchmark::State& state) {
+void BM_SintegraGerarMesSoImpressoraFiscal(benchmark::State& estado) {
     TSintegraOpcoes op;
     op.Tipo50 = op.Tipo51 = op.Tipo53 = op.Tipo54 = op.Tipo61 = op.Tipo70 = op.Tipo88DV = false;
     op.Tipo60M = op.Tipo60D = op.Tipo74 = true;
-    gerarMarco(state, op);
+    gerarMarco(estado, op);
 }
 BENCHMARK(BM_SintegraGerarMesSoImpressoraFiscal)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv); // the SQL drivers are plugins
+    QCoreApplication aplicativo(argc, argv); // the SQL drivers are plugins
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

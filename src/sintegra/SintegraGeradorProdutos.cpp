@@ -56,19 +56,19 @@ qint64 idDoCodigo(const QString& chave) {
     return id <= INT_MAX ? id : -1;
 }
 
-// Reads the data of the products `ids` with `sql`, whose "%1" takes the list of parameters;
+// Reads the data of the products `codigos` with `sql`, whose "%1" takes the list of parameters;
 // Firebird takes at most 1500 values in a list, so they go in groups.
 QHash<qint64, DadosProduto> lerProdutos(const QSqlDatabase& db, const QString& sql,
-                                        const QList<qint64>& ids) {
+                                        const QList<qint64>& codigos) {
     constexpr qsizetype kPorConsulta = 500;
     QHash<qint64, DadosProduto> dados;
-    for (qsizetype inicio = 0; inicio < ids.size(); inicio += kPorConsulta) {
+    for (qsizetype inicio = 0; inicio < codigos.size(); inicio += kPorConsulta) {
         QStringList marcas;
         QVariantMap params;
-        for (qsizetype i = inicio; i < std::min(ids.size(), inicio + kPorConsulta); ++i) {
+        for (qsizetype i = inicio; i < std::min(codigos.size(), inicio + kPorConsulta); ++i) {
             const QString nome = u"c%1"_s.arg(i - inicio);
             marcas << u':' + nome;
-            params.insert(nome, ids[i]);
+            params.insert(nome, codigos[i]);
         }
         TSintegraConsulta q(db, sql.arg(marcas.join(u", "_s)), params);
         const int cCodigo = q.coluna(u"CODIGO"), cDescricao = q.coluna(u"DESCRICAO"),

@@ -45,95 +45,96 @@ void TSintegraOpcoes::Defaults() {
 
 namespace {
 
-// Calls `visit(key, field)` for every option, in the order of the settings section; the key is
+// Calls `visitar(key, field)` for every option, in the order of the settings section; the key is
 // the field's name.
-template <typename Options, typename Visitor> void forEachOption(Options& op, Visitor&& visit) {
-#define QUARVEL_OPTION(name) visit(QStringLiteral(#name), op.name)
-    QUARVEL_OPTION(Finalidade);
-    QUARVEL_OPTION(Convenio);
-    QUARVEL_OPTION(Natureza);
-    QUARVEL_OPTION(Tipo50);
-    QUARVEL_OPTION(Tipo51);
-    QUARVEL_OPTION(Tipo53);
-    QUARVEL_OPTION(Tipo54);
-    QUARVEL_OPTION(Tipo60M);
-    QUARVEL_OPTION(Tipo60D);
-    QUARVEL_OPTION(Tipo60R);
-    QUARVEL_OPTION(Tipo61);
-    QUARVEL_OPTION(Tipo61R);
-    QUARVEL_OPTION(Tipo70);
-    QUARVEL_OPTION(Tipo71);
-    QUARVEL_OPTION(Tipo74);
-    QUARVEL_OPTION(Tipo85_86);
-    QUARVEL_OPTION(Tipo88EAN);
-    QUARVEL_OPTION(Tipo88SME);
-    QUARVEL_OPTION(Tipo88ST);
-    QUARVEL_OPTION(Tipo88DV);
-    QUARVEL_OPTION(NfVendaSemSeriacao);
-    QUARVEL_OPTION(NfCompraSemSeriacao);
-    QUARVEL_OPTION(SepararPorEstado);
-    QUARVEL_OPTION(CreditoEnergia);
-    QUARVEL_OPTION(ServicoCFOP933);
-    QUARVEL_OPTION(CreditoIcmsCompra);
-    QUARVEL_OPTION(SomarIpiTotal);
-    QUARVEL_OPTION(EntradaSemIcmsIsentas);
-    QUARVEL_OPTION(FiltrarPorAutorizacao);
-    QUARVEL_OPTION(InventarioModo);
-    QUARVEL_OPTION(CopiarXML);
-    QUARVEL_OPTION(Agendar);
-    QUARVEL_OPTION(DiaMes);
-    QUARVEL_OPTION(Hora);
-    QUARVEL_OPTION(IncluirNoEnvioZorav3);
-    QUARVEL_OPTION(UltimaExecucaoAgendada);
-#undef QUARVEL_OPTION
+template <typename Opcoes, typename Visitante> void paraCadaOpcao(Opcoes& op, Visitante&& visitar) {
+#define QUARVEL_OPCAO(nome) visitar(QStringLiteral(#nome), op.nome)
+    QUARVEL_OPCAO(Finalidade);
+    QUARVEL_OPCAO(Convenio);
+    QUARVEL_OPCAO(Natureza);
+    QUARVEL_OPCAO(Tipo50);
+    QUARVEL_OPCAO(Tipo51);
+    QUARVEL_OPCAO(Tipo53);
+    QUARVEL_OPCAO(Tipo54);
+    QUARVEL_OPCAO(Tipo60M);
+    QUARVEL_OPCAO(Tipo60D);
+    QUARVEL_OPCAO(Tipo60R);
+    QUARVEL_OPCAO(Tipo61);
+    QUARVEL_OPCAO(Tipo61R);
+    QUARVEL_OPCAO(Tipo70);
+    QUARVEL_OPCAO(Tipo71);
+    QUARVEL_OPCAO(Tipo74);
+    QUARVEL_OPCAO(Tipo85_86);
+    QUARVEL_OPCAO(Tipo88EAN);
+    QUARVEL_OPCAO(Tipo88SME);
+    QUARVEL_OPCAO(Tipo88ST);
+    QUARVEL_OPCAO(Tipo88DV);
+    QUARVEL_OPCAO(NfVendaSemSeriacao);
+    QUARVEL_OPCAO(NfCompraSemSeriacao);
+    QUARVEL_OPCAO(SepararPorEstado);
+    QUARVEL_OPCAO(CreditoEnergia);
+    QUARVEL_OPCAO(ServicoCFOP933);
+    QUARVEL_OPCAO(CreditoIcmsCompra);
+    QUARVEL_OPCAO(SomarIpiTotal);
+    QUARVEL_OPCAO(EntradaSemIcmsIsentas);
+    QUARVEL_OPCAO(FiltrarPorAutorizacao);
+    QUARVEL_OPCAO(InventarioModo);
+    QUARVEL_OPCAO(CopiarXML);
+    QUARVEL_OPCAO(Agendar);
+    QUARVEL_OPCAO(DiaMes);
+    QUARVEL_OPCAO(Hora);
+    QUARVEL_OPCAO(IncluirNoEnvioZorav3);
+    QUARVEL_OPCAO(UltimaExecucaoAgendada);
+#undef QUARVEL_OPCAO
 }
 
 // The stored time: hours and minutes, with or without seconds, one or two digits each.
-QTime parseHora(const QString& text) {
-    const QString t = text.trimmed();
-    for (const auto format : {u"H:m:s", u"H:m"}) {
-        const QTime time = QTime::fromString(t, QString::fromUtf16(format));
+QTime lerHora(const QString& texto) {
+    const QString t = texto.trimmed();
+    for (const auto formato : {u"H:m:s", u"H:m"}) {
+        const QTime time = QTime::fromString(t, QString::fromUtf16(formato));
         if (time.isValid()) return time;
     }
     return {};
 }
 
-struct Loader {
+struct Carregador {
     const IniFile& ini;
-    const QString section = QString::fromUtf16(kSintegraSecao);
+    const QString secao = QString::fromUtf16(kSintegraSecao);
 
-    void operator()(const QString& key, QString& value) const {
-        value = ini.readString(section, key, value);
+    void operator()(const QString& chave, QString& valor) const {
+        valor = ini.readString(secao, chave, valor);
     }
-    void operator()(const QString& key, bool& value) const {
-        value = ini.readBool(section, key, value);
+    void operator()(const QString& chave, bool& valor) const {
+        valor = ini.readBool(secao, chave, valor);
     }
-    void operator()(const QString& key, int& value) const {
-        value = ini.readInteger(section, key, value);
+    void operator()(const QString& chave, int& valor) const {
+        valor = ini.readInteger(secao, chave, valor);
     }
-    void operator()(const QString& key, TSintegraInventarioModo& value) const {
-        value = TSintegraInventarioModo(ini.readInteger(section, key, int(value)));
+    void operator()(const QString& chave, TSintegraInventarioModo& valor) const {
+        valor = TSintegraInventarioModo(ini.readInteger(secao, chave, int(valor)));
     }
-    void operator()(const QString& key, QTime& value) const {
-        if (const QTime read = parseHora(ini.readString(section, key)); read.isValid())
-            value = read;
+    void operator()(const QString& chave, QTime& valor) const {
+        if (const QTime lida = lerHora(ini.readString(secao, chave)); lida.isValid()) valor = lida;
     }
 };
 
-struct Saver {
+struct Gravador {
     IniFile& ini;
-    const QString section = QString::fromUtf16(kSintegraSecao);
+    const QString secao = QString::fromUtf16(kSintegraSecao);
 
-    void operator()(const QString& key, const QString& value) const {
-        ini.writeString(section, key, value);
+    void operator()(const QString& chave, const QString& valor) const {
+        ini.writeString(secao, chave, valor);
     }
-    void operator()(const QString& key, bool value) const { ini.writeBool(section, key, value); }
-    void operator()(const QString& key, int value) const { ini.writeInteger(section, key, value); }
-    void operator()(const QString& key, TSintegraInventarioModo value) const {
-        ini.writeInteger(section, key, int(value));
+    void operator()(const QString& chave, bool valor) const { ini.writeBool(secao, chave, valor); }
+    void operator()(const QString& chave, int valor) const {
+        ini.writeInteger(secao, chave, valor);
     }
-    void operator()(const QString& key, const QTime& value) const {
-        ini.writeString(section, key, value.toString(QString::fromUtf16(kSintegraFormatoHora)));
+    void operator()(const QString& chave, TSintegraInventarioModo valor) const {
+        ini.writeInteger(secao, chave, int(valor));
+    }
+    void operator()(const QString& chave, const QTime& valor) const {
+        ini.writeString(secao, chave, valor.toString(QString::fromUtf16(kSintegraFormatoHora)));
     }
 };
 
@@ -142,10 +143,10 @@ struct Saver {
 void SintegraCarregarOpcoes(const IniFile* Ini, TSintegraOpcoes& Op) {
     Op.Defaults();
     if (!Ini) return;
-    forEachOption(Op, Loader{*Ini});
+    paraCadaOpcao(Op, Carregador{*Ini});
 }
 
 void SintegraSalvarOpcoes(IniFile* Ini, const TSintegraOpcoes& Op) {
     if (!Ini) return;
-    forEachOption(Op, Saver{*Ini});
+    paraCadaOpcao(Op, Gravador{*Ini});
 }

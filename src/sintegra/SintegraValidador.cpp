@@ -36,33 +36,33 @@ QByteArrayView semBrancosNasPontas(QByteArrayView s) {
     return s;
 }
 
-bool isLineBreak(char c) {
+bool ehQuebraLinha(char c) {
     return c == '\r' || c == '\n';
 }
 
 } // namespace
 
 void TSintegraValidador::Acrescentar(QByteArrayView bytes) {
-    qsizetype at = 0;
+    qsizetype pos = 0;
     if (m_depoisDeCR && !bytes.isEmpty()) {
-        if (bytes.front() == '\n') at = 1;
+        if (bytes.front() == '\n') pos = 1;
         m_depoisDeCR = false;
     }
-    while (at < bytes.size()) {
-        const char* const begin = bytes.data() + at;
-        const char* const end = bytes.data() + bytes.size();
-        const char* const brk = std::find_if(begin, end, isLineBreak);
-        acrescentarAoInicio(QByteArrayView(begin, brk - begin));
-        m_tamanho += brk - begin;
-        if (brk == end) return;
+    while (pos < bytes.size()) {
+        const char* const inicio = bytes.data() + pos;
+        const char* const fim = bytes.data() + bytes.size();
+        const char* const brk = std::find_if(inicio, fim, ehQuebraLinha);
+        acrescentarAoInicio(QByteArrayView(inicio, brk - inicio));
+        m_tamanho += brk - inicio;
+        if (brk == fim) return;
 
         fimDeLinha();
-        at = brk - bytes.data() + 1;
+        pos = brk - bytes.data() + 1;
         if (*brk == '\r') {
-            if (at == bytes.size())
+            if (pos == bytes.size())
                 m_depoisDeCR = true;
-            else if (bytes[at] == '\n')
-                ++at;
+            else if (bytes[pos] == '\n')
+                ++pos;
         }
     }
 }

@@ -39,7 +39,7 @@ protected:
     }
 };
 
-TEST_F(SintegraPassosTest, MonthOf60RSummaries) {
+TEST_F(SintegraPassosTest, MesDosResumos60R) {
     // Coupons of January, February and March 2024 and of January 2023.
     int id = 0;
     for (const QDate d : {dia(15, 1), dia(3, 2), dia(20, 3), dia(10, 1, 2023)}) {
@@ -62,29 +62,32 @@ TEST_F(SintegraPassosTest, MonthOf60RSummaries) {
     EXPECT_EQ(codigos(dia(10), dia(12)), QStringList{u"032024:30"_s});
 }
 
-TEST_F(SintegraPassosTest, ViewWhoseMonthCannotBeReadFallsBackToTheYear) {
-    exec(u"drop view V_SINTEGRA_60R"_s);
-    exec(u"create view V_SINTEGRA_60R (MES_ANO, IDENTIFICADOR, COD_TOTALP, QTIDADE, VLR_TOTAL, "
-         u"VLR_ICM) as select '022024', '10', 'F', 1, 2, 0 from rdb$database union all select "
-         u"'032024', '20', 'F', 1, 3, 0 from rdb$database union all select '032023', '30', 'F', "
-         u"1, 4, 0 from rdb$database"_s);
+TEST_F(SintegraPassosTest, VisaoCujoMesNaoPodeSerLidoRecaiNoAno) {
+    executar(u"drop view V_SINTEGRA_60R"_s);
+    executar(
+        u"create view V_SINTEGRA_60R (MES_ANO, IDENTIFICADOR, COD_TOTALP, QTIDADE, VLR_TOTAL, "
+        u"VLR_ICM) as select '022024', '10', 'F', 1, 2, 0 from rdb$database union all select "
+        u"'032024', '20', 'F', 1, 3, 0 from rdb$database union all select '032023', '30', 'F', "
+        u"1, 4, 0 from rdb$database"_s);
     const QStringList r60 = comChave(gerar(TSintegraOpcoes()).linhas, u"60R"_s);
     EXPECT_EQ(r60, (QStringList{FmtReg60R(u"032024", u"10", u"F", 1, 2, 2),
                                 FmtReg60R(u"032024", u"20", u"F", 1, 3, 3)}));
 }
 
-TEST_F(SintegraPassosTest, InventorySources) {
-    exec(u"insert into tb_inventario (id_inventario, id_identificador, data_base, qtd_atual, "
-         u"prc_custo, prc_medio) values (1, 10, '2023-12-31', 5, 2.5, 3)"_s);
-    exec(u"insert into tb_inventario (id_inventario, id_identificador, data_base, qtd_atual, "
-         u"prc_custo, prc_medio) values (2, 20, '2023-12-31', null, null, 4)"_s);
-    exec(u"insert into tb_inventario (id_inventario, id_identificador, data_base, qtd_atual, "
-         u"prc_custo, prc_medio) values (3, 10, '2024-06-30', 9, 2, 2)"_s);
-    exec(u"insert into tb_inventario (id_inventario, id_identificador, data_base, qtd_atual, "
-         u"prc_custo, prc_medio) values (4, 30, '2024-03-15', 1, 1, 1)"_s);
+TEST_F(SintegraPassosTest, FontesDoInventario) {
+    executar(u"insert into tb_inventario (id_inventario, id_identificador, data_base, qtd_atual, "
+             u"prc_custo, prc_medio) values (1, 10, '2023-12-31', 5, 2.5, 3)"_s);
+    executar(u"insert into tb_inventario (id_inventario, id_identificador, data_base, qtd_atual, "
+             u"prc_custo, prc_medio) values (2, 20, '2023-12-31', null, null, 4)"_s);
+    executar(u"insert into tb_inventario (id_inventario, id_identificador, data_base, qtd_atual, "
+             u"prc_custo, prc_medio) values (3, 10, '2024-06-30', 9, 2, 2)"_s);
+    executar(u"insert into tb_inventario (id_inventario, id_identificador, data_base, qtd_atual, "
+             u"prc_custo, prc_medio) values (4, 30, '2024-03-15', 1, 1, 1)"_s);
     // Product 10 kept in two places; 20 has none and no stock; 30 none and -2.
-    exec(u"insert into tb_estoque_locais (id_estoque, id_local, qtd_atual) values (10, 1, 3)"_s);
-    exec(u"insert into tb_estoque_locais (id_estoque, id_local, qtd_atual) values (10, 2, 1.5)"_s);
+    executar(
+        u"insert into tb_estoque_locais (id_estoque, id_local, qtd_atual) values (10, 1, 3)"_s);
+    executar(
+        u"insert into tb_estoque_locais (id_estoque, id_local, qtd_atual) values (10, 2, 1.5)"_s);
 
     const QString cnpj = u"11.444.777/0001-61"_s, ie = u"244.123.456.119"_s;
     const auto r74 = [&](QDate data, const char16_t* codigo, double qtd, double valor) {
@@ -95,7 +98,7 @@ TEST_F(SintegraPassosTest, InventorySources) {
         int modo;
         QDate di, df;
         QStringList linhas;
-        QString log;
+        QString registro;
     };
     const Caso casos[] = {
         {"latest inventory up to the end",
@@ -127,15 +130,15 @@ TEST_F(SintegraPassosTest, InventorySources) {
         QStringList linhas = comChave(g.linhas, u"74"_s);
         linhas.sort();
         EXPECT_EQ(linhas, c.linhas) << c.nome;
-        ASSERT_GE(g.log.size(), 3) << c.nome;
-        EXPECT_EQ(g.log[1], u"Gerando tipo 74 (inventário)..."_s) << c.nome;
-        if (!c.log.isEmpty()) {
-            EXPECT_EQ(g.log[2], c.log) << c.nome;
+        ASSERT_GE(g.registro.size(), 3) << c.nome;
+        EXPECT_EQ(g.registro[1], u"Gerando tipo 74 (inventário)..."_s) << c.nome;
+        if (!c.registro.isEmpty()) {
+            EXPECT_EQ(g.registro[2], c.registro) << c.nome;
         }
     }
 }
 
-TEST_F(SintegraPassosTest, TransportDocumentParties) {
+TEST_F(SintegraPassosTest, PartesDoConhecimentoDeTransporte) {
     clientePJ(1, u"22.333.444/0001-05"_s, u" "_s, 4);
     clientePJ(2, u"55.666.777/0001-99"_s, u"123.456"_s, 8);
     clientePF(3, u"123.456.789-09"_s, u"12.345.678-9"_s, 12);
@@ -155,7 +158,7 @@ TEST_F(SintegraPassosTest, TransportDocumentParties) {
                                    u"55666777000199123456        |PR|000102|S"_s}));
 }
 
-TEST_F(SintegraPassosTest, StepsThatSurviveTheirOwnErrors) {
+TEST_F(SintegraPassosTest, PassosQueSobrevivemAosPropriosErros) {
     clientePJ(1, u"22.333.444/0001-05"_s, u"1"_s, 4);
     cte(1, 101, dia(2), {}, 1, {}, {});
     struct Caso {
@@ -170,22 +173,22 @@ TEST_F(SintegraPassosTest, StepsThatSurviveTheirOwnErrors) {
         {"drop view V_SINTEGRA_61_75", u"Tipo 75 das NFC-e ignorado: "_s, u"75"_s},
     };
     venda(1, u"65"_s, u"1"_s, 5, dia(3));
-    itemVenda({.id = 1, .doc = 1, .ident = 10, .num = 1, .total = 1});
+    itemVenda({.id = 1, .documento = 1, .ident = 10, .num = 1, .total = 1});
     for (const Caso& c : casos) {
-        exec(QString::fromLatin1(c.ddl));
+        executar(QString::fromLatin1(c.ddl));
         TSintegraOpcoes op;
         op.Tipo74 = true;
         const Gerado g = gerar(op);
-        const QStringList erros = g.log.filter(c.mensagem);
-        ASSERT_EQ(erros.size(), 1) << c.ddl << g.log;
+        const QStringList erros = g.registro.filter(c.mensagem);
+        ASSERT_EQ(erros.size(), 1) << c.ddl << g.registro;
         EXPECT_GT(erros[0].size(), c.mensagem.size()) << "the database's own words follow";
         EXPECT_FALSE(chaves(g.linhas).contains(c.chaveAusente)) << c.ddl;
-        EXPECT_TRUE(g.log.last().startsWith(u"Arquivo gerado: "_s)) << c.ddl;
+        EXPECT_TRUE(g.registro.last().startsWith(u"Arquivo gerado: "_s)) << c.ddl;
         EXPECT_TRUE(SintegraValidarArquivo(g.caminho).Ok) << c.ddl;
     }
 }
 
-TEST_F(SintegraPassosTest, NoFileWhenTheRunFails) {
+TEST_F(SintegraPassosTest, NenhumArquivoQuandoAGeracaoFalha) {
     const QString caminho = m_pasta.filePath(u"SINTEGRA_202403.txt"_s);
     {
         QFile f(caminho);
@@ -193,8 +196,8 @@ TEST_F(SintegraPassosTest, NoFileWhenTheRunFails) {
     }
     const auto falha = [&](const QDateTime& di, const QDateTime& df, const QString& mensagem) {
         TSintegraGerador gerador(db());
-        QStringList log;
-        gerador.setOnProgresso([&](const QString& m) { log << m; });
+        QStringList registro;
+        gerador.setOnProgresso([&](const QString& m) { registro << m; });
         try {
             gerador.Gerar(TSintegraOpcoes(), di, df, caminho);
             ADD_FAILURE() << "no error for " << mensagem.toStdString();
@@ -205,7 +208,7 @@ TEST_F(SintegraPassosTest, NoFileWhenTheRunFails) {
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), QByteArray("anterior")) << mensagem.toStdString();
         EXPECT_EQ(arquivoDaPasta(), QStringList{u"SINTEGRA_202403.txt"_s});
-        return log;
+        return registro;
     };
 
     const QDateTime di = inicio(dia(1)), df = inicio(dia(31));
@@ -214,15 +217,15 @@ TEST_F(SintegraPassosTest, NoFileWhenTheRunFails) {
               QStringList());
 
     // A step of the invoices fails half-way: its view is gone.
-    exec(u"drop view V_SINTEGRA_50_53"_s);
-    const QStringList log = falha(di, df, u"Erro ao preparar a instrução SQL: "_s);
-    EXPECT_EQ(log.last(), u"Gerando tipos 50/51/53..."_s);
+    executar(u"drop view V_SINTEGRA_50_53"_s);
+    const QStringList registro = falha(di, df, u"Erro ao preparar a instrução SQL: "_s);
+    EXPECT_EQ(registro.last(), u"Gerando tipos 50/51/53..."_s);
 
-    exec(u"delete from tb_emitente"_s);
+    executar(u"delete from tb_emitente"_s);
     falha(di, df, u"Emitente não encontrado em TB_EMITENTE."_s);
 }
 
-TEST_F(SintegraPassosTest, ErrorOfTheProgressCallbackEndsTheRun) {
+TEST_F(SintegraPassosTest, ErroDoRetornoDeProgressoEncerraAGeracao) {
     // Also from a step that survives its own errors: the caller's error is not the step's.
     const QString caminho = m_pasta.filePath(u"SINTEGRA.txt"_s);
     TSintegraGerador gerador(db());
@@ -238,16 +241,16 @@ TEST_F(SintegraPassosTest, ErrorOfTheProgressCallbackEndsTheRun) {
     EXPECT_FALSE(QFile::exists(caminho));
 }
 
-TEST_F(SintegraPassosTest, RowThatCannotBeReadIsAnErrorNotTheEndOfTheRows) {
+TEST_F(SintegraPassosTest, LinhaQueNaoPodeSerLidaEhErroNaoOFimDasLinhas) {
     // The second day's printer number is no number: Firebird finds out while fetching.
-    exec(u"drop view V_SINTEGRA_60M"_s);
-    exec(u"create view V_SINTEGRA_60M (DT_MOVTO, FABRICACAO, CAIXA, COO_INICIAL, COO_FINAL, "
-         u"CRZ, CRO, TOT_BRUTO, VLR_TOTALF) as select dt_movto, fabricacao, caixa, "
-         u"cast(caixa as integer), 0, 0, 0, 0, 0 from tb_ecf_reducaoz"_s);
-    exec(u"insert into tb_ecf_reducaoz (id_reducaoz, fabricacao, caixa, dt_movto) values "
-         u"(1, 'BE0101', '001', '2024-03-01')"_s);
-    exec(u"insert into tb_ecf_reducaoz (id_reducaoz, fabricacao, caixa, dt_movto) values "
-         u"(2, 'BE0101', 'A01', '2024-03-02')"_s);
+    executar(u"drop view V_SINTEGRA_60M"_s);
+    executar(u"create view V_SINTEGRA_60M (DT_MOVTO, FABRICACAO, CAIXA, COO_INICIAL, COO_FINAL, "
+             u"CRZ, CRO, TOT_BRUTO, VLR_TOTALF) as select dt_movto, fabricacao, caixa, "
+             u"cast(caixa as integer), 0, 0, 0, 0, 0 from tb_ecf_reducaoz"_s);
+    executar(u"insert into tb_ecf_reducaoz (id_reducaoz, fabricacao, caixa, dt_movto) values "
+             u"(1, 'BE0101', '001', '2024-03-01')"_s);
+    executar(u"insert into tb_ecf_reducaoz (id_reducaoz, fabricacao, caixa, dt_movto) values "
+             u"(2, 'BE0101', 'A01', '2024-03-02')"_s);
     TSintegraGerador gerador(db());
     const QString caminho = m_pasta.filePath(u"x.txt"_s);
     EXPECT_THROW(gerador.Gerar(apenas([](TSintegraOpcoes& o) { o.Tipo60M = true; }), inicio(dia(1)),
@@ -256,8 +259,8 @@ TEST_F(SintegraPassosTest, RowThatCannotBeReadIsAnErrorNotTheEndOfTheRows) {
     EXPECT_FALSE(QFile::exists(caminho));
 }
 
-TEST_F(SintegraPassosTest, EmitterFallbacksAndAPathWithoutFolder) {
-    exec(u"delete from tb_emitente"_s);
+TEST_F(SintegraPassosTest, AlternativasDoEmitenteEUmCaminhoSemPasta) {
+    executar(u"delete from tb_emitente"_s);
     emitente(u"   "_s, u"  "_s);
     const Gerado g = gerar(apenas([](TSintegraOpcoes&) {}));
     EXPECT_EQ(g.linhas[0].mid(16, 49), QString(14, u' ') + u"MERCADO X"_s + QString(26, u' '));

@@ -19,13 +19,13 @@ protected:
     void SetUp() override {
         notasDeMarco();
         venda(3, u"65"_s, u"1"_s, 901, dia(10), {}, 101);
-        itemVenda({.id = 4, .doc = 3, .ident = 20, .num = 1, .total = 9, .aliq = 18});
+        itemVenda({.id = 4, .documento = 3, .ident = 20, .num = 1, .total = 9, .aliq = 18});
 
         cte(1, 77, dia(15), {}, {}, {}, 1, 0); // the sender pays
     }
 };
 
-TEST_F(SintegraGeradorTest, WritesTheWholeFileOfAPeriod) {
+TEST_F(SintegraGeradorTest, GravaOArquivoInteiroDeUmPeriodo) {
     const Gerado g = gerar(TSintegraOpcoes());
     const QDate d1 = dia(1), d31 = dia(31);
     const QString fone = u"1932324455"_s;
@@ -80,15 +80,15 @@ TEST_F(SintegraGeradorTest, WritesTheWholeFileOfAPeriod) {
     const TSintegraValidacao v = SintegraValidarArquivo(g.caminho);
     EXPECT_TRUE(v.Ok) << v.Erros;
 
-    EXPECT_EQ(g.log, (QStringList{u"Carregando emitente..."_s, u"Gerando tipos 50/51/53..."_s,
-                                  u"Gerando tipo 54 (itens)..."_s, u"Gerando tipo 60R..."_s,
-                                  u"Gerando tipo 61 (NFC-e / série D)..."_s,
-                                  u"Gerando tipo 70 (CT-e)..."_s, u"Tipo 70: 1 registro(s)."_s,
-                                  u"Gerando tipo 88DV..."_s,
-                                  u"Arquivo gerado: "_s + g.caminho + u" (18 linhas)"_s}));
+    EXPECT_EQ(g.registro, (QStringList{u"Carregando emitente..."_s, u"Gerando tipos 50/51/53..."_s,
+                                       u"Gerando tipo 54 (itens)..."_s, u"Gerando tipo 60R..."_s,
+                                       u"Gerando tipo 61 (NFC-e / série D)..."_s,
+                                       u"Gerando tipo 70 (CT-e)..."_s, u"Tipo 70: 1 registro(s)."_s,
+                                       u"Gerando tipo 88DV..."_s,
+                                       u"Arquivo gerado: "_s + g.caminho + u" (18 linhas)"_s}));
 }
 
-TEST_F(SintegraGeradorTest, OptionsSwitchRegistersOnAndOff) {
+TEST_F(SintegraGeradorTest, OpcoesLigamEDesligamRegistros) {
     struct Caso {
         const char* nome;
         std::function<void(TSintegraOpcoes&)> ajuste;
@@ -145,11 +145,12 @@ TEST_F(SintegraGeradorTest, OptionsSwitchRegistersOnAndOff) {
     }
 }
 
-TEST_F(SintegraGeradorTest, OneRegister75PerProductWithTheDataOfItsFirstItem) {
+TEST_F(SintegraGeradorTest, UmRegistro75PorProdutoComOsDadosDoSeuPrimeiroItem) {
     // Product 20 sold again with another rate; product 30 sold in an NF-e before its NFC-e.
     venda(4, u"55"_s, u"1"_s, 124, dia(6), QDateTime(dia(6), QTime(9, 0)), 100, 1);
-    itemVenda({.id = 5, .doc = 4, .ident = 20, .num = 1, .total = 10, .aliq = 7, .aliqIpi = 5});
-    itemVenda({.id = 6, .doc = 4, .ident = 30, .num = 2, .total = 10, .aliq = 7});
+    itemVenda(
+        {.id = 5, .documento = 4, .ident = 20, .num = 1, .total = 10, .aliq = 7, .aliqIpi = 5});
+    itemVenda({.id = 6, .documento = 4, .ident = 30, .num = 2, .total = 10, .aliq = 7});
 
     const QStringList r75 = comChave(gerar(TSintegraOpcoes()).linhas, u"75"_s);
     ASSERT_EQ(r75.size(), 3) << r75;
@@ -163,16 +164,16 @@ TEST_F(SintegraGeradorTest, OneRegister75PerProductWithTheDataOfItsFirstItem) {
                                  u"0700"_s);
 }
 
-TEST_F(SintegraGeradorTest, SeriesAndSituationsOfTheDocuments) {
+TEST_F(SintegraGeradorTest, SeriesESituacoesDosDocumentos) {
     // A purchase of model 01 with NfCompraSemSeriacao; an own invoice of model 01 (series
     // blank with NfVendaSemSeriacao, the default); NF-e 55 with an empty series; a cancelled
     // NF-e.
     compra(3, 1, u"01"_s, u"7"_s, 10, dia(8), dia(8), u"C"_s);
-    itemCompra({.id = 2, .doc = 3, .ident = 20, .num = 1, .cfop = u"1102"_s, .total = 1});
+    itemCompra({.id = 2, .documento = 3, .ident = 20, .num = 1, .cfop = u"1102"_s, .total = 1});
     venda(5, u"01"_s, u"3"_s, 11, dia(8), {}, 100, 1);
-    itemVenda({.id = 7, .doc = 5, .ident = 20, .num = 1, .total = 1});
+    itemVenda({.id = 7, .documento = 5, .ident = 20, .num = 1, .total = 1});
     venda(6, u"55"_s, u" "_s, 12, dia(8), {}, 135, 1);
-    itemVenda({.id = 8, .doc = 6, .ident = 20, .num = 1, .total = 1});
+    itemVenda({.id = 8, .documento = 6, .ident = 20, .num = 1, .total = 1});
 
     TSintegraOpcoes op;
     op.NfCompraSemSeriacao = true;
@@ -183,7 +184,7 @@ TEST_F(SintegraGeradorTest, SeriesAndSituationsOfTheDocuments) {
               (QStringList{u"000010|   |S"_s, u"000011|   |N"_s, u"000012|1  |S"_s}));
 }
 
-TEST_F(SintegraGeradorTest, InvoiceValuesFollowTheOptions) {
+TEST_F(SintegraGeradorTest, ValoresDasNotasSeguemAsOpcoes) {
     // A purchase without ICMS base and a sale with IPI, under both settings of the options.
     struct Caso {
         bool somarIpi;
@@ -213,20 +214,20 @@ TEST_F(SintegraGeradorTest, InvoiceValuesFollowTheOptions) {
     }
 }
 
-TEST_F(SintegraGeradorTest, ItemsWithoutCfopOrNumber) {
+TEST_F(SintegraGeradorTest, ItensSemCfopOuNumero) {
     // The row of CFOP "1" gives no register 50, 51 or 53 (its IPI and ST go with it), while
     // its item still gives its 54; the item without number gives no 54, but its document's
     // row of CFOP 5102 gives its 50.
     venda(4, u"55"_s, u"1"_s, 200, dia(7), QDateTime(dia(7), QTime(8, 0)), 100, 1);
     itemVenda({.id = 5,
-               .doc = 4,
+               .documento = 4,
                .ident = 20,
                .num = 1,
                .cfop = u"1"_s,
                .total = 10,
                .ipi = 1,
                .baseSt = 5});
-    itemVenda({.id = 6, .doc = 4, .ident = 30, .num = {}, .cfop = u"5102"_s, .total = 10});
+    itemVenda({.id = 6, .documento = 4, .ident = 30, .num = {}, .cfop = u"5102"_s, .total = 10});
 
     const Gerado g = gerar(TSintegraOpcoes());
     QStringList numeros50;
@@ -242,12 +243,12 @@ TEST_F(SintegraGeradorTest, ItemsWithoutCfopOrNumber) {
                                     u"000200|1   |001"_s, u"004567|2102|001"_s}));
 }
 
-TEST_F(SintegraGeradorTest, AuthorisationDateSelectsAndDatesInvoices) {
+TEST_F(SintegraGeradorTest, DataDeAutorizacaoSelecionaEDataAsNotas) {
     // Issued on the last day, authorised on the next; issued in the period, never authorised.
     venda(4, u"55"_s, u"1"_s, 300, dia(31), QDateTime(dia(1, 4), QTime(0, 5)), 100, 1);
-    itemVenda({.id = 5, .doc = 4, .ident = 20, .num = 1, .total = 10});
+    itemVenda({.id = 5, .documento = 4, .ident = 20, .num = 1, .total = 10});
     venda(5, u"55"_s, u"1"_s, 301, dia(20), {}, 100, 1);
-    itemVenda({.id = 6, .doc = 5, .ident = 20, .num = 1, .total = 10});
+    itemVenda({.id = 6, .documento = 5, .ident = 20, .num = 1, .total = 10});
 
     const auto datas = [&](bool autorizacao, QDate di, QDate df) {
         TSintegraOpcoes op;
@@ -267,22 +268,22 @@ TEST_F(SintegraGeradorTest, AuthorisationDateSelectsAndDatesInvoices) {
                            u"000300@20240331"_s, u"5"_s}));
 }
 
-TEST_F(SintegraGeradorTest, PeriodTakesItsFirstAndLastDayWhateverTheTimes) {
+TEST_F(SintegraGeradorTest, PeriodoPegaSeuPrimeiroEUltimoDiaQuaisquerQueSejamAsHoras) {
     // The same documents a day before and a day after the period, and on its edges.
     for (const auto& [id, d] : {std::pair{10, dia(29, 2)}, std::pair{11, dia(1)},
                                 std::pair{12, dia(31)}, std::pair{13, dia(1, 4)}}) {
         venda(id, u"55"_s, u"1"_s, id, d, QDateTime(d, QTime(23, 59, 59)), 100, 1);
-        itemVenda({.id = id, .doc = id, .ident = 20, .num = 1, .total = 1});
+        itemVenda({.id = id, .documento = id, .ident = 20, .num = 1, .total = 1});
         venda(id + 10, u"65"_s, u"1"_s, id, d);
-        itemVenda({.id = id + 10, .doc = id + 10, .ident = 20, .num = 1, .total = 1});
+        itemVenda({.id = id + 10, .documento = id + 10, .ident = 20, .num = 1, .total = 1});
         cupom(id, id, d);
         itemCupom(id, id, 1, 20, 1, 1);
-        exec(u"insert into tb_cupom_item_dev (id_cupomitem, qtd_item) values (:id, 1)"_s,
-             {{u"id"_s, id}});
+        executar(u"insert into tb_cupom_item_dev (id_cupomitem, qtd_item) values (:id, 1)"_s,
+                 {{u"id"_s, id}});
         cte(id, id, d, {}, {}, 1, {});
-        exec(u"insert into tb_ecf_reducaoz (id_reducaoz, fabricacao, dt_movto, coo_inicial) "
-             u"values (:id, 'BE0101', :d, :id)"_s,
-             {{u"id"_s, id}, {u"d"_s, d}});
+        executar(u"insert into tb_ecf_reducaoz (id_reducaoz, fabricacao, dt_movto, coo_inicial) "
+                 u"values (:id, 'BE0101', :d, :id)"_s,
+                 {{u"id"_s, id}, {u"d"_s, d}});
     }
     TSintegraOpcoes op;
     op.Tipo60M = op.Tipo60D = true;

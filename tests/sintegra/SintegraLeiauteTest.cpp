@@ -299,19 +299,20 @@ protected:
         notasDeMarco();
         // Sold on the fiscal printer only; its rate code for consumer documents is T18.
         produto(40, u"CAFE TORRADO 500G"_s, u"09012100"_s);
-        exec(u"update tb_estoque set unidade = 'PCT', id_cti = 'T12', id_cti_cfe = 'T18' "
-             u"where id_estoque = 40"_s);
+        executar(u"update tb_estoque set unidade = 'PCT', id_cti = 'T12', id_cti_cfe = 'T18' "
+                 u"where id_estoque = 40"_s);
         // A service on the fiscal printer: a rate of ISS.
         produto(60, u"RECARGA CELULAR"_s, u""_s);
-        exec(u"update tb_estoque set id_cti = 'S05', id_cti_cfe = 'S05' where id_estoque = 60"_s);
+        executar(
+            u"update tb_estoque set id_cti = 'S05', id_cti_cfe = 'S05' where id_estoque = 60"_s);
         // In the inventory only; no code for consumer documents.
         produto(50, u"SABAO EM PO 1KG"_s, u"34022000"_s);
-        exec(u"update tb_estoque set id_cti = 'F00' where id_estoque = 50"_s);
+        executar(u"update tb_estoque set id_cti = 'F00' where id_estoque = 50"_s);
         clientePF(2, u"123.456.789-09"_s, u"12.345.678-9"_s, 12);
 
-        exec(u"insert into tb_ecf_reducaoz (id_reducaoz, fabricacao, caixa, dt_movto, "
-             u"coo_inicial, coo_final, crz, cro, tot_bruto, vlr_totalf) values (1, "
-             u"'BE091010100011211111', '001', '2024-03-12', 50, 60, 7, 1, 87.5, 123456.78)"_s);
+        executar(u"insert into tb_ecf_reducaoz (id_reducaoz, fabricacao, caixa, dt_movto, "
+                 u"coo_inicial, coo_final, crz, cro, tot_bruto, vlr_totalf) values (1, "
+                 u"'BE091010100011211111', '001', '2024-03-12', 50, 60, 7, 1, 87.5, 123456.78)"_s);
         itemCupom(2, 1, 2, 40, 2, 15, u"1800"_s, 18, 5.4);
         itemCupom(3, 1, 3, 60, 1, 20, u"S05"_s, 0, 0);
         itemCupom(4, 1, 4, 99, 1, 2.5, u"F"_s, 0, 0);
@@ -323,9 +324,9 @@ protected:
         cte(4, 104, dia(18), {}, {}, 2, {}, {});
 
         for (const auto& [id, ident] : {std::pair{1, 10}, std::pair{2, 50}}) {
-            exec(u"insert into tb_inventario (id_inventario, id_identificador, data_base, "
-                 u"qtd_atual, prc_custo) values (:id, :ident, '2023-12-31', 5, 2.5)"_s,
-                 {{u"id"_s, id}, {u"ident"_s, ident}});
+            executar(u"insert into tb_inventario (id_inventario, id_identificador, data_base, "
+                     u"qtd_atual, prc_custo) values (:id, :ident, '2023-12-31', 5, 2.5)"_s,
+                     {{u"id"_s, id}, {u"ident"_s, ident}});
         }
     }
 
@@ -336,7 +337,7 @@ protected:
     }
 };
 
-TEST_F(SintegraLeiauteTest, EveryLineReadsFieldByFieldAsThePublicLayout) {
+TEST_F(SintegraLeiauteTest, TodaLinhaSeLeCampoACampoComoOLeiautePublico) {
     const Gerado g = mes();
     // The layout table itself: contiguous fields from 1 to 126.
     for (auto it = leiaute().cbegin(); it != leiaute().cend(); ++it) {
@@ -402,7 +403,7 @@ TEST_F(SintegraLeiauteTest, EveryLineReadsFieldByFieldAsThePublicLayout) {
     }
 }
 
-TEST_F(SintegraLeiauteTest, EveryProductCodeHasExactlyOne75) {
+TEST_F(SintegraLeiauteTest, TodoCodigoDeProdutoTemExatamenteUm75) {
     const Gerado g = mes();
     QMap<QString, QMap<QString, QString>> r75;
     for (const QString& l : comChave(g.linhas, u"75"_s)) {
@@ -422,7 +423,7 @@ TEST_F(SintegraLeiauteTest, EveryProductCodeHasExactlyOne75) {
     // The ERP does not know 99: no 75, and the user is told.
     EXPECT_FALSE(r75.contains(u"99"_s));
     EXPECT_EQ(
-        g.log.filter(u"sem cadastro"_s),
+        g.registro.filter(u"sem cadastro"_s),
         QStringList{u"Tipo 75: código(s) sem cadastro de produto no ERP, sem registro 75: 99"_s});
     EXPECT_EQ(r75.keys(), (QStringList{u"10"_s, u"20"_s, u"30"_s, u"40"_s, u"50"_s, u"60"_s}));
 
@@ -450,7 +451,7 @@ TEST_F(SintegraLeiauteTest, EveryProductCodeHasExactlyOne75) {
               u"010001200"_s);
 }
 
-TEST_F(SintegraLeiauteTest, TypesNeverGoDownAlongTheFile) {
+TEST_F(SintegraLeiauteTest, TiposNuncaDescemAoLongoDoArquivo) {
     const Gerado g = mes();
     ASSERT_FALSE(g.linhas.isEmpty());
     EXPECT_EQ(chave(g.linhas.first()), u"10"_s);
@@ -478,7 +479,7 @@ TEST_F(SintegraLeiauteTest, TypesNeverGoDownAlongTheFile) {
     EXPECT_EQ(produtos, (QStringList{u"10"_s, u"20"_s, u"30"_s, u"40"_s, u"60"_s, u"50"_s}));
 }
 
-TEST_F(SintegraLeiauteTest, Register90HoldsTheRealCounts) {
+TEST_F(SintegraLeiauteTest, Registro90TemAsContagensReais) {
     const Gerado g = mes();
     // The lines of each type as register 90 groups them.
     QMap<QString, int> contadas;
@@ -508,15 +509,15 @@ TEST_F(SintegraLeiauteTest, Register90HoldsTheRealCounts) {
     EXPECT_EQ(total, g.linhas.size());
 }
 
-TEST_F(SintegraLeiauteTest, CurrentStockIsDescribedByProduct) {
+TEST_F(SintegraLeiauteTest, EstoqueAtualEhDescritoPorProduto) {
     // Product 70 has two identifiers; only the second carries the NCM. The current stock
     // lists products, not identifiers.
-    exec(u"insert into tb_estoque (id_estoque, descricao, unidade, qtd_atual, id_cti) values "
-         u"(70, 'LEITE 1L', 'UN', 12, 'T07')"_s);
-    exec(u"insert into tb_est_identificador (id_identificador, id_estoque) values (701, 70)"_s);
-    exec(u"insert into tb_est_identificador (id_identificador, id_estoque) values (702, 70)"_s);
-    exec(u"insert into tb_est_produto (id_identificador, cod_ncm) values (701, null)"_s);
-    exec(u"insert into tb_est_produto (id_identificador, cod_ncm) values (702, '04012010')"_s);
+    executar(u"insert into tb_estoque (id_estoque, descricao, unidade, qtd_atual, id_cti) values "
+             u"(70, 'LEITE 1L', 'UN', 12, 'T07')"_s);
+    executar(u"insert into tb_est_identificador (id_identificador, id_estoque) values (701, 70)"_s);
+    executar(u"insert into tb_est_identificador (id_identificador, id_estoque) values (702, 70)"_s);
+    executar(u"insert into tb_est_produto (id_identificador, cod_ncm) values (701, null)"_s);
+    executar(u"insert into tb_est_produto (id_identificador, cod_ncm) values (702, '04012010')"_s);
     TSintegraOpcoes op;
     op.Tipo50 = op.Tipo51 = op.Tipo53 = op.Tipo54 = op.Tipo60R = op.Tipo61 = false;
     op.Tipo70 = op.Tipo88DV = false;

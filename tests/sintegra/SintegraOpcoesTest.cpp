@@ -14,16 +14,16 @@ namespace {
 
 class SintegraOpcoesTest : public ::testing::Test {
 protected:
-    QString path() const { return m_dir.filePath(u"quarvel.ini"_s); }
+    QString caminho() const { return m_dir.filePath(u"quarvel.ini"_s); }
 
-    QStringList readLines() const {
-        QFile f(path());
+    QStringList lerLinhas() const {
+        QFile f(caminho());
         if (!f.open(QIODevice::ReadOnly)) return {};
         return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
     }
 
     // Options that differ from the defaults in every field.
-    static TSintegraOpcoes allChanged() {
+    static TSintegraOpcoes todasAlteradas() {
         TSintegraOpcoes op;
         op.Finalidade = u"5"_s;
         op.Convenio = u"2"_s;
@@ -68,35 +68,35 @@ protected:
     QTemporaryDir m_dir;
 };
 
-TEST_F(SintegraOpcoesTest, WithoutASettingsFileLoadingGivesTheDefaultsAndSavingNothing) {
-    TSintegraOpcoes op = allChanged();
+TEST_F(SintegraOpcoesTest, SemArquivoDeConfiguracaoCarregarDaOsPadroesEGravarNada) {
+    TSintegraOpcoes op = todasAlteradas();
     SintegraCarregarOpcoes(nullptr, op);
     EXPECT_TRUE(op == TSintegraOpcoes());
     EXPECT_EQ(op.Hora, QTime(6, 0, 0, 0));
-    SintegraSalvarOpcoes(nullptr, allChanged());
+    SintegraSalvarOpcoes(nullptr, todasAlteradas());
 }
 
-TEST_F(SintegraOpcoesTest, MissingFileOrEmptySectionGivesTheDefaults) {
-    IniFile ini(path());
-    TSintegraOpcoes op = allChanged();
+TEST_F(SintegraOpcoesTest, ArquivoAusenteOuSecaoVaziaDaOsPadroes) {
+    IniFile ini(caminho());
+    TSintegraOpcoes op = todasAlteradas();
     SintegraCarregarOpcoes(&ini, op);
     EXPECT_TRUE(op == TSintegraOpcoes());
 
-    writeFile(path(), "[config]\ncnpj=1\n[sintegra]\n[FB]\nTipo50=0\n");
-    op = allChanged();
+    gravarArquivo(caminho(), "[config]\ncnpj=1\n[sintegra]\n[FB]\nTipo50=0\n");
+    op = todasAlteradas();
     SintegraCarregarOpcoes(&ini, op);
     EXPECT_TRUE(op == TSintegraOpcoes());
 }
 
-TEST_F(SintegraOpcoesTest, SavedDefaultsHoldEveryKeyInOrder) {
+TEST_F(SintegraOpcoesTest, PadroesGravadosTemTodaChaveEmOrdem) {
     // The form of the time must not follow the machine's locale.
-    const QLocale before;
+    const QLocale antes;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    IniFile ini(path());
+    IniFile ini(caminho());
     SintegraSalvarOpcoes(&ini, TSintegraOpcoes());
-    QLocale::setDefault(before);
+    QLocale::setDefault(antes);
 
-    const QStringList expected = {
+    const QStringList esperado = {
         u"[sintegra]"_s,
         u"Finalidade=1"_s,
         u"Convenio=3"_s,
@@ -135,35 +135,35 @@ TEST_F(SintegraOpcoesTest, SavedDefaultsHoldEveryKeyInOrder) {
         u"IncluirNoEnvioZorav3=1"_s,
         u"UltimaExecucaoAgendada="_s,
     };
-    EXPECT_EQ(readLines(), expected);
+    EXPECT_EQ(lerLinhas(), esperado);
 }
 
-TEST_F(SintegraOpcoesTest, SavedOptionsLoadBackAndSaveAgainUnchanged) {
-    IniFile ini(path());
-    const TSintegraOpcoes saved = allChanged();
-    SintegraSalvarOpcoes(&ini, saved);
-    const QStringList firstSave = readLines();
+TEST_F(SintegraOpcoesTest, OpcoesGravadasVoltamEGravamDeNovoSemMudanca) {
+    IniFile ini(caminho());
+    const TSintegraOpcoes gravado = todasAlteradas();
+    SintegraSalvarOpcoes(&ini, gravado);
+    const QStringList primeiraGravacao = lerLinhas();
 
-    TSintegraOpcoes loaded;
-    SintegraCarregarOpcoes(&ini, loaded);
-    EXPECT_TRUE(loaded == saved);
-    EXPECT_EQ(loaded.Hora, QTime(18, 45, 10));
+    TSintegraOpcoes carregado;
+    SintegraCarregarOpcoes(&ini, carregado);
+    EXPECT_TRUE(carregado == gravado);
+    EXPECT_EQ(carregado.Hora, QTime(18, 45, 10));
 
-    SintegraSalvarOpcoes(&ini, loaded);
-    EXPECT_EQ(readLines(), firstSave);
+    SintegraSalvarOpcoes(&ini, carregado);
+    EXPECT_EQ(lerLinhas(), primeiraGravacao);
 }
 
-TEST_F(SintegraOpcoesTest, UnreadableValuesKeepTheirDefaults) {
-    writeFile(path(), "[Sintegra]\n"
-                      "Tipo50=false\n"
-                      "Tipo51=0\n"
-                      "Tipo60M=2\n"
-                      "Tipo54= 0 \n"
-                      "InventarioModo=7\n"
-                      "DiaMes=abc\n"
-                      "Hora=25:00\n"
-                      "Finalidade=\n");
-    IniFile ini(path());
+TEST_F(SintegraOpcoesTest, ValoresIlegiveisMantemSeusPadroes) {
+    gravarArquivo(caminho(), "[Sintegra]\n"
+                             "Tipo50=false\n"
+                             "Tipo51=0\n"
+                             "Tipo60M=2\n"
+                             "Tipo54= 0 \n"
+                             "InventarioModo=7\n"
+                             "DiaMes=abc\n"
+                             "Hora=25:00\n"
+                             "Finalidade=\n");
+    IniFile ini(caminho());
     TSintegraOpcoes op;
     SintegraCarregarOpcoes(&ini, op);
     EXPECT_TRUE(op.Tipo50);  // a word is no integer
@@ -176,10 +176,10 @@ TEST_F(SintegraOpcoesTest, UnreadableValuesKeepTheirDefaults) {
     EXPECT_EQ(op.Finalidade, QString()); // an empty text is a text
 }
 
-TEST_F(SintegraOpcoesTest, TimeOfDayReadsInTheBrazilianForms) {
+TEST_F(SintegraOpcoesTest, HoraDoDiaLidaNasFormasBrasileiras) {
     struct Case {
-        QByteArray stored;
-        QTime expected;
+        QByteArray gravado;
+        QTime esperado;
     };
     const Case cases[] = {
         {"06:00:00", QTime(6, 0)}, {"7:30", QTime(7, 30)},    {"23:59:59", QTime(23, 59, 59)},
@@ -187,15 +187,15 @@ TEST_F(SintegraOpcoesTest, TimeOfDayReadsInTheBrazilianForms) {
         {"12h30", QTime(6, 0)},    {"24:00:00", QTime(6, 0)},
     };
     for (const Case& c : cases) {
-        writeFile(path(), "[sintegra]\nHora=" + c.stored + "\n");
-        IniFile ini(path());
+        gravarArquivo(caminho(), "[sintegra]\nHora=" + c.gravado + "\n");
+        IniFile ini(caminho());
         TSintegraOpcoes op;
         SintegraCarregarOpcoes(&ini, op);
-        EXPECT_EQ(op.Hora, c.expected) << c.stored.constData();
+        EXPECT_EQ(op.Hora, c.esperado) << c.gravado.constData();
     }
 }
 
-TEST_F(SintegraOpcoesTest, AFileThatCannotBeWrittenRaisesToTheCaller) {
+TEST_F(SintegraOpcoesTest, ArquivoQueNaoPodeSerGravadoLevantaParaQuemChamou) {
     IniFile ini(m_dir.filePath(u"sem-pasta/quarvel.ini"_s));
     EXPECT_THROW(SintegraSalvarOpcoes(&ini, TSintegraOpcoes()), AppError);
 }

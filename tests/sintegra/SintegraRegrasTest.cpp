@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TEST(SintegraRegras, SeriesOfADocument) {
+TEST(SintegraRegras, SerieDeUmDocumento) {
     struct Caso {
         const char16_t* serie;
         const char16_t* modelo;
@@ -37,7 +37,7 @@ TEST(SintegraRegras, SeriesOfADocument) {
     }
 }
 
-TEST(SintegraRegras, SituationLetters) {
+TEST(SintegraRegras, LetrasDeSituacao) {
     const std::pair<const char16_t*, const char16_t*> casos[] = {
         {u"", u"N"},  {u"N", u"N"}, {u"E", u"N"},  {u"I", u"N"}, {u"S", u"S"},  {u"C", u"S"},
         {u"X", u"S"}, {u"n", u"n"}, {u"CA", u"C"}, {u"2", u"2"}, {u" S", u" "}, {u"100", u"1"},
@@ -47,7 +47,7 @@ TEST(SintegraRegras, SituationLetters) {
             << QStringView(status).toString().toStdString();
 }
 
-TEST(SintegraRegras, ExemptOrOtherValuesWithoutIcmsBase) {
+TEST(SintegraRegras, IsentasOuOutrasSemBaseDeIcms) {
     struct Caso {
         double base;
         bool isentas;
@@ -67,7 +67,7 @@ TEST(SintegraRegras, ExemptOrOtherValuesWithoutIcmsBase) {
     }
 }
 
-TEST(SintegraRegras, CfopDigits) {
+TEST(SintegraRegras, DigitosDoCfop) {
     EXPECT_EQ(SintegraCfop(u"5.102"), u"5102"_s);
     EXPECT_EQ(SintegraCfop(u"05102"), u"5102"_s);
     EXPECT_EQ(SintegraCfop(u"5102"), u"5102"_s);
@@ -75,7 +75,7 @@ TEST(SintegraRegras, CfopDigits) {
     EXPECT_EQ(SintegraCfop(u"x"), u""_s);
 }
 
-TEST(SintegraRegras, FreightModeFromTheServiceTaker) {
+TEST(SintegraRegras, ModalidadeDoFretePeloTomadorDoServico) {
     // CT-e taker codes: 0 sender, 1 dispatcher, 2 receiver, 3 recipient, 4 other.
     const std::pair<const char16_t*, const char16_t*> casos[] = {
         {u"0", u"1"}, {u" 0", u"1"}, {u"3", u"2"}, {u"1", u"0"},  {u"2", u"0"},
@@ -86,7 +86,7 @@ TEST(SintegraRegras, FreightModeFromTheServiceTaker) {
             << QStringView(tomador).toString().toStdString();
 }
 
-TEST(SintegraRegras, IcmsRateOfAProductsRateCode) {
+TEST(SintegraRegras, AliquotaDeIcmsDoCodigoDeAliquotaDoProduto) {
     EXPECT_EQ(SintegraAliquotaIcms(u"T18", 18), 18);
     EXPECT_EQ(SintegraAliquotaIcms(u"F00", 0), 0);
     EXPECT_EQ(SintegraAliquotaIcms(u"S05", 5), 0); // a rate of ISS is no rate of ICMS
@@ -94,11 +94,11 @@ TEST(SintegraRegras, IcmsRateOfAProductsRateCode) {
     EXPECT_EQ(SintegraAliquotaIcms(u"", 0), 0);
 }
 
-TEST(SintegraRegras, TotalsOfRegister90) {
+TEST(SintegraRegras, TotaisDoRegistro90) {
     const QString cnpj = u"11444777000161"_s;
     const QString ie = u"244123456119"_s;
     const auto linha = [&](const QString& totais, int seq) {
-        return u"90"_s + cnpj + ie + blanks(2) + totais + blanks(95 - int(totais.size())) +
+        return u"90"_s + cnpj + ie + brancos(2) + totais + brancos(95 - int(totais.size())) +
                QString::number(seq);
     };
 

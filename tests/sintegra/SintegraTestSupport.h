@@ -11,13 +11,13 @@ inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
 }
 
-inline QString blanks(int n) {
+inline QString brancos(int n) {
     return QString(n, u' ');
 }
 
-// Replaces the file at `path` with `content`.
-inline void writeFile(const QString& path, const QByteArray& content) {
-    QFile f(path);
+// Replaces the file at `caminho` with `conteudo`.
+inline void gravarArquivo(const QString& caminho, const QByteArray& conteudo) {
+    QFile f(caminho);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(content), content.size());
+    ASSERT_EQ(f.write(conteudo), conteudo.size());
 }

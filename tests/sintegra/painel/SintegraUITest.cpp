@@ -31,7 +31,8 @@ namespace {
 class SintegraUITest : public TestSupport::ErpTest {
 protected:
     TSintegraUI& painel(QDate hoje = QDate(2026, 5, 10)) {
-        m_painel = std::make_unique<TSintegraUI>(nullptr, &m_host, db(), &m_ini, m_mensagens, hoje);
+        m_painel =
+            std::make_unique<TSintegraUI>(nullptr, &m_hospedeiro, db(), &m_ini, m_mensagens, hoje);
         m_painel->setPastaPrograma(m_pasta.path());
         return *m_painel;
     }
@@ -50,12 +51,12 @@ protected:
 
     QTemporaryDir m_pasta;
     IniFile m_ini{QDir(m_pasta.path()).filePath(u"quarvel.ini"_s)};
-    QWidget m_host;
+    QWidget m_hospedeiro;
     MensagensGravadas m_mensagens;
     std::unique_ptr<TSintegraUI> m_painel;
 };
 
-TEST_F(SintegraUITest, ProposesThePreviousMonthAndLoadsTheOptions) {
+TEST_F(SintegraUITest, PropoeOMesAnteriorECarregaAsOpcoes) {
     gravarIni("[sintegra]\nFinalidade=4\nConvenio=1\nTipo60M=1\nTipo50=0\nFiltrarPorAutorizacao=0\n"
               "InventarioModo=2\nDiaMes=12\n");
     TSintegraUI& p = painel(QDate(2027, 1, 15));
@@ -82,7 +83,7 @@ TEST_F(SintegraUITest, ProposesThePreviousMonthAndLoadsTheOptions) {
     EXPECT_EQ(m_ini.readString(u"sintegra"_s, u"DiaMes"_s), u"5"_s);
 }
 
-TEST_F(SintegraUITest, EveryCaptionIsWholeAndEveryOptionInSightAtAnyFont) {
+TEST_F(SintegraUITest, TodoRotuloEhInteiroETodaOpcaoFicaVisivelEmQualquerFonte) {
     const QFont fonteAntes = QApplication::font();
     const std::shared_ptr<void> restaurar(nullptr,
                                           [&](void*) { QApplication::setFont(fonteAntes); });
@@ -91,8 +92,8 @@ TEST_F(SintegraUITest, EveryCaptionIsWholeAndEveryOptionInSightAtAnyFont) {
         fonte.setPointSize(pontos);
         QApplication::setFont(fonte);
         TSintegraUI& p = painel();
-        m_host.resize(900, 900);
-        m_host.show();
+        m_hospedeiro.resize(900, 900);
+        m_hospedeiro.show();
         QCoreApplication::processEvents();
         QWidget* area = p.FScroll->widget();
 
@@ -139,11 +140,11 @@ TEST_F(SintegraUITest, EveryCaptionIsWholeAndEveryOptionInSightAtAnyFont) {
                 EXPECT_EQ(b->width(), 120) << b->text().toStdString();
             }
         }
-        m_host.hide();
+        m_hospedeiro.hide();
     }
 }
 
-TEST_F(SintegraUITest, HostStatesAreMirroredWithoutCallingTheHostBack) {
+TEST_F(SintegraUITest, EstadosDoHospedeiroSaoEspelhadosSemChamarOHospedeiroDeVolta) {
     TSintegraUI& p = painel();
     QList<bool> inicio, bandeja;
     p.OnAlterarInicioWindows = [&](bool v) { inicio << v; };
@@ -157,7 +158,7 @@ TEST_F(SintegraUITest, HostStatesAreMirroredWithoutCallingTheHostBack) {
     EXPECT_TRUE(inicio.isEmpty());
 }
 
-TEST_F(SintegraUITest, RefusedGenerationSavesAndClearsNothing) {
+TEST_F(SintegraUITest, GeracaoRecusadaNaoGravaNemLimpaNada) {
     TSintegraUI& p = painel();
     p.MemoLog()->setPlainText(u"linha antiga"_s);
     p.PodeGerar = [] { return false; };
@@ -167,7 +168,7 @@ TEST_F(SintegraUITest, RefusedGenerationSavesAndClearsNothing) {
     EXPECT_TRUE(m_mensagens.lista.isEmpty());
 }
 
-TEST_F(SintegraUITest, GeneratesIntoTheSintegraFolderBesideTheProgram) {
+TEST_F(SintegraUITest, GeraNaPastaSintegraAoLadoDoPrograma) {
     Database::run(db(),
                   u"insert into tb_emitente (id_emitente, nome, nome_fanta, cnpj, insc_estad, "
                   u"id_cidade, simples) values (1, 'Loja Teste Ltda', 'Loja Teste', "
@@ -189,7 +190,7 @@ TEST_F(SintegraUITest, GeneratesIntoTheSintegraFolderBesideTheProgram) {
     EXPECT_FALSE(p.MemoLog()->toPlainText().isEmpty());
 }
 
-TEST_F(SintegraUITest, GenerationErrorGoesToTheLogAndAnErrorBox) {
+TEST_F(SintegraUITest, ErroDeGeracaoVaiParaOLogEUmaCaixaDeErro) {
     TSintegraUI& p = painel(); // no emitter in the database
     bool chamado = false;
     p.OnAposGerar = [&](const QString&) { chamado = true; };
@@ -200,7 +201,7 @@ TEST_F(SintegraUITest, GenerationErrorGoesToTheLogAndAnErrorBox) {
     EXPECT_FALSE(chamado);
 }
 
-TEST_F(SintegraUITest, ValidationShowsTheSummaryAndTheErrors) {
+TEST_F(SintegraUITest, ValidacaoMostraOResumoEOsErros) {
     const QString reg10 =
         FmtReg10(u"11444777000161", u"ISENTO", u"Loja", u"Cidade", u"SP", u"1133334444", u"3", u"3",
                  u"1", QDate(2026, 4, 1), QDate(2026, 4, 30));
