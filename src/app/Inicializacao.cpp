@@ -1,9 +1,9 @@
 #include "Inicializacao.h"
 
 #include "Configuracao.h"
+#include "InstanciaUnica.h"
 #include "MensagensJanela.h"
 #include "SinaisEncerramento.h"
-#include "SingleInstance.h"
 #include "Tform2.h"
 
 #include <QApplication>
@@ -20,8 +20,8 @@ bool PedeInicioOculto(const QStringList& argumentos) {
     return false;
 }
 
-QTranslator* InstalarTraducaoQt(QCoreApplication& app) {
-    auto* traducao = new QTranslator(&app);
+QTranslator* InstalarTraducaoQt(QCoreApplication& aplicativo) {
+    auto* traducao = new QTranslator(&aplicativo);
     if (traducao->load(u"qtbase_pt_BR"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
         QCoreApplication::installTranslator(traducao))
         return traducao;
@@ -30,18 +30,18 @@ QTranslator* InstalarTraducaoQt(QCoreApplication& app) {
 }
 
 int ExecutarQuarvel(int& argc, char** argv) {
-    QApplication app(argc, argv);
-    app.setApplicationName(u"Quarvel"_s);
-    InstalarTraducaoQt(app);
+    QApplication aplicativo(argc, argv);
+    aplicativo.setApplicationName(u"Quarvel"_s);
+    InstalarTraducaoQt(aplicativo);
 
     // Held for the life of the process; the system drops it when the process ends.
-    SingleInstance instancia(u"Quarvel.exe"_s);
-    if (!instancia.acquire()) {
+    InstanciaUnica instancia(u"Quarvel.exe"_s);
+    if (!instancia.adquirir()) {
         MensagensJanela().aviso(u"Aviso"_s, u"O sistema já está aberto!"_s);
         return 0;
     }
 
-    const bool iniciarNaBandeja = PedeInicioOculto(app.arguments().mid(1));
+    const bool iniciarNaBandeja = PedeInicioOculto(aplicativo.arguments().mid(1));
 
     const QString pasta = QApplication::applicationDirPath();
     AmbienteJanela ambiente{pasta, Configuracao::carregar(pasta), nullptr,
@@ -58,5 +58,5 @@ int ExecutarQuarvel(int& argc, char** argv) {
         form2.IrParaBandeja();
     else
         form2.show();
-    return app.exec();
+    return aplicativo.exec();
 }

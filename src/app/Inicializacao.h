@@ -11,9 +11,9 @@ class QTranslator;
 bool PedeInicioOculto(const QStringList& argumentos);
 
 // Qt's own texts (standard buttons, input and file dialogs) in Brazilian Portuguese, whatever
-// the machine's language: the translation Qt ships, installed into `app`, which owns it.
+// the machine's language: the translation Qt ships, installed into `aplicativo`, which owns it.
 // Null when the translation file is missing (the texts then stay in English).
-QTranslator* InstalarTraducaoQt(QCoreApplication& app);
+QTranslator* InstalarTraducaoQt(QCoreApplication& aplicativo);
 
 // The program: one copy per user, the main window (hidden in the notification area when
 // asked), then the message loop. Returns the process's exit code.

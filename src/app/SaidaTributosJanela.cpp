@@ -6,8 +6,8 @@
 SaidaTributosJanela::SaidaTributosJanela(QPlainTextEdit* mTributos, QPlainTextEdit* Memo2,
                                          QLabel* lbqt, QLabel* lbstatus,
                                          std::function<void(const TributosNuvem&)> aoBaixar,
-                                         QObject* parent)
-    : QObject(parent), m_mTributos(mTributos), m_Memo2(Memo2), m_lbqt(lbqt), m_lbstatus(lbstatus),
+                                         QObject* pai)
+    : QObject(pai), m_mTributos(mTributos), m_Memo2(Memo2), m_lbqt(lbqt), m_lbstatus(lbstatus),
       m_aoBaixar(std::move(aoBaixar)) {
     m_descarga.setSingleShot(true);
     m_descarga.setInterval(100);

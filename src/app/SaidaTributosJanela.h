@@ -18,7 +18,7 @@ class SaidaTributosJanela : public QObject, public SaidaTributos {
 public:
     SaidaTributosJanela(QPlainTextEdit* mTributos, QPlainTextEdit* Memo2, QLabel* lbqt,
                         QLabel* lbstatus, std::function<void(const TributosNuvem&)> aoBaixar,
-                        QObject* parent = nullptr);
+                        QObject* pai = nullptr);
 
     void limparMemo(Memo memo) override;
     void linhaMemo(Memo memo, const QString& linha) override;

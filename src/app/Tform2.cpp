@@ -1,10 +1,10 @@
 #include "Tform2.h"
 
 #include "AppError.h"
-#include "Autostart.h"
 #include "CadeiaConfiguracao.h"
 #include "ChavesIni.h"
 #include "Database.h"
+#include "InicioComSessao.h"
 #include "MensagensJanela.h"
 #include "PacoteRun.h"
 #include "SaidaPacoteJanela.h"
@@ -25,8 +25,8 @@
 
 using namespace Qt::StringLiterals;
 
-Tform2::Tform2(AmbienteJanela ambiente, QWidget* parent)
-    : QMainWindow(parent), m_ambiente(std::move(ambiente)) {
+Tform2::Tform2(AmbienteJanela ambiente, QWidget* pai)
+    : QMainWindow(pai), m_ambiente(std::move(ambiente)) {
     if (m_ambiente.mensagens) {
         m_mensagens = m_ambiente.mensagens;
     } else {
@@ -107,14 +107,14 @@ void Tform2::FormCreate() {
     }
 }
 
-void Tform2::showEvent(QShowEvent* event) {
+void Tform2::showEvent(QShowEvent* evento) {
     if (!m_centrada) { // in the middle of the desktop the first time it appears
         m_centrada = true;
         if (const QScreen* tela = screen())
             move(tela->availableGeometry().center() - rect().center());
     }
-    QMainWindow::showEvent(event);
-    if (!event->spontaneous()) FormShow(); // the program showed it, not a restore
+    QMainWindow::showEvent(evento);
+    if (!evento->spontaneous()) FormShow(); // the program showed it, not a restore
 }
 
 // Every show loads the settings again (unsaved edits are lost), lays the tabs out and sets the
@@ -143,20 +143,20 @@ void Tform2::LayoutAbas() {
     PageControl2->setCurrentWidget(TabSheet6);
 }
 
-void Tform2::closeEvent(QCloseEvent* event) {
+void Tform2::closeEvent(QCloseEvent* evento) {
     if (!FEncerrarAplicativo) {
         if (!FormCloseQuery()) {
-            event->ignore();
+            evento->ignore();
             return;
         }
         if (csegundoplano->isChecked()) {
-            event->ignore();
+            evento->ignore();
             MinimizarParaBandeja();
             return;
         }
     }
     TrayIcon1->setVisible(false);
-    event->accept();
+    evento->accept();
     QApplication::quit();
 }
 
@@ -231,11 +231,11 @@ void Tform2::SincronizarOpcoesWindows() {
 }
 
 void Tform2::AdicionarInicializacaoWindows() {
-    Autostart::adicionar(m_ambiente.executavel);
+    InicioComSessao::adicionar(m_ambiente.executavel);
 }
 
 void Tform2::RemoverInicializacaoWindows() {
-    Autostart::remover();
+    InicioComSessao::remover();
 }
 
 bool Tform2::eventFilter(QObject* objeto, QEvent* evento) {

@@ -66,7 +66,7 @@ class Tform2 : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit Tform2(AmbienteJanela ambiente, QWidget* parent = nullptr);
+    explicit Tform2(AmbienteJanela ambiente, QWidget* pai = nullptr);
     ~Tform2() override;
 
     // The hidden start: ticks "Ativar Segundo Plano" and puts the window straight into the
@@ -92,13 +92,13 @@ public:
     TributosModel* modeloTributos() const { return m_modeloTributos; }
     const QString& pastaPacote() const { return pasta; }
     bool pacoteEmAndamento() const;
-    IniFile* settings() const { return ini.get(); }
+    IniFile* configuracoes() const { return ini.get(); }
     const QSqlDatabase& conexaoErp() const { return conexao; }
     const Emitente& emitente() const { return qryEmitente; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:

@@ -40,8 +40,8 @@ QString corpoGuardado(const QString& texto) {
 
 QString textoDe(const QWidget* campo) {
     // A masked edit always holds its literals, so it never counts as empty.
-    if (const auto* edit = qobject_cast<const QLineEdit*>(campo))
-        return edit->inputMask().isEmpty() ? edit->text() : edit->displayText();
+    if (const auto* edicao = qobject_cast<const QLineEdit*>(campo))
+        return edicao->inputMask().isEmpty() ? edicao->text() : edicao->displayText();
     if (const auto* memo = qobject_cast<const QPlainTextEdit*>(campo)) return memo->toPlainText();
     return {};
 }

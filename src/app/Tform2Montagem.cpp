@@ -38,10 +38,10 @@ template <typename W> W* nomeado(W* controle, QAnyStringView nome) {
 QLineEdit* campo(QWidget* pai, const char* nome, const QString& rotulo, int x, int y, int largura) {
     auto* legenda = new QLabel(rotulo, pai);
     legenda->setGeometry(x, y, largura, 17);
-    auto* edit = nomeado(new QLineEdit(pai), nome);
-    edit->setGeometry(x, y + 18, largura, 24);
-    legenda->setBuddy(edit);
-    return edit;
+    auto* edicao = nomeado(new QLineEdit(pai), nome);
+    edicao->setGeometry(x, y + 18, largura, 24);
+    legenda->setBuddy(edicao);
+    return edicao;
 }
 
 QCheckBox* caixa(QWidget* pai, QAnyStringView nome, const QString& rotulo, int x, int y,

@@ -128,11 +128,10 @@ void selecionarCodigo(QComboBox* caixa, const QString& codigo) {
 
 } // namespace
 
-TfrmTributos::TfrmTributos(QWidget* parent, const QSqlDatabase& conexao,
-                           const QSqlDatabase& dadosWeb, TributosModel& modelo, int linha,
-                           Mensagens& mensagens)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
+TfrmTributos::TfrmTributos(QWidget* pai, const QSqlDatabase& conexao, const QSqlDatabase& dadosWeb,
+                           TributosModel& modelo, int linha, Mensagens& mensagens)
+    : QDialog(pai, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint),
       m_dadosWeb(dadosWeb), m_modelo(modelo), m_linha(linha), m_mensagens(mensagens) {
     if (linha < 0 || linha >= modelo.rowCount())
         throw AppError(u"Nenhum produto selecionado para editar."_s);
@@ -154,9 +153,9 @@ void TfrmTributos::montar() {
         const QString campo = QLatin1StringView(c.campo);
         QWidget* controle = nullptr;
         if (c.tipo == Tipo::Texto) {
-            auto* edit = new QLineEdit(pai);
-            edit->setMaxLength(tamanhoDe(campo) > 0 ? tamanhoDe(campo) : 40);
-            controle = edit;
+            auto* edicao = new QLineEdit(pai);
+            edicao->setMaxLength(tamanhoDe(campo) > 0 ? tamanhoDe(campo) : 40);
+            controle = edicao;
         } else {
             auto* caixa = new QComboBox(pai);
             if (c.tipo != Tipo::Taxa) {
@@ -210,8 +209,8 @@ void TfrmTributos::mostrarLinha() {
     const RowRef linha(m_modelo.tributos().linhas(), m_linha);
     for (auto it = m_controles.cbegin(); it != m_controles.cend(); ++it) {
         const QString& texto = linha.text(it.key());
-        if (auto* edit = qobject_cast<QLineEdit*>(it.value()))
-            edit->setText(texto);
+        if (auto* edicao = qobject_cast<QLineEdit*>(it.value()))
+            edicao->setText(texto);
         else
             selecionarCodigo(static_cast<QComboBox*>(it.value()), texto);
     }
@@ -263,8 +262,8 @@ void TfrmTributos::ligarTaxa(QLineEdit* codigo, QComboBox* taxa) {
 QMap<QString, QString> TfrmTributos::valores() const {
     QMap<QString, QString> valores;
     for (auto it = m_controles.cbegin(); it != m_controles.cend(); ++it) {
-        if (const auto* edit = qobject_cast<const QLineEdit*>(it.value()))
-            valores.insert(it.key(), edit->text());
+        if (const auto* edicao = qobject_cast<const QLineEdit*>(it.value()))
+            valores.insert(it.key(), edicao->text());
         else
             valores.insert(it.key(), static_cast<const QComboBox*>(it.value())->currentText());
     }

@@ -22,7 +22,7 @@ public:
     // in the model; any other close discards the edit. The lists come from `conexao` (ERP).
     // A list that cannot be read is reported through `mensagens` and the dialog opens with the
     // lists read before it.
-    TfrmTributos(QWidget* parent, const QSqlDatabase& conexao, const QSqlDatabase& dadosWeb,
+    TfrmTributos(QWidget* pai, const QSqlDatabase& conexao, const QSqlDatabase& dadosWeb,
                  TributosModel& modelo, int linha, Mensagens& mensagens);
 
     // "Salvar": writes the row and closes; a failure is shown and the dialog stays open with

@@ -17,7 +17,7 @@ class SinaisEncerramento : public QObject {
     Q_OBJECT
 
 public:
-    explicit SinaisEncerramento(QObject* parent = nullptr);
+    explicit SinaisEncerramento(QObject* pai = nullptr);
     // Puts back the handlers it replaced.
     ~SinaisEncerramento() override;
 

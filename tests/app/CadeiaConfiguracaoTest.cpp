@@ -55,7 +55,7 @@ const Caso kCasos[] = {
 
 } // namespace
 
-TEST(CadeiaConfiguracao, PathChainAndMigration) {
+TEST(CadeiaConfiguracao, CadeiaDeCaminhosEMigracao) {
     for (const Caso& c : kCasos) {
         SCOPED_TRACE(c.nome);
         QTemporaryDir pasta;
@@ -73,7 +73,7 @@ TEST(CadeiaConfiguracao, PathChainAndMigration) {
     }
 }
 
-TEST(CadeiaConfiguracao, MigrationRunsAgainWhileCnpjStaysEmpty) {
+TEST(CadeiaConfiguracao, MigracaoRodaDeNovoEnquantoOCnpjFicaVazio) {
     QTemporaryDir pasta;
     const QDir d(pasta.path());
     escrever(d.filePath(u"lodrin.ini"_s), "[config]\nempresa=Loja\n");

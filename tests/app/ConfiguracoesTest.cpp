@@ -1,5 +1,5 @@
-#include "Autostart.h"
 #include "ControlesJanela.h"
+#include "InicioComSessao.h"
 #include "MensagensGravadas.h"
 #include "SintegraUI.h"
 #include "Tform2.h"
@@ -28,29 +28,29 @@ class ConfiguracoesTest : public ::testing::Test {
 protected:
     void SetUp() override { qputenv("XDG_CONFIG_HOME", m_xdg.path().toUtf8()); }
     void TearDown() override {
-        m_form.reset();
+        m_janela.reset();
         qunsetenv("XDG_CONFIG_HOME");
     }
 
     void gravarIni(const QByteArray& conteudo) {
-        QFile f(iniPath());
+        QFile f(caminhoIni());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(conteudo);
     }
-    QString iniPath() const { return QDir(m_pasta.path()).filePath(u"quarvel.ini"_s); }
+    QString caminhoIni() const { return QDir(m_pasta.path()).filePath(u"quarvel.ini"_s); }
     QString lerChave(const QString& chave) const {
-        return IniFile(iniPath()).readString(u"config"_s, chave, u"<ausente>"_s);
+        return IniFile(caminhoIni()).readString(u"config"_s, chave, u"<ausente>"_s);
     }
 
     // Creates and shows the window; the message about the missing database is dropped.
     Tform2& abrir() {
         Configuracao c;
         c.cnpjFixo = kCnpjFixo;
-        m_form = std::make_unique<Tform2>(AmbienteJanela{m_pasta.path(), c, &m_mensagens,
-                                                         u"/opt/quarvel app/quarvel"_s, m_bandeja});
+        m_janela = std::make_unique<Tform2>(AmbienteJanela{
+            m_pasta.path(), c, &m_mensagens, u"/opt/quarvel app/quarvel"_s, m_bandeja});
         m_mensagens.lista.clear();
-        m_form->show();
-        return *m_form;
+        m_janela->show();
+        return *m_janela;
     }
 
     // The desktop's notification area: present, or (empty) the toolkit's answer, which the
@@ -61,10 +61,10 @@ protected:
     QTemporaryDir m_xdg;
     MensagensGravadas m_mensagens;
     std::function<bool()> m_bandeja;
-    std::unique_ptr<Tform2> m_form;
+    std::unique_ptr<Tform2> m_janela;
 };
 
-TEST_F(ConfiguracoesTest, FirstRunWithoutSettings) {
+TEST_F(ConfiguracoesTest, PrimeiraExecucaoSemConfiguracoes) {
     Tform2& f = abrir();
     for (QLineEdit* e : {campo(f, u"edtdestino"_s), campo(f, u"edtremetente"_s),
                          campo(f, u"edtsenha"_s), campo(f, u"servidorsmtp"_s), campo(f, u"porta"_s),
@@ -98,7 +98,7 @@ TEST_F(ConfiguracoesTest, FirstRunWithoutSettings) {
     EXPECT_TRUE(m_mensagens.lista.isEmpty()) << m_mensagens.lista.join(u'\n').toStdString();
 }
 
-TEST_F(ConfiguracoesTest, SaveWritesTheFormsAndLoadBringsThemBack) {
+TEST_F(ConfiguracoesTest, SalvarGravaAsFormasECarregarAsTrazDeVolta) {
     Tform2& f = abrir();
     escolherMenu(f, u"LiberarCampos1"_s);
     campo(f, u"edtempresa"_s)->setText(u"Mercado Bom Preço"_s);
@@ -131,7 +131,7 @@ TEST_F(ConfiguracoesTest, SaveWritesTheFormsAndLoadBringsThemBack) {
     EXPECT_EQ(f.windowTitle(), u"Quarvel - Mercado Bom Preço"_s);
 }
 
-TEST_F(ConfiguracoesTest, CnpjCleaningRule) {
+TEST_F(ConfiguracoesTest, RegraDeLimpezaDoCnpj) {
     const QString casos[][2] = {{u"R$ 12"_s, u"12"_s}, {u"r$12"_s, u"12"_s}};
     Tform2& f = abrir();
     for (const auto& c : casos) {
@@ -141,7 +141,7 @@ TEST_F(ConfiguracoesTest, CnpjCleaningRule) {
     }
 }
 
-TEST_F(ConfiguracoesTest, EmptyCnpjStopsTheSaveAfterTheFirstKeys) {
+TEST_F(ConfiguracoesTest, CnpjVazioParaAGravacaoDepoisDasPrimeirasChaves) {
     Tform2& f = abrir();
     campo(f, u"edtCnpj"_s)->setText(u" ./-"_s);
     campo(f, u"edtcertificado"_s)->setText(u"/certs/loja.pfx"_s);
@@ -158,21 +158,21 @@ TEST_F(ConfiguracoesTest, EmptyCnpjStopsTheSaveAfterTheFirstKeys) {
     EXPECT_TRUE(campo(f, u"edtcertificado"_s)->isEnabled());
 }
 
-TEST_F(ConfiguracoesTest, UnwritableSettingsFileShowsTheErrorAndNoSuccess) {
+TEST_F(ConfiguracoesTest, ArquivoDeConfiguracoesSemPermissaoMostraOErroESemSucesso) {
     ASSERT_TRUE(QDir(m_pasta.path()).mkdir(u"quarvel.ini"_s));
     Tform2& f = abrir();
     campo(f, u"edtCnpj"_s)->setText(u"1"_s);
     botao(f, u"SpeedButton1"_s)->click();
     ASSERT_EQ(m_mensagens.lista.size(), 1);
     EXPECT_EQ(m_mensagens.lista[0], u"erro||Não foi possível gravar o arquivo de configurações "_s +
-                                        iniPath() + u": "_s + qt_error_string(EISDIR));
+                                        caminhoIni() + u": "_s + qt_error_string(EISDIR));
 }
 
 // A crash during an earlier save left a full copy of the settings (secrets included) beside
 // the program; the next start removes it.
-TEST_F(ConfiguracoesTest, LeftoversOfAnInterruptedSaveGoAtStart) {
+TEST_F(ConfiguracoesTest, SobrasDeUmaGravacaoInterrompidaSaemNoInicio) {
     gravarIni("[config]\nempresa=Loja\n");
-    const QString sobra = iniPath() + u".gravando.Ab12Cd"_s;
+    const QString sobra = caminhoIni() + u".gravando.Ab12Cd"_s;
     QFile f(sobra);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("[config]\nsenha=segredo\n");
@@ -182,7 +182,7 @@ TEST_F(ConfiguracoesTest, LeftoversOfAnInterruptedSaveGoAtStart) {
     EXPECT_EQ(lerChave(u"empresa"_s), u"Loja"_s);
 }
 
-TEST_F(ConfiguracoesTest, LocksAndTheUploadButtonRule) {
+TEST_F(ConfiguracoesTest, BloqueiosEARegraDoBotaoDeEnvio) {
     gravarIni("[config]\nempresa=Loja\ncorpowpp=oi\ncnpj=11.222.333/0001-81\n"
               "instancia=inst\ncbcstpisignorar=99\n");
     Tform2& f = abrir();
@@ -206,7 +206,7 @@ TEST_F(ConfiguracoesTest, LocksAndTheUploadButtonRule) {
     EXPECT_TRUE(botao(abrir(), u"SpeedButton7"_s)->isEnabled());
 }
 
-TEST_F(ConfiguracoesTest, LiberarQuarvelComparesWithTheTypedCnpj) {
+TEST_F(ConfiguracoesTest, LiberarQuarvelComparaComOCnpjDigitado) {
     Tform2& f = abrir();
     m_mensagens.textoDigitado = QString(); // cancelled or empty, against an empty field
     escolherMenu(f, u"quarvel1"_s);
@@ -224,7 +224,7 @@ TEST_F(ConfiguracoesTest, LiberarQuarvelComparesWithTheTypedCnpj) {
     EXPECT_TRUE(botao(f, u"SpeedButton7"_s)->isEnabled());
 }
 
-TEST_F(ConfiguracoesTest, SettingsTabReloadsTheRecipients) {
+TEST_F(ConfiguracoesTest, AbaDeConfiguracoesRecarregaOsDestinatarios) {
     gravarIni("[config]\nemailenvio=contador@escritorio.com.br\n");
     Tform2& f = abrir();
     escolherMenu(f, u"LiberarCampos1"_s);
@@ -233,7 +233,7 @@ TEST_F(ConfiguracoesTest, SettingsTabReloadsTheRecipients) {
     EXPECT_EQ(campo(f, u"edtdestino"_s)->text(), u"contador@escritorio.com.br"_s);
 }
 
-TEST_F(ConfiguracoesTest, StartWithTheSessionAlsoTicksBackgroundMode) {
+TEST_F(ConfiguracoesTest, IniciarComASessaoTambemMarcaSegundoPlano) {
     gravarIni("[config]\ninWindows=1\ncsegundoplano=0\n");
     Tform2& f = abrir();
     EXPECT_TRUE(caixa(f, u"inWindows"_s)->isChecked());
@@ -241,21 +241,21 @@ TEST_F(ConfiguracoesTest, StartWithTheSessionAlsoTicksBackgroundMode) {
     EXPECT_EQ(lerChave(u"inWindows"_s), u"1"_s);
     EXPECT_EQ(lerChave(u"csegundoplano"_s), u"1"_s);
 
-    QFile entrada(Autostart::caminhoEntrada());
+    QFile entrada(InicioComSessao::caminhoEntrada());
     ASSERT_TRUE(entrada.open(QIODevice::ReadOnly));
     EXPECT_TRUE(entrada.readAll().contains("\nExec=\"/opt/quarvel app/quarvel\" /tray\n"));
     entrada.close();
 
     caixa(f, u"inWindows"_s)->setChecked(false);
-    EXPECT_FALSE(QFile::exists(Autostart::caminhoEntrada()));
+    EXPECT_FALSE(QFile::exists(InicioComSessao::caminhoEntrada()));
     EXPECT_TRUE(caixa(f, u"csegundoplano"_s)->isChecked());
     EXPECT_EQ(lerChave(u"inWindows"_s), u"0"_s);
 }
 
 // The window hosts no Sintegra panel, but one placed in its slot is saved and mirrored.
-TEST_F(ConfiguracoesTest, APanelInTheSlotIsSavedAndMirrored) {
+TEST_F(ConfiguracoesTest, UmPainelNoEncaixeEhGravadoEEspelhado) {
     Tform2& f = abrir();
-    TSintegraUI painel(nullptr, controle(f, u"tabSintegra"_s), QSqlDatabase(), f.settings(),
+    TSintegraUI painel(nullptr, controle(f, u"tabSintegra"_s), QSqlDatabase(), f.configuracoes(),
                        m_mensagens);
     f.colocarPainelSintegra(&painel);
     caixa(f, u"inWindows"_s)->setChecked(true);
@@ -263,17 +263,17 @@ TEST_F(ConfiguracoesTest, APanelInTheSlotIsSavedAndMirrored) {
     EXPECT_TRUE(painel.FchkBandeja->isChecked());
     campo(f, u"edtCnpj"_s)->setText(u"1"_s);
     botao(f, u"SpeedButton1"_s)->click();
-    EXPECT_EQ(IniFile(iniPath()).readString(u"sintegra"_s, u"Finalidade"_s), u"1"_s);
+    EXPECT_EQ(IniFile(caminhoIni()).readString(u"sintegra"_s, u"Finalidade"_s), u"1"_s);
     f.colocarPainelSintegra(nullptr);
 }
 
-TEST(Autostart, ExecLineQuoting) {
-    EXPECT_EQ(Autostart::linhaExec(u"/usr/bin/quarvel"_s), u"\"/usr/bin/quarvel\" /tray"_s);
-    EXPECT_EQ(Autostart::linhaExec(u"/opt/a \"b\" $c\\d"_s),
+TEST(InicioComSessao, AspasDaLinhaExec) {
+    EXPECT_EQ(InicioComSessao::linhaExec(u"/usr/bin/quarvel"_s), u"\"/usr/bin/quarvel\" /tray"_s);
+    EXPECT_EQ(InicioComSessao::linhaExec(u"/opt/a \"b\" $c\\d"_s),
               u"\"/opt/a \\\\\"b\\\\\" \\\\$c\\\\\\\\d\" /tray"_s);
 }
 
-TEST_F(ConfiguracoesTest, CloseGoesToTheTrayOnlyInBackgroundMode) {
+TEST_F(ConfiguracoesTest, FecharVaiParaABandejaSoNoModoSegundoPlano) {
     m_bandeja = comBandeja;
     Tform2& f = abrir();
     caixa(f, u"csegundoplano"_s)->setChecked(true);
@@ -293,25 +293,25 @@ TEST_F(ConfiguracoesTest, CloseGoesToTheTrayOnlyInBackgroundMode) {
     EXPECT_TRUE(f.close());
 }
 
-TEST_F(ConfiguracoesTest, HiddenStartStoresBackgroundModeAndShowsNothing) {
+TEST_F(ConfiguracoesTest, InicioOcultoGravaModoSegundoPlanoENaoMostraNada) {
     Configuracao c;
-    m_form =
+    m_janela =
         std::make_unique<Tform2>(AmbienteJanela{m_pasta.path(), c, &m_mensagens, {}, comBandeja});
-    m_form->IrParaBandeja();
-    EXPECT_FALSE(m_form->isVisible());
-    EXPECT_TRUE(controle<QSystemTrayIcon>(*m_form, u"TrayIcon1"_s)->isVisible());
+    m_janela->IrParaBandeja();
+    EXPECT_FALSE(m_janela->isVisible());
+    EXPECT_TRUE(controle<QSystemTrayIcon>(*m_janela, u"TrayIcon1"_s)->isVisible());
     EXPECT_EQ(lerChave(u"csegundoplano"_s), u"1"_s);
-    EXPECT_EQ(campo(*m_form, u"edttempo"_s)->text(),
+    EXPECT_EQ(campo(*m_janela, u"edttempo"_s)->text(),
               u"5"_s); // nothing loaded before the first show
 }
 
 // Without a notification area the program is never left running unseen: the hidden start
 // and the close in background mode leave the window minimised, reachable from the taskbar.
-TEST_F(ConfiguracoesTest, WithoutANotificationAreaTheWindowIsMinimisedInsteadOfHidden) {
+TEST_F(ConfiguracoesTest, SemAreaDeNotificacaoAJanelaEhMinimizadaEmVezDeOculta) {
     ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
     Configuracao c;
-    m_form = std::make_unique<Tform2>(AmbienteJanela{m_pasta.path(), c, &m_mensagens, {}});
-    Tform2& f = *m_form;
+    m_janela = std::make_unique<Tform2>(AmbienteJanela{m_pasta.path(), c, &m_mensagens, {}});
+    Tform2& f = *m_janela;
     f.IrParaBandeja();
     EXPECT_TRUE(f.isVisible());
     EXPECT_TRUE(f.isMinimized());

@@ -31,7 +31,7 @@ void inserirEmitente(const QSqlDatabase& db, const QVariant& inscricao, const QV
 
 class EmitenteTest : public ErpTest {};
 
-TEST_F(EmitenteTest, RecordWithStateRegistrationAndFooter) {
+TEST_F(EmitenteTest, RegistroComInscricaoEstadualERodape) {
     inserirEmitente(db(), u"123.456.789.110"_s, u"Av."_s);
     Database::run(db(), u"insert into tb_parametro (id_parametro, informacao, conteudo) values "
                         u"(90, 'Norvask_MSG_RODAPE_PED', 'Obrigado pela preferência!')"_s);
@@ -51,7 +51,7 @@ TEST_F(EmitenteTest, RecordWithStateRegistrationAndFooter) {
     EXPECT_EQ(e.logo, QByteArray("\x89PNG\0\1", 6));
 }
 
-TEST_F(EmitenteTest, MissingRegistrationBecomesTheDigitZero) {
+TEST_F(EmitenteTest, InscricaoAusenteViraODigitoZero) {
     inserirEmitente(db(), QVariant(), QVariant());
     const Emitente e = Emitente::ler(db());
     EXPECT_EQ(e.cgc, u"CNPJ: 12.345.678/0001-900"_s);
@@ -59,7 +59,7 @@ TEST_F(EmitenteTest, MissingRegistrationBecomesTheDigitZero) {
     EXPECT_EQ(e.conteudo, QString());
 }
 
-TEST_F(EmitenteTest, DatabaseWithoutEmitterGivesAnOpenEmptyRecord) {
+TEST_F(EmitenteTest, BancoSemEmitenteDaUmRegistroAbertoEVazio) {
     const Emitente e = Emitente::ler(db());
     EXPECT_TRUE(e.aberto);
     EXPECT_TRUE(e.nome.isEmpty());
@@ -86,28 +86,28 @@ protected:
     MensagensGravadas m_mensagens;
 };
 
-TEST_F(CriacaoJanelaTest, PathFromBreltaIsUsedShownAndKept) {
+TEST_F(CriacaoJanelaTest, CaminhoDoBreltaEhUsadoMostradoEGuardado) {
     inserirEmitente(db(), u"1"_s, u"R."_s);
     escrever(u"brelta.ini"_s, "[FB]\r\nDatabase=" + erp.path().toUtf8() + "\r\n");
-    const auto form = criar();
+    const auto janela = criar();
     EXPECT_TRUE(m_mensagens.lista.isEmpty()) << m_mensagens.lista.join(u'\n').toStdString();
-    EXPECT_EQ(rotulo(*form, u"Label20"_s)->text(), u"Banco.: "_s + erp.path());
+    EXPECT_EQ(rotulo(*janela, u"Label20"_s)->text(), u"Banco.: "_s + erp.path());
     EXPECT_EQ(
         IniFile(QDir(m_pasta.path()).filePath(u"quarvel.ini"_s)).readString(u"FB"_s, u"Database"_s),
         erp.path());
-    EXPECT_TRUE(form->conexaoErp().isOpen());
-    EXPECT_EQ(form->emitente().simples, u"N"_s);
-    EXPECT_EQ(form->emitente().nome, u"Bom Preço"_s);
+    EXPECT_TRUE(janela->conexaoErp().isOpen());
+    EXPECT_EQ(janela->emitente().simples, u"N"_s);
+    EXPECT_EQ(janela->emitente().nome, u"Bom Preço"_s);
 }
 
-TEST_F(CriacaoJanelaTest, WrongPathIsShownAndWhatWasWrittenStays) {
+TEST_F(CriacaoJanelaTest, CaminhoErradoEhMostradoEOQueFoiGravadoFica) {
     const QString errado = QDir(m_pasta.path()).filePath(u"nao-existe/erp.fdb"_s);
     escrever(u"lodrin.ini"_s, "[FB]\nDatabase=" + errado.toUtf8() + "\n[config]\nempresa=Loja\n");
-    const auto form = criar();
+    const auto janela = criar();
     ASSERT_EQ(m_mensagens.lista.size(), 1);
     EXPECT_TRUE(m_mensagens.lista[0].startsWith(u"erro||"_s));
-    EXPECT_TRUE(rotulo(*form, u"Label20"_s)->text().isEmpty());
-    EXPECT_FALSE(form->emitente().aberto);
+    EXPECT_TRUE(rotulo(*janela, u"Label20"_s)->text().isEmpty());
+    EXPECT_FALSE(janela->emitente().aberto);
     const IniFile ini(QDir(m_pasta.path()).filePath(u"quarvel.ini"_s));
     EXPECT_EQ(ini.readString(u"FB"_s, u"Database"_s), errado);
     EXPECT_EQ(ini.readString(u"config"_s, u"empresa"_s), u"Loja"_s);
@@ -115,11 +115,11 @@ TEST_F(CriacaoJanelaTest, WrongPathIsShownAndWhatWasWrittenStays) {
 
 // Failure rows of window creation: each error is shown once, the window still opens, and the
 // connection and Label20 stay as the failing step left them.
-TEST_F(CriacaoJanelaTest, EachFailureIsShownAndTheWindowOpens) {
+TEST_F(CriacaoJanelaTest, CadaFalhaEhMostradaEAJanelaAbre) {
     struct Caso {
         const char* nome;
         QByteArray brelta;
-        bool iniIsFolder;
+        bool iniEhPasta;
         const char16_t* trecho; // part of the message shown
     } casos[] = {
         {"settings file cannot be written", "[FB]\nDatabase=" + erp.path().toUtf8() + "\n", true,
@@ -134,15 +134,15 @@ TEST_F(CriacaoJanelaTest, EachFailureIsShownAndTheWindowOpens) {
         m_pasta.swap(pasta);
         m_mensagens.lista.clear();
         escrever(u"brelta.ini"_s, c.brelta);
-        if (c.iniIsFolder) QDir(m_pasta.path()).mkdir(u"quarvel.ini"_s);
-        const auto form = criar();
+        if (c.iniEhPasta) QDir(m_pasta.path()).mkdir(u"quarvel.ini"_s);
+        const auto janela = criar();
         ASSERT_EQ(m_mensagens.lista.size(), 1);
         EXPECT_TRUE(m_mensagens.lista[0].contains(QString::fromUtf16(c.trecho)))
             << m_mensagens.lista[0].toStdString();
-        EXPECT_FALSE(form->conexaoErp().isOpen());
-        EXPECT_TRUE(rotulo(*form, u"Label20"_s)->text().isEmpty());
-        EXPECT_FALSE(form->emitente().aberto);
-        EXPECT_EQ(form->size(), QSize(700, 700));
+        EXPECT_FALSE(janela->conexaoErp().isOpen());
+        EXPECT_TRUE(rotulo(*janela, u"Label20"_s)->text().isEmpty());
+        EXPECT_FALSE(janela->emitente().aberto);
+        EXPECT_EQ(janela->size(), QSize(700, 700));
     }
 }
 

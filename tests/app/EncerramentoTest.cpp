@@ -39,7 +39,8 @@ protected:
             addNuvem(barra(i), u"Produto %1"_s.arg(i), {{u"ncm"_s, kNcmNuvem}});
 
         const QDir programa(m_programa.path());
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QUARVEL_EXE_PATH), programa.filePath(u"quarvel"_s)));
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(CAMINHO_QUARVEL_EXE), programa.filePath(u"quarvel"_s)));
         QFile ini(programa.filePath(u"quarvel.ini"_s));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[FB]\nDatabase=" + erp.path().toUtf8() + "\n[config]\ncnpj=" + kCnpj.toUtf8() +
@@ -88,7 +89,7 @@ protected:
     QTemporaryDir m_casa;
 };
 
-TEST_F(EncerramentoTest, SigtermDuringARobotRunStopsTheJobAndEndsTheProgram) {
+TEST_F(EncerramentoTest, SigtermDuranteUmaExecucaoDoRoboParaATarefaEEncerraOPrograma) {
     // The robot's run starts one second after the window is shown and waits on the lock.
     sql(u"lock tables tributos write"_s);
     erp.db().close(); // an embedded database is opened by one process at a time

@@ -23,31 +23,31 @@ const char16_t* const kChaves[] = {
 class FormatoRelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_form = std::make_unique<Tform2>(AmbienteJanela{m_pasta.path(), {}, &m_mensagens, {}});
+        m_janela = std::make_unique<Tform2>(AmbienteJanela{m_pasta.path(), {}, &m_mensagens, {}});
     }
 
-    QString iniPath() const { return QDir(m_pasta.path()).filePath(u"quarvel.ini"_s); }
-    QByteArray iniBytes() const {
-        QFile f(iniPath());
+    QString caminhoIni() const { return QDir(m_pasta.path()).filePath(u"quarvel.ini"_s); }
+    QByteArray bytesIni() const {
+        QFile f(caminhoIni());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     // The pair of the report whose key base is `chave`.
     TFmtRel par(const QString& chave) const {
-        return {caixa(*m_form, chave + u"_pdf"_s), caixa(*m_form, chave + u"_xls"_s)};
+        return {caixa(*m_janela, chave + u"_pdf"_s), caixa(*m_janela, chave + u"_xls"_s)};
     }
     void lerTodos() {
         for (const char16_t* chave : kChaves) {
             TFmtRel p = par(QString::fromUtf16(chave));
-            m_form->LerFormatoRel(p, QString::fromUtf16(chave));
+            m_janela->LerFormatoRel(p, QString::fromUtf16(chave));
         }
     }
 
     QTemporaryDir m_pasta;
     MensagensGravadas m_mensagens;
-    std::unique_ptr<Tform2> m_form;
+    std::unique_ptr<Tform2> m_janela;
 };
 
-TEST_F(FormatoRelTest, WithoutKeysPdfIsTickedExcelClearAndNothingIsWritten) {
+TEST_F(FormatoRelTest, SemChavesPdfMarcadoExcelDesmarcadoENadaGravado) {
     lerTodos();
     for (const char16_t* chave : kChaves) {
         const TFmtRel p = par(QString::fromUtf16(chave));
@@ -56,25 +56,25 @@ TEST_F(FormatoRelTest, WithoutKeysPdfIsTickedExcelClearAndNothingIsWritten) {
         EXPECT_TRUE(Tform2::UsaPDF(p));
         EXPECT_FALSE(Tform2::UsaExcel(p));
     }
-    EXPECT_FALSE(iniBytes().contains("fmt_"));
+    EXPECT_FALSE(bytesIni().contains("fmt_"));
 }
 
-TEST_F(FormatoRelTest, ClickWritesAtOnceAndBothMayBeClear) {
+TEST_F(FormatoRelTest, CliqueGravaNaHoraEAmbosPodemFicarDesmarcados) {
     const TFmtRel vendasNcm = par(u"fmt_chvendancm"_s);
     vendasNcm.Xls->click();
-    EXPECT_EQ(IniFile(iniPath()).readString(u"config"_s, u"fmt_chvendancm_xls"_s), u"1"_s);
+    EXPECT_EQ(IniFile(caminhoIni()).readString(u"config"_s, u"fmt_chvendancm_xls"_s), u"1"_s);
 
     vendasNcm.Xls->click();
     vendasNcm.Pdf->click();
-    const IniFile ini(iniPath());
+    const IniFile ini(caminhoIni());
     EXPECT_EQ(ini.readString(u"config"_s, u"fmt_chvendancm_pdf"_s), u"0"_s);
     EXPECT_EQ(ini.readString(u"config"_s, u"fmt_chvendancm_xls"_s), u"0"_s);
     EXPECT_TRUE(Tform2::UsaPDF(vendasNcm)); // PDF is the fallback
     EXPECT_FALSE(Tform2::UsaExcel(vendasNcm));
 }
 
-TEST_F(FormatoRelTest, LoadTicksFromTheFileAndSaveWritesBothKeys) {
-    QFile f(iniPath());
+TEST_F(FormatoRelTest, CarregarMarcaPeloArquivoEGravarGravaAsDuasChaves) {
+    QFile f(caminhoIni());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("[config]\nfmt_chtribmono_pdf=0\nfmt_chtribmono_xls=5\nfmt_chresumovenda_xls=sim\n");
     f.close();
@@ -83,18 +83,18 @@ TEST_F(FormatoRelTest, LoadTicksFromTheFileAndSaveWritesBothKeys) {
     EXPECT_TRUE(par(u"fmt_chtribmono"_s).Xls->isChecked());
     EXPECT_FALSE(par(u"fmt_chresumovenda"_s).Xls->isChecked()); // not a number: the default
 
-    m_form->SalvarFormatoRel(par(u"fmt_chnfcompras"_s), u"fmt_chnfcompras"_s);
-    const IniFile ini(iniPath());
+    m_janela->SalvarFormatoRel(par(u"fmt_chnfcompras"_s), u"fmt_chnfcompras"_s);
+    const IniFile ini(caminhoIni());
     EXPECT_EQ(ini.readString(u"config"_s, u"fmt_chnfcompras_pdf"_s), u"1"_s);
     EXPECT_EQ(ini.readString(u"config"_s, u"fmt_chnfcompras_xls"_s), u"0"_s);
 }
 
-TEST_F(FormatoRelTest, PairsStandInOneColumnAfterTheWidestCaption) {
+TEST_F(FormatoRelTest, ParesFicamNumaColunaDepoisDoRotuloMaisLargo) {
     QList<const QCheckBox*> relatorios;
     for (const char16_t* nome : {u"chnfcedtaut", u"chnfcecancinut", u"chnfecancinut", u"chvendancm",
                                  u"chvendatrib", u"chvendasnfe", u"chnfcompras", u"cbrelvendas",
                                  u"chtribmono", u"chresumovenda", u"cbpiscofins"})
-        relatorios << caixa(*m_form, QString::fromUtf16(nome));
+        relatorios << caixa(*m_janela, QString::fromUtf16(nome));
     const int coluna = ColunaFormatoRel(relatorios);
 
     int topo = 9;
@@ -113,16 +113,16 @@ TEST_F(FormatoRelTest, PairsStandInOneColumnAfterTheWidestCaption) {
     }
 
     // A longer caption moves the column by the extra width of its line.
-    QCheckBox longa(caixa(*m_form, u"chvendancm"_s)->text() +
+    QCheckBox longa(caixa(*m_janela, u"chvendancm"_s)->text() +
                     u" com um nome muito mais comprido"_s);
     longa.move(4, 0);
     relatorios << &longa;
-    const QFontMetrics fm(longa.font());
-    EXPECT_EQ(ColunaFormatoRel(relatorios), fm.horizontalAdvance(longa.text()) + 4 + 20 + 16);
+    const QFontMetrics metricas(longa.font());
+    EXPECT_EQ(ColunaFormatoRel(relatorios), metricas.horizontalAdvance(longa.text()) + 4 + 20 + 16);
     EXPECT_GT(ColunaFormatoRel(relatorios), coluna);
 }
 
-TEST(EstadoFormatoRel, PdfIsTheFallback) {
+TEST(EstadoFormatoRel, PdfEhOPadrao) {
     struct Caso {
         EstadoFormatoRel estado;
         bool pdf, excel;
@@ -137,16 +137,16 @@ TEST(EstadoFormatoRel, PdfIsTheFallback) {
     }
 }
 
-TEST_F(FormatoRelTest, WindowWithoutDatabaseStillOpensAtItsSize) {
-    EXPECT_EQ(m_form->size(), QSize(700, 700));
-    EXPECT_EQ(m_form->windowTitle(), u"Quarvel"_s);
-    EXPECT_EQ(rotulo(*m_form, u"paguarde"_s)->x(),
-              700 / 2 - rotulo(*m_form, u"paguarde"_s)->width() / 2);
+TEST_F(FormatoRelTest, JanelaSemBancoAindaAbreNoSeuTamanho) {
+    EXPECT_EQ(m_janela->size(), QSize(700, 700));
+    EXPECT_EQ(m_janela->windowTitle(), u"Quarvel"_s);
+    EXPECT_EQ(rotulo(*m_janela, u"paguarde"_s)->x(),
+              700 / 2 - rotulo(*m_janela, u"paguarde"_s)->width() / 2);
     ASSERT_EQ(m_mensagens.lista.size(), 1);
     EXPECT_TRUE(m_mensagens.lista[0].startsWith(u"erro||O caminho do banco de dados do ERP"_s));
-    EXPECT_TRUE(rotulo(*m_form, u"Label20"_s)->text().isEmpty());
-    EXPECT_FALSE(m_form->emitente().aberto);
-    EXPECT_TRUE(m_form->settings() != nullptr);
+    EXPECT_TRUE(rotulo(*m_janela, u"Label20"_s)->text().isEmpty());
+    EXPECT_FALSE(m_janela->emitente().aberto);
+    EXPECT_TRUE(m_janela->configuracoes() != nullptr);
 }
 
 } // namespace

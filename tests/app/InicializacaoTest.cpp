@@ -13,7 +13,7 @@
 
 using namespace Qt::StringLiterals;
 
-TEST(InicioOculto, OnlyWholeTrayArgumentsInAnyCase) {
+TEST(InicioOculto, SoArgumentosTrayInteirosEmQualquerCaixa) {
     struct Case {
         QStringList argumentos;
         bool oculto;
@@ -37,7 +37,7 @@ TEST(InicioOculto, OnlyWholeTrayArgumentsInAnyCase) {
 }
 
 // The buttons of the program's questions and of "Informe a Senha" speak Portuguese.
-TEST(TraducaoQt, StandardButtonsInPortuguese) {
+TEST(TraducaoQt, BotoesPadraoEmPortugues) {
     QTranslator* traducao = InstalarTraducaoQt(*QCoreApplication::instance());
     ASSERT_NE(traducao, nullptr);
     QMessageBox pergunta(QMessageBox::Warning, QString(), u"Enviar?"_s,
@@ -52,7 +52,7 @@ TEST(TraducaoQt, StandardButtonsInPortuguese) {
 }
 
 // Real processes compete for the lock, as two starts of the program do.
-class SingleInstanceTest : public ::testing::Test {
+class InstanciaUnicaTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_runtime.isValid());
@@ -60,17 +60,17 @@ protected:
         m_env.insert(u"XDG_RUNTIME_DIR"_s, m_runtime.path());
     }
 
-    void startHolder(QProcess& p) {
+    void iniciarDono(QProcess& p) {
         p.setProcessEnvironment(m_env);
-        p.start(QStringLiteral(LOCK_PROBE_PATH), {});
+        p.start(QStringLiteral(CAMINHO_SONDA_TRAVA), {});
         ASSERT_TRUE(p.waitForReadyRead(10000));
         ASSERT_EQ(p.readAllStandardOutput().trimmed(), "locked");
     }
 
-    int probe() {
+    int sonda() {
         QProcess p;
         p.setProcessEnvironment(m_env);
-        p.start(QStringLiteral(LOCK_PROBE_PATH), {});
+        p.start(QStringLiteral(CAMINHO_SONDA_TRAVA), {});
         p.closeWriteChannel();
         EXPECT_TRUE(p.waitForFinished(10000));
         return p.exitCode();
@@ -80,37 +80,37 @@ protected:
     QProcessEnvironment m_env;
 };
 
-TEST_F(SingleInstanceTest, SecondProcessIsRefusedUntilTheFirstEnds) {
-    QProcess first;
-    startHolder(first);
-    EXPECT_EQ(probe(), 3);
-    EXPECT_EQ(probe(), 3);
-    first.write("\n");
-    ASSERT_TRUE(first.waitForFinished(10000));
-    EXPECT_EQ(probe(), 0);
+TEST_F(InstanciaUnicaTest, SegundoProcessoEhRecusadoAteOPrimeiroTerminar) {
+    QProcess primeiro;
+    iniciarDono(primeiro);
+    EXPECT_EQ(sonda(), 3);
+    EXPECT_EQ(sonda(), 3);
+    primeiro.write("\n");
+    ASSERT_TRUE(primeiro.waitForFinished(10000));
+    EXPECT_EQ(sonda(), 0);
 }
 
-TEST_F(SingleInstanceTest, KilledHolderReleasesTheLock) {
-    QProcess first;
-    startHolder(first);
-    first.kill();
-    ASSERT_TRUE(first.waitForFinished(10000));
-    EXPECT_EQ(probe(), 0);
+TEST_F(InstanciaUnicaTest, DonoMortoLiberaATrava) {
+    QProcess primeiro;
+    iniciarDono(primeiro);
+    primeiro.kill();
+    ASSERT_TRUE(primeiro.waitForFinished(10000));
+    EXPECT_EQ(sonda(), 0);
 }
 
 // Without XDG_RUNTIME_DIR the lock still belongs to this user alone: another user's copy that
 // holds a lock file in the shared temporary folder does not refuse the start.
-TEST_F(SingleInstanceTest, WithoutARuntimeFolderTheLockIsStillPerUser) {
+TEST_F(InstanciaUnicaTest, SemPastaDeExecucaoATravaAindaEhPorUsuario) {
     m_env.remove(u"XDG_RUNTIME_DIR"_s);
     m_env.insert(u"TMPDIR"_s, m_runtime.path());
     QFile alheio(QDir(m_runtime.path()).filePath(u"Quarvel.exe.lock"_s));
     ASSERT_TRUE(alheio.open(QIODevice::ReadWrite));
     ASSERT_EQ(::flock(alheio.handle(), LOCK_EX | LOCK_NB), 0);
 
-    QProcess first;
-    startHolder(first);
-    EXPECT_EQ(probe(), 3);
-    first.write("\n");
-    ASSERT_TRUE(first.waitForFinished(10000));
-    EXPECT_EQ(probe(), 0);
+    QProcess primeiro;
+    iniciarDono(primeiro);
+    EXPECT_EQ(sonda(), 3);
+    primeiro.write("\n");
+    ASSERT_TRUE(primeiro.waitForFinished(10000));
+    EXPECT_EQ(sonda(), 0);
 }

@@ -40,18 +40,18 @@ protected:
         Configuracao c;
         c.erpUsuario = TestSupport::ErpDatabase::user();
         c.erpSenha = TestSupport::ErpDatabase::password();
-        m_form = std::make_unique<Tform2>(AmbienteJanela{m_pasta.path(), c, &m_mensagens, {}});
-        m_form->show();
+        m_janela = std::make_unique<Tform2>(AmbienteJanela{m_pasta.path(), c, &m_mensagens, {}});
+        m_janela->show();
         m_mensagens.lista.clear();
-        return *m_form;
+        return *m_janela;
     }
 
     QTemporaryDir m_pasta;
     MensagensGravadas m_mensagens;
-    std::unique_ptr<Tform2> m_form;
+    std::unique_ptr<Tform2> m_janela;
 };
 
-TEST_F(PacoteJanelaTest, PeriodFolderAndButtonCaption) {
+TEST_F(PacoteJanelaTest, PastaDoPeriodoETituloDoBotao) {
     Tform2& f = abrir();
     const auto [inicio, fim] = PeriodoPadrao(QDate::currentDate());
     EXPECT_EQ(controle<QDateEdit>(f, u"datain"_s)->date(), inicio);
@@ -65,7 +65,7 @@ TEST_F(PacoteJanelaTest, PeriodFolderAndButtonCaption) {
 
 // A whole run from the window, without e-mail: the report of the period, the archive and the
 // success box.
-TEST_F(PacoteJanelaTest, RunWithoutEmailBuildsTheArchive) {
+TEST_F(PacoteJanelaTest, ExecucaoSemEmailMontaOArquivo) {
     Tform2& f = abrir();
     caixa(f, u"CheckBox1"_s)->setChecked(false);
     controle<QDateEdit>(f, u"datain"_s)->setDate(QDate(2026, 3, 1));

@@ -10,7 +10,7 @@ namespace {
 class SinaisEncerramentoTest : public ::testing::Test {
 protected:
     void iniciar(QProcess& sonda, const QStringList& argumentos = {}) {
-        sonda.start(QStringLiteral(SINAIS_PROBE_PATH), argumentos);
+        sonda.start(QStringLiteral(CAMINHO_SONDA_SINAIS), argumentos);
         ASSERT_TRUE(sonda.waitForReadyRead(10000));
         ASSERT_EQ(sonda.readLine().trimmed(), "pronto");
     }
@@ -18,7 +18,7 @@ protected:
     static void enviar(QProcess& sonda, int sinal) { ::kill(pid_t(sonda.processId()), sinal); }
 };
 
-TEST_F(SinaisEncerramentoTest, EachEndSignalEndsTheProgramThroughItsOwnPath) {
+TEST_F(SinaisEncerramentoTest, CadaSinalDeFimEncerraOProgramaPeloSeuProprioCaminho) {
     for (const int sinal : {SIGTERM, SIGINT, SIGHUP}) {
         QProcess sonda;
         iniciar(sonda);
@@ -30,7 +30,7 @@ TEST_F(SinaisEncerramentoTest, EachEndSignalEndsTheProgramThroughItsOwnPath) {
     }
 }
 
-TEST_F(SinaisEncerramentoTest, ASecondSignalEndsAProgramThatCannotEnd) {
+TEST_F(SinaisEncerramentoTest, UmSegundoSinalEncerraUmProgramaQueNaoConsegueEncerrar) {
     QProcess sonda;
     iniciar(sonda, {u"teimoso"_s});
     enviar(sonda, SIGTERM);
@@ -42,7 +42,7 @@ TEST_F(SinaisEncerramentoTest, ASecondSignalEndsAProgramThatCannotEnd) {
 }
 
 // Started under nohup: hanging up the terminal does not end the program.
-TEST_F(SinaisEncerramentoTest, ASignalIgnoredAtStartStaysIgnored) {
+TEST_F(SinaisEncerramentoTest, UmSinalIgnoradoNoInicioContinuaIgnorado) {
     QProcess sonda;
     sonda.setChildProcessModifier([] { ::signal(SIGHUP, SIG_IGN); });
     iniciar(sonda);

@@ -99,17 +99,17 @@ protected:
         return w;
     }
     QComboBox* caixa(const QString& nome) const { return controle<QComboBox>(nome); }
-    QLineEdit* edit(const QString& nome) const { return controle<QLineEdit>(nome); }
+    QLineEdit* edicao(const QString& nome) const { return controle<QLineEdit>(nome); }
 
     void salvar() { controle<QPushButton>(u"SpeedButton1"_s)->click(); }
 
     // Sends a key to the control that has the focus, as the keyboard would.
-    void tecla(Qt::Key key) {
+    void tecla(Qt::Key tecla) {
         QWidget* alvo = QApplication::focusWidget();
         ASSERT_NE(alvo, nullptr);
-        QKeyEvent pressiona(QEvent::KeyPress, key, Qt::NoModifier);
+        QKeyEvent pressiona(QEvent::KeyPress, tecla, Qt::NoModifier);
         QApplication::sendEvent(alvo, &pressiona);
-        QKeyEvent solta(QEvent::KeyRelease, key, Qt::NoModifier);
+        QKeyEvent solta(QEvent::KeyRelease, tecla, Qt::NoModifier);
         QApplication::sendEvent(alvo, &solta);
     }
 
@@ -145,7 +145,7 @@ protected:
     QString id;
 };
 
-TEST_F(TfrmTributosTest, WindowCaptionsAndEnterWalksTheTabOrder) {
+TEST_F(TfrmTributosTest, TitulosDaJanelaEEnterPercorreAOrdemDeTabulacao) {
     abrir(arroz);
     EXPECT_EQ(dialogo->windowTitle(), u"Tributos"_s);
     EXPECT_EQ(dialogo->size(), QSize(900, 420));
@@ -214,7 +214,7 @@ TEST_F(TfrmTributosTest, WindowCaptionsAndEnterWalksTheTabOrder) {
     EXPECT_TRUE(mensagens.lista.isEmpty()) << mensagens.lista;
 }
 
-TEST_F(TfrmTributosTest, ListsFilledFromTheErpWithTheRowsValuesSelected) {
+TEST_F(TfrmTributosTest, ListasPreenchidasPeloErpComOsValoresDaLinhaSelecionados) {
     abrir(arroz);
     struct Caso {
         QString caixa, sql, valor;
@@ -256,20 +256,20 @@ TEST_F(TfrmTributosTest, ListsFilledFromTheErpWithTheRowsValuesSelected) {
     EXPECT_EQ(caixa(u"DBLookupComboBox1"_s)->count(),
               codigosErp(u"select id_cti from tb_taxa_uf"_s).size());
     EXPECT_EQ(caixa(u"DBLookupComboBox1"_s)->currentText(), u"Tributado ICMS 12%"_s);
-    EXPECT_EQ(edit(u"cxDBTextEdit2"_s)->text(), u"T12"_s);
+    EXPECT_EQ(edicao(u"cxDBTextEdit2"_s)->text(), u"T12"_s);
     EXPECT_EQ(caixa(u"DBLookupComboBox2"_s)->currentText(), u"Substituição tributária"_s);
-    EXPECT_EQ(edit(u"cxDBTextEdit3"_s)->text(), u"F00"_s);
+    EXPECT_EQ(edicao(u"cxDBTextEdit3"_s)->text(), u"F00"_s);
 
-    EXPECT_EQ(edit(u"cxDBTextEdit1"_s)->text(), u"ARROZ"_s);
-    EXPECT_EQ(edit(u"cxDBTextEdit16"_s)->text(), u"7890000000011"_s);
-    EXPECT_EQ(edit(u"cxDBTextEdit10"_s)->text(), u"7,6"_s);
-    EXPECT_EQ(edit(u"cxDBTextEdit11"_s)->text(), u"1,65"_s);
-    EXPECT_EQ(edit(u"edtDiferimentoCBSNFe"_s)->text(), u"7,6"_s);
-    EXPECT_EQ(edit(u"edtDiferimentoCBSNFCe"_s)->text(), u""_s);
+    EXPECT_EQ(edicao(u"cxDBTextEdit1"_s)->text(), u"ARROZ"_s);
+    EXPECT_EQ(edicao(u"cxDBTextEdit16"_s)->text(), u"7890000000011"_s);
+    EXPECT_EQ(edicao(u"cxDBTextEdit10"_s)->text(), u"7,6"_s);
+    EXPECT_EQ(edicao(u"cxDBTextEdit11"_s)->text(), u"1,65"_s);
+    EXPECT_EQ(edicao(u"edtDiferimentoCBSNFe"_s)->text(), u"7,6"_s);
+    EXPECT_EQ(edicao(u"edtDiferimentoCBSNFCe"_s)->text(), u""_s);
     EXPECT_TRUE(mensagens.lista.isEmpty()) << mensagens.lista;
 }
 
-TEST_F(TfrmTributosTest, CodesNotInTheListsShowAsTextWithNothingSelected) {
+TEST_F(TfrmTributosTest, CodigosForaDasListasAparecemComoTextoSemNadaSelecionado) {
     abrir(feijao);
     for (const auto& [nome, valor] :
          {std::pair{u"classTribNFe"_s, u"999999"_s}, std::pair{u"cfopnfe"_s, u"9999"_s}}) {
@@ -279,7 +279,7 @@ TEST_F(TfrmTributosTest, CodesNotInTheListsShowAsTextWithNothingSelected) {
         EXPECT_EQ(caixa(nome)->currentText(), valor);
     }
     EXPECT_EQ(caixa(u"DBLookupComboBox1"_s)->currentIndex(), -1);
-    EXPECT_EQ(edit(u"cxDBTextEdit2"_s)->text(), u"X99"_s);
+    EXPECT_EQ(edicao(u"cxDBTextEdit2"_s)->text(), u"X99"_s);
 
     // Saved untouched, the codes stay as they were.
     salvar();
@@ -287,15 +287,15 @@ TEST_F(TfrmTributosTest, CodesNotInTheListsShowAsTextWithNothingSelected) {
     EXPECT_EQ(valorNuvem(linhaModelo(feijao).text(u"id"_s), u"taxaicms_iss_contrib"_s), u"X99"_s);
 }
 
-TEST_F(TfrmTributosTest, ChosenRateShowsItsCodeAtOnceAndATypedCodeItsRate) {
+TEST_F(TfrmTributosTest, AliquotaEscolhidaMostraSeuCodigoNaHoraEUmCodigoDigitadoSuaAliquota) {
     abrir(arroz);
     caixa(u"DBLookupComboBox1"_s)->setCurrentText(u"Isento"_s);
-    EXPECT_EQ(edit(u"cxDBTextEdit2"_s)->text(), u"I00"_s);
-    edit(u"cxDBTextEdit3"_s)->setText(u"T07"_s);
+    EXPECT_EQ(edicao(u"cxDBTextEdit2"_s)->text(), u"I00"_s);
+    edicao(u"cxDBTextEdit3"_s)->setText(u"T07"_s);
     EXPECT_EQ(caixa(u"DBLookupComboBox2"_s)->currentText(), u"Tributado ICMS 7%"_s);
-    edit(u"cxDBTextEdit3"_s)->setText(u"Z"_s);
+    edicao(u"cxDBTextEdit3"_s)->setText(u"Z"_s);
     EXPECT_EQ(caixa(u"DBLookupComboBox2"_s)->currentIndex(), -1);
-    edit(u"cxDBTextEdit3"_s)->setText(u"S05"_s);
+    edicao(u"cxDBTextEdit3"_s)->setText(u"S05"_s);
 
     salvar();
     EXPECT_FALSE(dialogo->isVisible());
@@ -304,7 +304,7 @@ TEST_F(TfrmTributosTest, ChosenRateShowsItsCodeAtOnceAndATypedCodeItsRate) {
     EXPECT_EQ(celula(arroz, u"taxaicms_iss_contrib"_s), u"I00"_s);
 }
 
-TEST_F(TfrmTributosTest, SaveWithoutChangeWritesTheFlag) {
+TEST_F(TfrmTributosTest, GravarSemAlteracaoGravaAMarca) {
     const QString antes = linhaNuvem(id);
     abrir(arroz);
     salvar();
@@ -316,9 +316,9 @@ TEST_F(TfrmTributosTest, SaveWithoutChangeWritesTheFlag) {
     EXPECT_TRUE(mensagens.lista.isEmpty()) << mensagens.lista;
 }
 
-TEST_F(TfrmTributosTest, ChangesAreWrittenAndShownInTheModel) {
+TEST_F(TfrmTributosTest, AlteracoesSaoGravadasEMostradasNoModelo) {
     abrir(arroz);
-    QLineEdit* descricao = edit(u"cxDBTextEdit1"_s);
+    QLineEdit* descricao = edicao(u"cxDBTextEdit1"_s);
     descricao->setFocus();
     descricao->selectAll();
     for (const QChar letra : u"MILHO"_s) {
@@ -328,9 +328,9 @@ TEST_F(TfrmTributosTest, ChangesAreWrittenAndShownInTheModel) {
     caixa(u"cstnfe"_s)->setCurrentText(u"010"_s);
     caixa(u"classTribNFCe"_s)->setCurrentText(u"510001"_s);
     caixa(u"indBemMovelUsado"_s)->setCurrentText(u"N"_s);
-    edit(u"edtDiferimentoCBSNFe"_s)->clear();
-    edit(u"edtDiferimentoIBSMunNFCe"_s)->setText(u"12,5"_s);
-    edit(u"cxDBTextEdit9"_s)->setText(u"0100100"_s);
+    edicao(u"edtDiferimentoCBSNFe"_s)->clear();
+    edicao(u"edtDiferimentoIBSMunNFCe"_s)->setText(u"12,5"_s);
+    edicao(u"cxDBTextEdit9"_s)->setText(u"0100100"_s);
     salvar();
 
     EXPECT_EQ(dialogo->result(), QDialog::Accepted);
@@ -355,12 +355,12 @@ TEST_F(TfrmTributosTest, ChangesAreWrittenAndShownInTheModel) {
     EXPECT_EQ(celula(feijao, u"descricao"_s), u"FEIJAO"_s);
 }
 
-TEST_F(TfrmTributosTest, EscOrCloseDiscardsTheEdit) {
+TEST_F(TfrmTributosTest, EscOuFecharDescartaAEdicao) {
     const QString antes = linhaNuvem(id);
     for (const bool comEsc : {true, false}) {
         SCOPED_TRACE(comEsc ? "Esc" : "caixa de fechar");
         abrir(arroz);
-        edit(u"cxDBTextEdit1"_s)->setText(u"NAO GRAVAR"_s);
+        edicao(u"cxDBTextEdit1"_s)->setText(u"NAO GRAVAR"_s);
         caixa(u"cstpis"_s)->setCurrentText(u"99"_s);
         if (comEsc) {
             caixa(u"cstpis"_s)->setFocus();
@@ -377,7 +377,7 @@ TEST_F(TfrmTributosTest, EscOrCloseDiscardsTheEdit) {
     EXPECT_TRUE(mensagens.lista.isEmpty()) << mensagens.lista;
 }
 
-TEST_F(TfrmTributosTest, FailingSaveKeepsTheDialogOpenWithTheEditPending) {
+TEST_F(TfrmTributosTest, GravacaoQueFalhaMantemODialogoAbertoComAEdicaoPendente) {
     struct Caso {
         const char* nome;
         std::function<void()> estragar; // makes the save fail
@@ -385,19 +385,19 @@ TEST_F(TfrmTributosTest, FailingSaveKeepsTheDialogOpenWithTheEditPending) {
         std::function<void()> consertar;
     };
     const Caso casos[] = {
-        {"código de barras vazio", [&] { edit(u"cxDBTextEdit16"_s)->clear(); },
+        {"código de barras vazio", [&] { edicao(u"cxDBTextEdit16"_s)->clear(); },
          u"O campo \"Cód. Barra\" é obrigatório"_s,
-         [&] { edit(u"cxDBTextEdit16"_s)->setText(u"7890000000011"_s); }},
+         [&] { edicao(u"cxDBTextEdit16"_s)->setText(u"7890000000011"_s); }},
         {"código de barras de outro produto",
-         [&] { edit(u"cxDBTextEdit16"_s)->setText(u"7890000000022"_s); },
+         [&] { edicao(u"cxDBTextEdit16"_s)->setText(u"7890000000022"_s); },
          u"Já existe outro produto com o código de barras \"7890000000022\""_s,
-         [&] { edit(u"cxDBTextEdit16"_s)->setText(u"7890000000011"_s); }},
-        {"Cofins com ponto", [&] { edit(u"cxDBTextEdit10"_s)->setText(u"7.6"_s); },
+         [&] { edicao(u"cxDBTextEdit16"_s)->setText(u"7890000000011"_s); }},
+        {"Cofins com ponto", [&] { edicao(u"cxDBTextEdit10"_s)->setText(u"7.6"_s); },
          u"O valor \"7.6\" de Cofins não é um número válido"_s,
-         [&] { edit(u"cxDBTextEdit10"_s)->setText(u"7,6"_s); }},
-        {"texto num campo decimal", [&] { edit(u"edtAliqCredPresuIBSNFe"_s)->setText(u"dez"_s); },
+         [&] { edicao(u"cxDBTextEdit10"_s)->setText(u"7,6"_s); }},
+        {"texto num campo decimal", [&] { edicao(u"edtAliqCredPresuIBSNFe"_s)->setText(u"dez"_s); },
          u"O valor \"dez\" de Alíq. créd. IBS não é um número válido"_s,
-         [&] { edit(u"edtAliqCredPresuIBSNFe"_s)->setText(u"10"_s); }},
+         [&] { edicao(u"edtAliqCredPresuIBSNFe"_s)->setText(u"10"_s); }},
         {"erro da nuvem", [&] { cloudExec(u"rename table tributos to tributos_fora"_s); },
          u"Não foi possível gravar o produto na nuvem: "_s,
          [&] { cloudExec(u"rename table tributos_fora to tributos"_s); }},
@@ -407,7 +407,7 @@ TEST_F(TfrmTributosTest, FailingSaveKeepsTheDialogOpenWithTheEditPending) {
         SCOPED_TRACE(caso.nome);
         mensagens.lista.clear();
         abrir(arroz);
-        edit(u"cxDBTextEdit1"_s)->setText(u"ARROZ INTEGRAL"_s);
+        edicao(u"cxDBTextEdit1"_s)->setText(u"ARROZ INTEGRAL"_s);
         caso.estragar();
         salvar();
         ASSERT_EQ(mensagens.lista.size(), 1);
@@ -420,21 +420,21 @@ TEST_F(TfrmTributosTest, FailingSaveKeepsTheDialogOpenWithTheEditPending) {
         EXPECT_EQ(celula(arroz, u"descricao"_s), u"ARROZ"_s);
 
         // Nothing typed was lost: once the fault is mended, the same edit is saved.
-        EXPECT_EQ(edit(u"cxDBTextEdit1"_s)->text(), u"ARROZ INTEGRAL"_s);
+        EXPECT_EQ(edicao(u"cxDBTextEdit1"_s)->text(), u"ARROZ INTEGRAL"_s);
         dialogo->close();
     }
     abrir(arroz);
-    edit(u"cxDBTextEdit1"_s)->setText(u"ARROZ INTEGRAL"_s);
-    edit(u"cxDBTextEdit16"_s)->clear();
+    edicao(u"cxDBTextEdit1"_s)->setText(u"ARROZ INTEGRAL"_s);
+    edicao(u"cxDBTextEdit16"_s)->clear();
     salvar();
-    edit(u"cxDBTextEdit16"_s)->setText(u"7890000000033"_s);
+    edicao(u"cxDBTextEdit16"_s)->setText(u"7890000000033"_s);
     salvar();
     EXPECT_FALSE(dialogo->isVisible());
     EXPECT_EQ(valorNuvem(id, u"descricao"_s), u"ARROZ INTEGRAL"_s);
     EXPECT_EQ(celula(arroz, u"codbarra"_s), u"7890000000033"_s);
 }
 
-TEST_F(TfrmTributosTest, FailingListStatementIsShownAndTheDialogOpensWithTheListsSoFar) {
+TEST_F(TfrmTributosTest, ConsultaDeListaQueFalhaEhMostradaEODialogoAbreComAsListasAteAli) {
     Database::run(erpDb(), u"drop table tb_cst_pis_sis"_s);
     abrir(arroz);
     ASSERT_EQ(mensagens.lista.size(), 1) << mensagens.lista;
@@ -456,7 +456,7 @@ TEST_F(TfrmTributosTest, FailingListStatementIsShownAndTheDialogOpensWithTheList
     }
 
     // The row is still editable and saved as it stands.
-    edit(u"cxDBTextEdit1"_s)->setText(u"ARROZ 5KG"_s);
+    edicao(u"cxDBTextEdit1"_s)->setText(u"ARROZ 5KG"_s);
     salvar();
     EXPECT_FALSE(dialogo->isVisible());
     EXPECT_EQ(valorNuvem(id, u"descricao"_s), u"ARROZ 5KG"_s);

@@ -58,10 +58,10 @@ protected:
         c.nuvemUsuario = CloudDatabase::user();
         c.nuvemSenha = CloudDatabase::password();
         c.cnpjFixo = kRevenda;
-        m_form = std::make_unique<Tform2>(AmbienteJanela{m_pasta.path(), c, &m_mensagens, {}});
-        m_form->show();
+        m_janela = std::make_unique<Tform2>(AmbienteJanela{m_pasta.path(), c, &m_mensagens, {}});
+        m_janela->show();
         m_mensagens.lista.clear();
-        return *m_form;
+        return *m_janela;
     }
 
     void linhaNuvem(const QString& cnpj, const QString& codbarra, const QString& descricao) {
@@ -85,10 +85,10 @@ protected:
     QTemporaryDir m_pasta;
     std::unique_ptr<CloudDatabase> m_nuvem;
     MensagensGravadas m_mensagens;
-    std::unique_ptr<Tform2> m_form;
+    std::unique_ptr<Tform2> m_janela;
 };
 
-TEST_F(TributosJanelaTest, DownloadFillsTheGridAndTheSearchFiltersIt) {
+TEST_F(TributosJanelaTest, BaixarPreencheAGradeEAPesquisaAFiltra) {
     linhaNuvem(kRevenda, u"7891000100103"_s, u"Arroz Tipo 1"_s);
     linhaNuvem(kRevenda, u"7896004000015"_s, u"Feijão Carioca"_s);
     linhaNuvem(kRevenda, u"1234"_s, u"Sabão 789 g"_s);
@@ -132,7 +132,7 @@ TEST_F(TributosJanelaTest, DownloadFillsTheGridAndTheSearchFiltersIt) {
     EXPECT_EQ(visiveis, 17);
 }
 
-TEST_F(TributosJanelaTest, EditarOpensTheEditorOnTheCurrentRow) {
+TEST_F(TributosJanelaTest, EditarAbreOEditorNaLinhaAtual) {
     Tform2& f = abrir();
     botao(f, u"SpeedButton13"_s)->click(); // no rows: nothing opens
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -153,7 +153,7 @@ TEST_F(TributosJanelaTest, EditarOpensTheEditorOnTheCurrentRow) {
     EXPECT_EQ(descricao, u"Arroz Tipo 1"_s);
 }
 
-TEST_F(TributosJanelaTest, QuestionsAnsweredNoChangeNothing) {
+TEST_F(TributosJanelaTest, PerguntasRespondidasComNaoNaoMudamNada) {
     Tform2& f = abrir();
     rotulo(f, u"lbqt"_s)->setText(u"contagem anterior"_s);
     m_mensagens.resposta = false;
@@ -169,11 +169,11 @@ TEST_F(TributosJanelaTest, QuestionsAnsweredNoChangeNothing) {
     botao(f, u"spstartrobo"_s)->click();
     EXPECT_EQ(campo(f, u"edttempo"_s)->text(), u"5"_s);
     EXPECT_EQ(controle<QTimer>(f, u"tQuarvel"_s)->interval(), 5000);
-    EXPECT_EQ(f.settings()->readString(u"config"_s, u"tempsinc"_s), u"5"_s);
+    EXPECT_EQ(f.configuracoes()->readString(u"config"_s, u"tempsinc"_s), u"5"_s);
     EXPECT_FALSE(f.roboLigado());
 }
 
-TEST_F(TributosJanelaTest, ManualApplyWithoutTheServerStartsNothing) {
+TEST_F(TributosJanelaTest, AplicarManualSemOServidorNaoIniciaNada) {
     Tform2& f = abrir(1); // nothing listens on port 1
     botao(f, u"SpeedButton10"_s)->click();
     EXPECT_EQ(m_mensagens.lista, QStringList{u"perguntar||Sem Conexão com o Servidor?"_s});
@@ -181,7 +181,7 @@ TEST_F(TributosJanelaTest, ManualApplyWithoutTheServerStartsNothing) {
     EXPECT_TRUE(controle(f, u"Panel5"_s)->isEnabled());
 }
 
-TEST_F(TributosJanelaTest, RobotRunsAppliesAndWaitsForTheNextInterval) {
+TEST_F(TributosJanelaTest, RoboRodaAplicaEEsperaOProximoIntervalo) {
     linhaNuvem(kRevenda, u"7891000100103"_s, u"Arroz"_s);
     Tform2& f = abrir();
     EXPECT_EQ(controle<QTimer>(f, u"tQuarvel"_s)->interval(), 60000);
@@ -193,7 +193,7 @@ TEST_F(TributosJanelaTest, RobotRunsAppliesAndWaitsForTheNextInterval) {
     EXPECT_FALSE(botao(f, u"spstartrobo"_s)->isEnabled());
     EXPECT_TRUE(botao(f, u"spstoprobo"_s)->isEnabled());
     esperarFim(f);
-    EXPECT_EQ(f.settings()->readString(u"config"_s, u"roboexe"_s), u"1"_s);
+    EXPECT_EQ(f.configuracoes()->readString(u"config"_s, u"roboexe"_s), u"1"_s);
     EXPECT_TRUE(controle<QTimer>(f, u"tQuarvel"_s)->isActive()); // re-armed by the end of the run
     EXPECT_TRUE(memo(f, u"mTributos"_s)->toPlainText().isEmpty());
 
@@ -201,13 +201,13 @@ TEST_F(TributosJanelaTest, RobotRunsAppliesAndWaitsForTheNextInterval) {
     EXPECT_FALSE(f.roboLigado());
     EXPECT_FALSE(controle<QTimer>(f, u"tQuarvel"_s)->isActive());
     EXPECT_TRUE(botao(f, u"spstartrobo"_s)->isEnabled());
-    EXPECT_EQ(f.settings()->readString(u"config"_s, u"roboexe"_s), u"0"_s);
+    EXPECT_EQ(f.configuracoes()->readString(u"config"_s, u"roboexe"_s), u"0"_s);
 }
 
 // Closing while a real job runs is refused in both modes, asks the job to stop and leaves the
 // window as it is. A lock on the cloud table holds the upload under way while the window is
 // closed; had it not been asked to stop, it would send every product once the lock goes.
-TEST_F(TributosJanelaTest, CloseDuringAJobIsRefusedAndAsksTheJobToStop) {
+TEST_F(TributosJanelaTest, FecharDuranteUmaTarefaEhRecusadoEPedeQueElaPare) {
     constexpr int kProdutos = 20;
     Database::inTransaction(db(), [this] {
         for (int i = 1; i <= kProdutos; ++i) {
@@ -243,11 +243,11 @@ TEST_F(TributosJanelaTest, CloseDuringAJobIsRefusedAndAsksTheJobToStop) {
                   QStringList{u"perguntar||Enviar tributação do estoque p/ Núvem?"_s});
         EXPECT_TRUE(f.isVisible());
     }
-    EXPECT_FALSE(m_form->close()); // with nothing running: background mode, as ever
-    EXPECT_TRUE(m_form->isMinimized());
+    EXPECT_FALSE(m_janela->close()); // with nothing running: background mode, as ever
+    EXPECT_TRUE(m_janela->isMinimized());
 }
 
-TEST_F(TributosJanelaTest, AJobEndingWithAnErrorSaysWhyInItsMemo) {
+TEST_F(TributosJanelaTest, TarefaQueTerminaComErroDizPorQueEmSeuMemo) {
     escrever(u"quarvel.ini"_s, "[config]\ncnpj=\n"); // no reseller CNPJ: the job refuses
     Tform2& f = abrir();
     botao(f, u"SpeedButton12"_s)->click();

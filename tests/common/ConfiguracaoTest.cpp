@@ -20,7 +20,7 @@ protected:
     QTemporaryDir m_pasta;
 };
 
-TEST_F(ConfiguracaoTest, FileThenEnvironmentOverDefaults) {
+TEST_F(ConfiguracaoTest, ArquivoDepoisAmbienteSobreOsPadroes) {
     QFile f(arquivo());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("[quarvel]\nerp_usuario=loja\nerp_senha=segredo\nnuvem_senha=do-arquivo\n"
@@ -37,7 +37,7 @@ TEST_F(ConfiguracaoTest, FileThenEnvironmentOverDefaults) {
     EXPECT_EQ(c.nuvemServidor, u"127.0.0.1"_s);
 }
 
-TEST_F(ConfiguracaoTest, FileReadableByOthersIsNarrowedToItsOwner) {
+TEST_F(ConfiguracaoTest, ArquivoLegivelPorOutrosEhRestritoAoDono) {
     QFile f(arquivo());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("[quarvel]\nerp_senha=x\n");
@@ -48,7 +48,7 @@ TEST_F(ConfiguracaoTest, FileReadableByOthersIsNarrowedToItsOwner) {
     EXPECT_EQ(QFile::permissions(arquivo()) & (QFile::ReadGroup | QFile::ReadOther), 0);
 }
 
-TEST_F(ConfiguracaoTest, BrokenPortIsAClearMessage) {
+TEST_F(ConfiguracaoTest, PortaInvalidaDaMensagemClara) {
     qputenv("QUARVEL_ERP_USUARIO", "");
     Configuracao c = Configuracao::carregar(m_pasta.path());
     EXPECT_EQ(c.erpUsuario, QString()); // an empty variable still overrides

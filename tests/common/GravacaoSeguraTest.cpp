@@ -44,7 +44,7 @@ protected:
     QTemporaryDir m_estado;
 };
 
-TEST_F(GravacaoSeguraTest, ReplacedFileKeepsItsPermissionsUnlessOwnerOnly) {
+TEST_F(GravacaoSeguraTest, ArquivoSubstituidoMantemSuasPermissoesSalvoSeSoDoDono) {
     struct Caso {
         bool somenteDono;
         QFile::Permissions antes, depois;
@@ -64,7 +64,7 @@ TEST_F(GravacaoSeguraTest, ReplacedFileKeepsItsPermissionsUnlessOwnerOnly) {
     }
 }
 
-TEST_F(GravacaoSeguraTest, ALinkStaysALinkAndItsFileGetsTheContent) {
+TEST_F(GravacaoSeguraTest, UmLinkContinuaLinkESeuArquivoRecebeOConteudo) {
     gravarBytes(caminho(u"real.ini"_s), "[config]\n");
     ASSERT_TRUE(QFile::link(caminho(u"real.ini"_s), caminho()));
     GravacaoSegura::gravar(caminho(), "[config]\ncnpj=1\n", true);
@@ -75,7 +75,7 @@ TEST_F(GravacaoSeguraTest, ALinkStaysALinkAndItsFileGetsTheContent) {
 
 // What an in-place write that was cut short leaves: a journal and a file half overwritten.
 // Only a whole journal of this very file is written back.
-TEST_F(GravacaoSeguraTest, ReadFinishesAnInterruptedWriteFromAWholeJournalOnly) {
+TEST_F(GravacaoSeguraTest, LeituraConcluiGravacaoInterrompidaSoDeUmDiarioInteiro) {
     const QByteArray antigo = "[config]\ncnpj=11222333000181\nempresa=Loja antiga\n";
     const QByteArray novo = "[config]\ncnpj=11222333000181\nempresa=Loja nova\nporta=587\n";
     const QByteArray metade = novo.left(20) + antigo.mid(20);
@@ -109,7 +109,7 @@ TEST_F(GravacaoSeguraTest, ReadFinishesAnInterruptedWriteFromAWholeJournalOnly) 
     }
 }
 
-TEST_F(GravacaoSeguraTest, AWriteNeverLetsAnOlderJournalOverrideIt) {
+TEST_F(GravacaoSeguraTest, UmaGravacaoNuncaDeixaUmDiarioMaisAntigoSobreporEla) {
     gravarBytes(caminho(), "velho\n");
     const QString arquivoDiario = GravacaoSegura::caminhoDiario(caminho());
     ASSERT_TRUE(QDir().mkpath(QFileInfo(arquivoDiario).absolutePath()));
@@ -122,7 +122,7 @@ TEST_F(GravacaoSeguraTest, AWriteNeverLetsAnOlderJournalOverrideIt) {
     EXPECT_EQ(*GravacaoSegura::ler(caminho()), "novo\n");
 }
 
-TEST_F(GravacaoSeguraTest, StaleTemporariesGoOthersStay) {
+TEST_F(GravacaoSeguraTest, TemporariosVelhosSaemOsOutrosFicam) {
     gravarBytes(caminho(), "[config]\n");
     const QStringList sobras{u"quarvel.ini.gravando.x1Y2z3"_s, u"quarvel.ini.AbCdEf"_s,
                              u"quarvel.ini.qWERTY"_s};
@@ -158,7 +158,7 @@ QByteArray textoEsperado(int contador) {
 // root the writer becomes "nobody" and the folders are given to it.
 class GravacaoInterrompidaTest : public ::testing::TestWithParam<bool> {
 protected:
-    static constexpr uid_t kNobody = 65534;
+    static constexpr uid_t kNinguem = 65534;
 
     void SetUp() override {
         ASSERT_TRUE(m_raiz.isValid());
@@ -191,7 +191,7 @@ protected:
             if (comArquivo) doEscritor << m_ini;
             if (pastaGravavel) doEscritor << m_programa;
             for (const QString& caminho : doEscritor)
-                ASSERT_EQ(::chown(QFile::encodeName(caminho).constData(), kNobody, kNobody), 0);
+                ASSERT_EQ(::chown(QFile::encodeName(caminho).constData(), kNinguem, kNinguem), 0);
         }
         if (!m_comoRoot && !pastaGravavel) {
             ASSERT_EQ(::chmod(QFile::encodeName(m_programa).constData(), 0555), 0);
@@ -199,7 +199,7 @@ protected:
     }
 
     QStringList argumentos(const char* modo) const {
-        return {m_comoRoot ? QString::number(kNobody) : u"-"_s, QString::fromLatin1(modo), m_ini};
+        return {m_comoRoot ? QString::number(kNinguem) : u"-"_s, QString::fromLatin1(modo), m_ini};
     }
 
     // The counter as the next start of the program reads it (which also finishes or drops
@@ -227,7 +227,7 @@ protected:
     QProcessEnvironment m_ambiente;
 };
 
-TEST_P(GravacaoInterrompidaTest, KillNineNeverLeavesAnEmptyOrPartialFile) {
+TEST_P(GravacaoInterrompidaTest, KillNoveNuncaDeixaArquivoVazioOuParcial) {
     prepararPastas(GetParam(), true);
     int interrompidas = 0;
     int anterior = 0;
@@ -264,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(Pastas, GravacaoInterrompidaTest, ::testing::Bool(),
                          });
 
 // Neither a new file nor the settings file: the write is refused with the system's reason.
-TEST_F(GravacaoInterrompidaTest, FolderWithoutTheFileGivesTheSystemsReason) {
+TEST_F(GravacaoInterrompidaTest, PastaSemOArquivoDaAMotivoDoSistema) {
     prepararPastas(false, false);
     QProcess escritor;
     escritor.setProcessEnvironment(m_ambiente);

@@ -17,57 +17,57 @@ namespace {
 
 class IniFileTest : public ::testing::Test {
 protected:
-    QString path() const { return m_dir.filePath(u"quarvel.ini"_s); }
+    QString caminho() const { return m_dir.filePath(u"quarvel.ini"_s); }
 
-    void writeRaw(const QByteArray& bytes) const {
-        QFile f(path());
+    void gravarBruto(const QByteArray& bytes) const {
+        QFile f(caminho());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
 
-    QByteArray readRaw() const {
-        QFile f(path());
+    QByteArray lerBruto() const {
+        QFile f(caminho());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     QTemporaryDir m_dir;
 };
 
-TEST_F(IniFileTest, MissingFileAndSectionReadAsDefaults) {
-    IniFile ini(path());
+TEST_F(IniFileTest, ArquivoESecaoAusentesLidosComoPadroes) {
+    IniFile ini(caminho());
     EXPECT_EQ(ini.readString(u"config"_s, u"cnpj"_s), QString());
     EXPECT_EQ(ini.readString(u"config"_s, u"tempsinc"_s, u"0"_s), u"0"_s);
     EXPECT_TRUE(ini.readBool(u"config"_s, u"fmt_x_pdf"_s, true));
     EXPECT_FALSE(ini.sectionExists(u"config"_s));
 
-    writeRaw("[FB]\nDatabase=/dados/erp.fdb\n");
+    gravarBruto("[FB]\nDatabase=/dados/erp.fdb\n");
     EXPECT_EQ(ini.readString(u"config"_s, u"cnpj"_s, u"d"_s), u"d"_s);
 }
 
 // A file edited by hand: odd case, blanks, quotes, comments, odd Booleans.
-TEST_F(IniFileTest, HandEditedValuesReadByTheRules) {
-    writeRaw("; settings of the shop\r\n"
-             "[Config]\r\n"
-             "  EMPRESA =  Loja do Zé  \r\n"
-             "Remetente=\"  com aspas  \"\r\n"
-             "site='x'\r\n"
-             "meia=\"sem fim\r\n"
-             "vazio=\r\n"
-             "chwpp= 1 \r\n"
-             "chdelarq=2\r\n"
-             "inWindows=-1\r\n"
-             "fxencerrar=true\r\n"
-             "tempsinc=abc\r\n"
-             "linha sem igual\r\n"
-             "[fb]\r\n"
-             "DATABASE=c:\\erp\\dados.fdb\r\n"
-             "[config]\r\n"
-             "empresa=segunda seção ignorada\r\n");
-    IniFile ini(path());
-    struct Case {
-        const char16_t* section;
-        const char16_t* key;
-        QString expected;
+TEST_F(IniFileTest, ValoresEditadosAMaoLidosPelasRegras) {
+    gravarBruto("; settings of the shop\r\n"
+                "[Config]\r\n"
+                "  EMPRESA =  Loja do Zé  \r\n"
+                "Remetente=\"  com aspas  \"\r\n"
+                "site='x'\r\n"
+                "meia=\"sem fim\r\n"
+                "vazio=\r\n"
+                "chwpp= 1 \r\n"
+                "chdelarq=2\r\n"
+                "inWindows=-1\r\n"
+                "fxencerrar=true\r\n"
+                "tempsinc=abc\r\n"
+                "linha sem igual\r\n"
+                "[fb]\r\n"
+                "DATABASE=c:\\erp\\dados.fdb\r\n"
+                "[config]\r\n"
+                "empresa=segunda seção ignorada\r\n");
+    IniFile ini(caminho());
+    struct Caso {
+        const char16_t* secao;
+        const char16_t* chave;
+        QString esperado;
     } cases[] = {
         {u"config", u"empresa", u"Loja do Zé"_s},
         {u"CONFIG", u"remetente", u"  com aspas  "_s},
@@ -76,10 +76,10 @@ TEST_F(IniFileTest, HandEditedValuesReadByTheRules) {
         {u"config", u"vazio", QString()},
         {u"FB", u"Database", u"c:\\erp\\dados.fdb"_s},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ini.readString(QString::fromUtf16(c.section), QString::fromUtf16(c.key)),
-                  c.expected)
-            << QString::fromUtf16(c.key).toStdString();
+    for (const Caso& c : cases)
+        EXPECT_EQ(ini.readString(QString::fromUtf16(c.secao), QString::fromUtf16(c.chave)),
+                  c.esperado)
+            << QString::fromUtf16(c.chave).toStdString();
 
     EXPECT_TRUE(ini.readBool(u"config"_s, u"chwpp"_s, false));
     EXPECT_TRUE(ini.readBool(u"config"_s, u"chdelarq"_s, false));
@@ -90,31 +90,31 @@ TEST_F(IniFileTest, HandEditedValuesReadByTheRules) {
     EXPECT_FALSE(ini.valueExists(u"config"_s, u"linha sem igual"_s));
 }
 
-TEST_F(IniFileTest, WritesKeepOrderSpellingAndLineBreaks) {
-    writeRaw("[FB]\r\nDatabase=a.fdb\r\n\r\n[config]\r\nCNPJ=1\r\nempresa=X\r\n");
-    IniFile ini(path());
+TEST_F(IniFileTest, GravacoesMantemOrdemGrafiaEQuebrasDeLinha) {
+    gravarBruto("[FB]\r\nDatabase=a.fdb\r\n\r\n[config]\r\nCNPJ=1\r\nempresa=X\r\n");
+    IniFile ini(caminho());
     ini.writeString(u"config"_s, u"cnpj"_s, u"123"_s); // replaced in place
     ini.writeString(u"fb"_s, u"remetente"_s, u"r"_s);  // new key at the section's end
     ini.writeBool(u"Sintegra"_s, u"Tipo50"_s, false);  // new section at the end
-    EXPECT_EQ(readRaw(), QByteArray("[FB]\r\nDatabase=a.fdb\r\nremetente=r\r\n\r\n"
-                                    "[config]\r\nCNPJ=123\r\nempresa=X\r\n"
-                                    "[Sintegra]\r\nTipo50=0\r\n"));
+    EXPECT_EQ(lerBruto(), QByteArray("[FB]\r\nDatabase=a.fdb\r\nremetente=r\r\n\r\n"
+                                     "[config]\r\nCNPJ=123\r\nempresa=X\r\n"
+                                     "[Sintegra]\r\nTipo50=0\r\n"));
     EXPECT_EQ(ini.readString(u"CONFIG"_s, u"Cnpj"_s), u"123"_s);
 }
 
-TEST_F(IniFileTest, EveryWriteReachesTheFileAtOnce) {
-    IniFile writer(path());
-    IniFile reader(path());
-    writer.writeString(u"config"_s, u"empresa"_s, u"Açaí & Cia"_s);
-    EXPECT_EQ(reader.readString(u"config"_s, u"empresa"_s), u"Açaí & Cia"_s);
-    writer.writeInteger(u"config"_s, u"tempsinc"_s, 45);
-    EXPECT_EQ(reader.readInteger(u"config"_s, u"tempsinc"_s, 0), 45);
-    EXPECT_EQ(readRaw(), "[config]\nempresa=Açaí & Cia\ntempsinc=45\n");
+TEST_F(IniFileTest, TodaGravacaoChegaAoArquivoNaHora) {
+    IniFile gravador(caminho());
+    IniFile leitor(caminho());
+    gravador.writeString(u"config"_s, u"empresa"_s, u"Açaí & Cia"_s);
+    EXPECT_EQ(leitor.readString(u"config"_s, u"empresa"_s), u"Açaí & Cia"_s);
+    gravador.writeInteger(u"config"_s, u"tempsinc"_s, 45);
+    EXPECT_EQ(leitor.readInteger(u"config"_s, u"tempsinc"_s, 0), 45);
+    EXPECT_EQ(lerBruto(), "[config]\nempresa=Açaí & Cia\ntempsinc=45\n");
 }
 
-TEST_F(IniFileTest, OlderWindows1252FileIsReadAndStaysReadableAfterAWrite) {
-    writeRaw("[config]\r\nempresa=Padaria S\xE3o Jo\xE3o\r\n"); // "São João" in Windows-1252
-    IniFile ini(path());
+TEST_F(IniFileTest, ArquivoWindows1252AntigoEhLidoEContinuaLegivelDepoisDeUmaGravacao) {
+    gravarBruto("[config]\r\nempresa=Padaria S\xE3o Jo\xE3o\r\n"); // "São João" in Windows-1252
+    IniFile ini(caminho());
     EXPECT_EQ(ini.readString(u"config"_s, u"empresa"_s), u"Padaria São João"_s);
     ini.writeString(u"config"_s, u"cnpj"_s, u"1"_s);
     EXPECT_EQ(ini.readString(u"config"_s, u"empresa"_s), u"Padaria São João"_s);
@@ -122,7 +122,7 @@ TEST_F(IniFileTest, OlderWindows1252FileIsReadAndStaysReadableAfterAWrite) {
 
 // A file with a byte order mark (Notepad's "Unicode" is UTF-16 LE) is read in its form and
 // written back in it, line breaks included.
-TEST_F(IniFileTest, FilesWithAByteOrderMarkKeepTheirForm) {
+TEST_F(IniFileTest, ArquivosComMarcaDeOrdemDeBytesMantemSuaForma) {
     const QString texto = u"[config]\r\nempresa=Padaria São João\r\n"_s;
     const QString depois = u"[config]\r\nempresa=Padaria São João\r\ncnpj=1\r\n"_s;
     struct Caso {
@@ -138,67 +138,67 @@ TEST_F(IniFileTest, FilesWithAByteOrderMarkKeepTheirForm) {
         const auto codificar = [&c](const QString& t) {
             return c.bom + QByteArray(QStringEncoder(c.codificacao).encode(t));
         };
-        writeRaw(codificar(texto));
-        IniFile ini(path());
+        gravarBruto(codificar(texto));
+        IniFile ini(caminho());
         EXPECT_EQ(ini.readString(u"config"_s, u"empresa"_s), u"Padaria São João"_s) << c.nome;
         ini.writeString(u"config"_s, u"cnpj"_s, u"1"_s);
-        EXPECT_EQ(readRaw(), codificar(depois)) << c.nome;
+        EXPECT_EQ(lerBruto(), codificar(depois)) << c.nome;
         EXPECT_EQ(ini.readString(u"config"_s, u"cnpj"_s), u"1"_s) << c.nome;
     }
 }
 
 // The robot stores its state at every tick: a value that is already there is not written.
-TEST_F(IniFileTest, AWriteThatChangesNothingLeavesTheFileAlone) {
-    writeRaw("[config]\r\nroboexe=1\r\nempresa=Loja\r\n");
+TEST_F(IniFileTest, GravacaoQueNaoMudaNadaNaoTocaNoArquivo) {
+    gravarBruto("[config]\r\nroboexe=1\r\nempresa=Loja\r\n");
     const QDateTime antiga(QDate(2020, 1, 2), QTime(3, 4, 5));
     {
-        QFile f(path());
+        QFile f(caminho());
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         ASSERT_TRUE(f.setFileTime(antiga, QFileDevice::FileModificationTime));
     }
     const auto inode = [this] { // a new file renamed over it would have another
         struct stat estado {};
-        return ::stat(QFile::encodeName(path()).constData(), &estado) == 0 ? estado.st_ino : 0;
+        return ::stat(QFile::encodeName(caminho()).constData(), &estado) == 0 ? estado.st_ino : 0;
     };
     const auto antes = inode();
-    IniFile ini(path());
+    IniFile ini(caminho());
     ini.writeBool(u"CONFIG"_s, u"RoboExe"_s, true);
     ini.writeString(u"config"_s, u"empresa"_s, u"Loja"_s);
-    EXPECT_EQ(QFileInfo(path()).lastModified(), antiga);
+    EXPECT_EQ(QFileInfo(caminho()).lastModified(), antiga);
     EXPECT_EQ(inode(), antes);
     ini.writeBool(u"config"_s, u"roboexe"_s, false);
-    EXPECT_EQ(readRaw(), "[config]\r\nroboexe=0\r\nempresa=Loja\r\n");
+    EXPECT_EQ(lerBruto(), "[config]\r\nroboexe=0\r\nempresa=Loja\r\n");
 }
 
-TEST_F(IniFileTest, OwnerOnlyFileIsNarrowedAtEveryWrite) {
-    writeRaw("[config]\nsenha=x\n");
-    QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                      QFile::ReadOther);
-    IniFile ini(path());
+TEST_F(IniFileTest, ArquivoSoDoDonoEhRestritoACadaGravacao) {
+    gravarBruto("[config]\nsenha=x\n");
+    QFile::setPermissions(caminho(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                         QFile::ReadOther);
+    IniFile ini(caminho());
     ini.setOwnerOnly(true);
     ini.writeString(u"config"_s, u"senha"_s, u"y"_s);
-    EXPECT_EQ(QFile::permissions(path()) & (QFile::ReadGroup | QFile::ReadOther), 0);
+    EXPECT_EQ(QFile::permissions(caminho()) & (QFile::ReadGroup | QFile::ReadOther), 0);
     EXPECT_EQ(ini.readString(u"config"_s, u"senha"_s), u"y"_s);
 }
 
-TEST_F(IniFileTest, ValueWithLineBreakIsRefusedAndFileUntouched) {
-    IniFile ini(path());
+TEST_F(IniFileTest, ValorComQuebraDeLinhaEhRecusadoEArquivoIntacto) {
+    IniFile ini(caminho());
     ini.writeString(u"config"_s, u"corpoEmail"_s, u"a#13#10b"_s);
     EXPECT_THROW(ini.writeString(u"config"_s, u"corpoEmail"_s, u"a\r\nb"_s), AppError);
     EXPECT_EQ(ini.readString(u"config"_s, u"corpoEmail"_s), u"a#13#10b"_s);
 }
 
-TEST_F(IniFileTest, UnwritableFileRaisesWithThePathAndTheSystemsReason) {
+TEST_F(IniFileTest, ArquivoSemPermissaoLevantaComOCaminhoEAMotivoDoSistema) {
     // A folder where the file should be cannot be written even by root.
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(u"quarvel.ini"_s));
-    IniFile ini(path());
+    IniFile ini(caminho());
     EXPECT_EQ(ini.readString(u"FB"_s, u"Database"_s, u"x"_s), u"x"_s);
     try {
         ini.writeString(u"FB"_s, u"Database"_s, u"/dados/erp.fdb"_s);
         FAIL() << "write should fail";
     } catch (const AppError& e) {
-        EXPECT_EQ(e.message(), u"Não foi possível gravar o arquivo de configurações "_s + path() +
-                                   u": "_s + qt_error_string(EISDIR));
+        EXPECT_EQ(e.message(), u"Não foi possível gravar o arquivo de configurações "_s +
+                                   caminho() + u": "_s + qt_error_string(EISDIR));
     }
 }
 

@@ -16,7 +16,7 @@ QString DescriptografarNumero(const QString& g) {
 }
 } // namespace
 
-TEST(Embaralhamento, KnownFormsAndRoundTrip) {
+TEST(Embaralhamento, FormasConhecidasEIdaEVolta) {
     EXPECT_EQ(CriptografarNumero(QString()), QString());
     EXPECT_EQ(CriptografarNumero(u"1"_s), u"Ag=="_s); // '1' ^ '3' = 0x02
     const QString senhas[] = {u"senha123"_s,      u"çãõ€ 😀"_s,
@@ -29,7 +29,7 @@ TEST(Embaralhamento, KnownFormsAndRoundTrip) {
     }
 }
 
-TEST(Embaralhamento, LineBreakAfterEvery76CharactersAlsoAtTheEnd) {
+TEST(Embaralhamento, QuebraDeLinhaACada76CaracteresTambemNoFim) {
     const QString de57 = CriptografarNumero(QString(57, u'a'));
     EXPECT_EQ(de57.size(), 78);
     EXPECT_TRUE(de57.endsWith(u"\r\n"_s));
@@ -40,23 +40,23 @@ TEST(Embaralhamento, LineBreakAfterEvery76CharactersAlsoAtTheEnd) {
     EXPECT_EQ(de58.size(), 76 + 2 + 4);
 }
 
-TEST(Embaralhamento, AnyStoredTextUnscramblesWithoutError) {
+TEST(Embaralhamento, QualquerTextoGravadoDesembaralhaSemErro) {
     // Line breaks and characters outside the alphabet are skipped; broken UTF-8 gives U+FFFD.
     EXPECT_EQ(DescriptografarNumero(u"A\r\ng=\n="_s), u"1"_s);
     EXPECT_EQ(DescriptografarNumero(u"/w=="_s), QString(QChar(0xFFFD ^ u'3')));
     EXPECT_NO_THROW(DescriptografarNumero(u"!!! não é base64 ###"_s));
 }
 
-TEST(Embaralhamento, OtherKeyOtherFormAndAnEmptyKeyChangesNothing) {
+TEST(Embaralhamento, OutraChaveOutraFormaEChaveVaziaNaoMudaNada) {
     EXPECT_NE(::CriptografarNumero(u"senha"_s, u"7"_s), CriptografarNumero(u"senha"_s));
     EXPECT_EQ(::DescriptografarNumero(::CriptografarNumero(u"senha"_s, u"7"_s), u"7"_s),
               u"senha"_s);
     EXPECT_EQ(::CriptografarNumero(u"1"_s, QString()), u"MQ=="_s);
 }
 
-TEST(CnpjRevenda, RemovesPunctuationAndCurrencyWithoutRegardToCase) {
+TEST(CnpjRevenda, RemovePontuacaoEMoedaSemDistinguirMaiusculas) {
     struct Caso {
-        QString typed, cleaned;
+        QString digitado, limpo;
     } casos[] = {
         {u"12.345.678/0001-90"_s, u"12345678000190"_s},
         {u"R$ 12"_s, u"12"_s},
@@ -69,5 +69,5 @@ TEST(CnpjRevenda, RemovesPunctuationAndCurrencyWithoutRegardToCase) {
         {u"abc#1"_s, u"abc#1"_s},
     };
     for (const Caso& c : casos)
-        EXPECT_EQ(removechr2(c.typed), c.cleaned) << c.typed.toStdString();
+        EXPECT_EQ(removechr2(c.digitado), c.limpo) << c.digitado.toStdString();
 }

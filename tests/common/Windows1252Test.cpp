@@ -4,18 +4,18 @@
 
 using namespace Qt::StringLiterals;
 
-TEST(Windows1252, RoundTripOfEveryByte) {
-    QByteArray all;
+TEST(Windows1252, IdaEVoltaDeCadaByte) {
+    QByteArray todos;
     for (int b = 0; b < 256; ++b)
-        all.append(char(b));
-    const QString text = Windows1252::decode(all);
-    ASSERT_EQ(text.size(), 256);
-    EXPECT_EQ(text[0x80], QChar(0x20AC)); // euro sign
-    EXPECT_EQ(text[0xE7], u'ç');
-    EXPECT_EQ(Windows1252::encode(text), all);
+        todos.append(char(b));
+    const QString texto = Windows1252::decode(todos);
+    ASSERT_EQ(texto.size(), 256);
+    EXPECT_EQ(texto[0x80], QChar(0x20AC)); // euro sign
+    EXPECT_EQ(texto[0xE7], u'ç');
+    EXPECT_EQ(Windows1252::encode(texto), todos);
 }
 
-TEST(Windows1252, CharactersWithoutAFormTakeOneByteEach) {
+TEST(Windows1252, CaracteresSemFormaOcupamUmByteCada) {
     // A CJK letter, an emoji (two UTF-16 units) and a Greek letter: one '?' each.
     EXPECT_EQ(Windows1252::encode(u"a中😀Ωç"_s), QByteArray("a???\xE7"));
     EXPECT_EQ(Windows1252::encode(u"—“x”"_s), QByteArray("\x97\x93x\x94"));

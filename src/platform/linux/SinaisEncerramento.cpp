@@ -35,7 +35,7 @@ extern "C" void aoReceberSinal(int sinal) {
 
 } // namespace
 
-SinaisEncerramento::SinaisEncerramento(QObject* parent) : QObject(parent) {}
+SinaisEncerramento::SinaisEncerramento(QObject* pai) : QObject(pai) {}
 
 SinaisEncerramento::~SinaisEncerramento() {
     if (!m_instalado) return;

@@ -8,7 +8,7 @@
 #include <cstring>
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    QCoreApplication aplicativo(argc, argv);
     const bool teimoso = argc > 1 && std::strcmp(argv[1], "teimoso") == 0;
     SinaisEncerramento sinais;
     QObject::connect(&sinais, &SinaisEncerramento::encerramentoPedido, [teimoso](int sinal) {
@@ -19,5 +19,5 @@ int main(int argc, char** argv) {
     if (!sinais.instalar()) return 2;
     std::puts("pronto");
     std::fflush(stdout);
-    return app.exec();
+    return aplicativo.exec();
 }

@@ -6,18 +6,18 @@
 // user's runtime folder (a private folder of the user in the temporary folder when there is
 // none). The system drops the lock
 // when the process ends, however it ends, so a crashed copy never blocks the next start.
-class SingleInstance {
+class InstanciaUnica {
 public:
-    explicit SingleInstance(const QString& name);
-    ~SingleInstance();
-    SingleInstance(const SingleInstance&) = delete;
-    SingleInstance& operator=(const SingleInstance&) = delete;
+    explicit InstanciaUnica(const QString& nome);
+    ~InstanciaUnica();
+    InstanciaUnica(const InstanciaUnica&) = delete;
+    InstanciaUnica& operator=(const InstanciaUnica&) = delete;
 
     // True when this process holds the lock; false when another copy holds it or the lock
     // file cannot be made, both of which mean "do not start".
-    bool acquire();
+    bool adquirir();
 
 private:
-    QString m_lockPath;
+    QString m_caminhoTrava;
     int m_fd = -1;
 };

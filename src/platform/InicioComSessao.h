@@ -5,7 +5,7 @@
 // Start with the session: the desktop's autostart entry "Quarvel.desktop" in the user's
 // autostart folder ($XDG_CONFIG_HOME/autostart, else ~/.config/autostart), whose Exec line
 // starts the program hidden in the notification area: the quoted executable path, then /tray.
-namespace Autostart {
+namespace InicioComSessao {
 
 enum class Resultado {
     Feito,             // written or deleted
@@ -24,4 +24,4 @@ Resultado remover();
 // The Exec value for `executavel` as the desktop-entry rules want it quoted.
 QString linhaExec(const QString& executavel);
 
-} // namespace Autostart
+} // namespace InicioComSessao

@@ -1,4 +1,4 @@
-#include "Autostart.h"
+#include "InicioComSessao.h"
 
 #include "AppError.h"
 
@@ -9,7 +9,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace Autostart {
+namespace InicioComSessao {
 
 namespace {
 
@@ -59,4 +59,4 @@ Resultado remover() {
     return Resultado::Feito;
 }
 
-} // namespace Autostart
+} // namespace InicioComSessao
