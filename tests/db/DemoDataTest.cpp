@@ -2,8 +2,8 @@
 // shop's (valid codes, recent purchases for the robot, an emitter with its logo).
 #include "DemoData.h"
 
+#include "CatalogoDemo.h"
 #include "Database.h"
-#include "DemoCatalog.h"
 #include "TestDatabases.h"
 
 #include <QSet>

@@ -29,14 +29,14 @@ struct Summary {
 // the footer parameter row (when the database has none), the suppliers (when none), then the
 // products, purchase invoices and sales. Ids continue after the highest ones present and
 // the generators are moved past them. Throws AppError.
-Summary fillErp(const QSqlDatabase& erp, const Options& options);
+Summary fillErp(const QSqlDatabase& erp, const Options& opcoes);
 
 // Writes cloud rows for the demo reseller into `tributos`: about seven in ten ERP products
 // with a barcode of 13 or more characters, some with tax data that differ from the ERP's
 // (so the apply has something to do). The IBS/CBS columns are filled when the table has
 // them. Rows already there (same reseller, regime and barcode) are updated. Returns the
 // number of rows written. Throws AppError.
-int fillCloud(const QSqlDatabase& erp, const QSqlDatabase& cloud, const Options& options,
-              const QString& resellerCnpj);
+int fillCloud(const QSqlDatabase& erp, const QSqlDatabase& nuvem, const Options& opcoes,
+              const QString& cnpjRevenda);
 
 } // namespace DemoData

@@ -16,30 +16,30 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::optional<qint64> number(const QCommandLineParser& parser, const QString& option) {
+std::optional<qint64> numeroOpcao(const QCommandLineParser& leitor, const QString& opcao) {
     bool ok = false;
-    const qint64 value = parser.value(option).toLongLong(&ok);
-    if (!ok || value < 0) return std::nullopt;
-    return value;
+    const qint64 valor = leitor.value(opcao).toLongLong(&ok);
+    if (!ok || valor < 0) return std::nullopt;
+    return valor;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    QCoreApplication aplicativo(argc, argv);
     QCoreApplication::setApplicationName(u"quarvel-demodata"_s);
-    QTextStream out(stdout);
-    QTextStream err(stderr);
+    QTextStream saida(stdout);
+    QTextStream erro(stderr);
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
+    QCommandLineParser leitor;
+    leitor.setApplicationDescription(
         u"Cria (ou completa) um banco Firebird do ERP com dados de demonstração "
         u"determinísticos: as mesmas opções geram sempre os mesmos dados."_s);
-    parser.addHelpOption();
-    const QString cloudPasswordDefault = qEnvironmentVariableIsSet("QUARVEL_CLOUD_PASSWORD")
-                                             ? qEnvironmentVariable("QUARVEL_CLOUD_PASSWORD")
-                                             : u"quarvel"_s;
-    parser.addOptions({
+    leitor.addHelpOption();
+    const QString senhaNuvemPadrao = qEnvironmentVariableIsSet("QUARVEL_CLOUD_PASSWORD")
+                                         ? qEnvironmentVariable("QUARVEL_CLOUD_PASSWORD")
+                                         : u"quarvel"_s;
+    leitor.addOptions({
         {{u"d"_s, u"database"_s},
          u"Arquivo do banco do ERP (criado quando não existe)."_s,
          u"arquivo"_s},
@@ -59,73 +59,73 @@ int main(int argc, char** argv) {
         {u"cloud-database"_s, u"Banco da nuvem (padrão quarvel)."_s, u"banco"_s, u"quarvel"_s},
         {u"cloud-user"_s, u"Usuário da nuvem (padrão quarvel)."_s, u"usuario"_s, u"quarvel"_s},
         {u"cloud-password"_s, u"Senha da nuvem (padrão: $QUARVEL_CLOUD_PASSWORD ou quarvel)."_s,
-         u"senha"_s, cloudPasswordDefault},
+         u"senha"_s, senhaNuvemPadrao},
         {u"reseller-cnpj"_s, u"CNPJ da revenda nas linhas da nuvem (padrão 11444777000161)."_s,
          u"cnpj"_s, u"11444777000161"_s},
     });
-    parser.process(app);
+    leitor.process(aplicativo);
 
-    const QString database = parser.value(u"database"_s);
-    if (database.isEmpty()) {
-        err << "Informe o arquivo do banco com --database.\n";
+    const QString banco = leitor.value(u"database"_s);
+    if (banco.isEmpty()) {
+        erro << "Informe o arquivo do banco com --database.\n";
         return 2;
     }
-    DemoData::Options options;
-    const auto products = number(parser, u"products"_s);
-    const auto purchases = number(parser, u"purchases"_s);
-    const auto sales = number(parser, u"sales"_s);
-    const auto seed = number(parser, u"seed"_s);
-    const auto port = number(parser, u"cloud-port"_s);
-    if (!products || !purchases || !sales || !seed || !port || *products > 10'000'000 ||
-        *purchases > 10'000'000 || *sales > 10'000'000 || *port > 65535) {
-        err << "Quantidades, semente e porta devem ser números inteiros não negativos.\n";
+    DemoData::Options opcoes;
+    const auto produtos = numeroOpcao(leitor, u"products"_s);
+    const auto compras = numeroOpcao(leitor, u"purchases"_s);
+    const auto vendas = numeroOpcao(leitor, u"sales"_s);
+    const auto semente = numeroOpcao(leitor, u"seed"_s);
+    const auto porta = numeroOpcao(leitor, u"cloud-port"_s);
+    if (!produtos || !compras || !vendas || !semente || !porta || *produtos > 10'000'000 ||
+        *compras > 10'000'000 || *vendas > 10'000'000 || *porta > 65535) {
+        erro << "Quantidades, semente e porta devem ser números inteiros não negativos.\n";
         return 2;
     }
-    options.products = int(*products);
-    options.purchases = int(*purchases);
-    options.sales = int(*sales);
-    options.seed = quint64(*seed);
-    if (parser.isSet(u"today"_s)) {
-        options.today = QDate::fromString(parser.value(u"today"_s), Qt::ISODate);
-        if (!options.today.isValid()) {
-            err << "Data inválida em --today (use AAAA-MM-DD): " << parser.value(u"today"_s)
-                << "\n";
+    opcoes.products = int(*produtos);
+    opcoes.purchases = int(*compras);
+    opcoes.sales = int(*vendas);
+    opcoes.seed = quint64(*semente);
+    if (leitor.isSet(u"today"_s)) {
+        opcoes.today = QDate::fromString(leitor.value(u"today"_s), Qt::ISODate);
+        if (!opcoes.today.isValid()) {
+            erro << "Data inválida em --today (use AAAA-MM-DD): " << leitor.value(u"today"_s)
+                 << "\n";
             return 2;
         }
     }
 
     try {
-        QElapsedTimer timer;
-        timer.start();
-        const QString user = parser.value(u"user"_s);
-        const QString password = parser.value(u"password"_s);
+        QElapsedTimer cronometro;
+        cronometro.start();
+        const QString usuario = leitor.value(u"user"_s);
+        const QString senha = leitor.value(u"password"_s);
         // The cloud connection first: a wrong cloud setting must not leave the ERP half done.
-        QSqlDatabase cloud;
-        if (parser.isSet(u"cloud"_s)) {
-            cloud = Database::openMySql(u"nuvem"_s, parser.value(u"cloud-host"_s), int(*port),
-                                        parser.value(u"cloud-database"_s),
-                                        parser.value(u"cloud-user"_s),
-                                        parser.value(u"cloud-password"_s));
+        QSqlDatabase nuvem;
+        if (leitor.isSet(u"cloud"_s)) {
+            nuvem = Database::openMySql(u"nuvem"_s, leitor.value(u"cloud-host"_s), int(*porta),
+                                        leitor.value(u"cloud-database"_s),
+                                        leitor.value(u"cloud-user"_s),
+                                        leitor.value(u"cloud-password"_s));
         }
-        if (!QFileInfo::exists(database)) {
-            createFirebirdDatabase(database, user, password, {parser.value(u"schema"_s)});
-            out << "Banco criado: " << database << "\n";
+        if (!QFileInfo::exists(banco)) {
+            createFirebirdDatabase(banco, usuario, senha, {leitor.value(u"schema"_s)});
+            saida << "Banco criado: " << banco << "\n";
         }
-        const QSqlDatabase erp = Database::openFirebird(u"erp"_s, database, user, password);
-        const DemoData::Summary summary = DemoData::fillErp(erp, options);
-        out << "Produtos: " << summary.products << " (" << summary.identifiers
-            << " identificadores)\n"
-            << "Notas de compra: " << summary.purchases << " (" << summary.purchaseItems
-            << " itens)\n"
-            << "Vendas NFC-e: " << summary.sales << " (" << summary.saleItems << " itens)\n";
-        if (cloud.isValid()) {
-            const int rows =
-                DemoData::fillCloud(erp, cloud, options, parser.value(u"reseller-cnpj"_s));
-            out << "Linhas na nuvem: " << rows << "\n";
+        const QSqlDatabase erp = Database::openFirebird(u"erp"_s, banco, usuario, senha);
+        const DemoData::Summary resumo = DemoData::fillErp(erp, opcoes);
+        saida << "Produtos: " << resumo.products << " (" << resumo.identifiers
+              << " identificadores)\n"
+              << "Notas de compra: " << resumo.purchases << " (" << resumo.purchaseItems
+              << " itens)\n"
+              << "Vendas NFC-e: " << resumo.sales << " (" << resumo.saleItems << " itens)\n";
+        if (nuvem.isValid()) {
+            const int linhas =
+                DemoData::fillCloud(erp, nuvem, opcoes, leitor.value(u"reseller-cnpj"_s));
+            saida << "Linhas na nuvem: " << linhas << "\n";
         }
-        out << "Tempo: " << timer.elapsed() / 1000.0 << " s\n";
+        saida << "Tempo: " << cronometro.elapsed() / 1000.0 << " s\n";
     } catch (const AppError& e) {
-        err << e.message() << "\n";
+        erro << e.message() << "\n";
         return 1;
     }
     return 0;

@@ -1,4 +1,4 @@
-#include "DemoCatalog.h"
+#include "CatalogoDemo.h"
 
 #include <QtGlobal>
 #include <array>
@@ -9,14 +9,13 @@ namespace {
 
 // Fiscal profiles: full taxation, tax substitution (ST), single-phase PIS/COFINS, basic food
 // basket and exempt fresh produce.
-constexpr FiscalProfile tributado{"T18", "000", "102", "5102", "5102", "01", 1.65, 7.6, "000001"};
-constexpr FiscalProfile tributado12{"T12", "000", "102", "5102", "5102", "01", 1.65, 7.6, "000001"};
-constexpr FiscalProfile substituicao{"F00", "060", "500", "5405",  "5405",
-                                     "01",  1.65,  7.6,   "000001"};
-constexpr FiscalProfile monofasico{"F00", "060", "500", "5405", "5405", "04", 0.0, 0.0, "620001"};
-constexpr FiscalProfile cestaBasica{"T07", "020", "102", "5102", "5102", "06", 0.0, 0.0, "200003"};
-constexpr FiscalProfile hortifruti{"I00", "040", "103", "5102", "5102", "06", 0.0, 0.0, "200003"};
-constexpr FiscalProfile higiene{"F00", "060", "500", "5405", "5405", "04", 0.0, 0.0, "200035"};
+constexpr PerfilFiscal tributado{"T18", "000", "102", "5102", "5102", "01", 1.65, 7.6, "000001"};
+constexpr PerfilFiscal tributado12{"T12", "000", "102", "5102", "5102", "01", 1.65, 7.6, "000001"};
+constexpr PerfilFiscal substituicao{"F00", "060", "500", "5405", "5405", "01", 1.65, 7.6, "000001"};
+constexpr PerfilFiscal monofasico{"F00", "060", "500", "5405", "5405", "04", 0.0, 0.0, "620001"};
+constexpr PerfilFiscal cestaBasica{"T07", "020", "102", "5102", "5102", "06", 0.0, 0.0, "200003"};
+constexpr PerfilFiscal hortifruti{"I00", "040", "103", "5102", "5102", "06", 0.0, 0.0, "200003"};
+constexpr PerfilFiscal higiene{"F00", "060", "500", "5405", "5405", "04", 0.0, 0.0, "200035"};
 
 constexpr std::array arrozNomes{"ARROZ BRANCO TIPO 1", "ARROZ PARBOILIZADO", "ARROZ INTEGRAL"};
 constexpr std::array arrozMarcas{"CAMIL", "TIO JOÃO", "PRATO FINO", "BLUE VILLE"};
@@ -91,7 +90,7 @@ constexpr std::array pilhaNomes{"PILHA ALCALINA AA", "PILHA ALCALINA AAA", "BATE
 constexpr std::array pilhaMarcas{"DURACELL", "ENERGIZER", "RAYOVAC", "PHILIPS"};
 constexpr std::array pilhaTamanhos{"C/1", "C/2", "C/4"};
 
-const std::array<Category, 20> categoryList{{
+const std::array<Categoria, 20> listaCategorias{{
     {arrozNomes, arrozMarcas, arrozTamanhos, "PCT", "10063021", nullptr, &cestaBasica, 3, 30},
     {feijaoNomes, feijaoMarcas, feijaoTamanhos, "PCT", "07133319", nullptr, &cestaBasica, 4, 18},
     {cafeNomes, cafeMarcas, cafeTamanhos, "PCT", "09012100", "1709600", &tributado, 8, 45},
@@ -118,7 +117,7 @@ const std::array<Category, 20> categoryList{{
     {pilhaNomes, pilhaMarcas, pilhaTamanhos, "UN", "85061019", "1001900", &tributado, 4, 40},
 }};
 
-constexpr std::array suppliers{
+constexpr std::array fornecedores{
     "DISTRIBUIDORA ALIANÇA DE ALIMENTOS LTDA",
     "ATACADÃO PAULISTA COMÉRCIO DE ALIMENTOS LTDA",
     "BEBIDAS SERRA AZUL DISTRIBUIDORA LTDA",
@@ -133,72 +132,72 @@ constexpr std::array suppliers{
     "PAPELARIA E DESCARTÁVEIS RIO BRANCO LTDA",
 };
 
-int digit(const QString& text, qsizetype i) {
-    return text.at(i).digitValue();
+int digito(const QString& texto, qsizetype i) {
+    return texto.at(i).digitValue();
 }
 
 } // namespace
 
-std::span<const Category> categories() {
-    return categoryList;
+std::span<const Categoria> categorias() {
+    return listaCategorias;
 }
-std::span<const char* const> supplierNames() {
-    return suppliers;
-}
-
-double Random::amount(double low, double high, int decimals) {
-    const double scale = std::pow(10.0, decimals);
-    const auto lowUnits = std::int64_t(std::llround(low * scale));
-    const auto highUnits = std::int64_t(std::llround(high * scale));
-    const auto span = std::uint64_t(highUnits - lowUnits + 1);
-    return double(lowUnits + std::int64_t(m_engine() % span)) / scale;
+std::span<const char* const> nomesFornecedores() {
+    return fornecedores;
 }
 
-int gtinCheckDigit(const QString& body) {
-    int sum = 0;
-    for (qsizetype i = 0; i < body.size(); ++i) {
-        const bool weighsThree = (body.size() - 1 - i) % 2 == 0;
-        sum += digit(body, i) * (weighsThree ? 3 : 1);
+double Aleatorio::valor(double baixo, double alto, int decimais) {
+    const double escala = std::pow(10.0, decimais);
+    const auto unidadesBaixo = std::int64_t(std::llround(baixo * escala));
+    const auto unidadesAlto = std::int64_t(std::llround(alto * escala));
+    const auto amplitude = std::uint64_t(unidadesAlto - unidadesBaixo + 1);
+    return double(unidadesBaixo + std::int64_t(m_motor() % amplitude)) / escala;
+}
+
+int gtinCheckDigit(const QString& corpo) {
+    int soma = 0;
+    for (qsizetype i = 0; i < corpo.size(); ++i) {
+        const bool pesaTres = (corpo.size() - 1 - i) % 2 == 0;
+        soma += digito(corpo, i) * (pesaTres ? 3 : 1);
     }
-    return (10 - sum % 10) % 10;
+    return (10 - soma % 10) % 10;
 }
 
-QString cnpjFromBase(const QString& twelveDigits) {
-    QString digits = twelveDigits;
-    for (int round = 0; round < 2; ++round) {
-        int sum = 0;
-        int weight = 2;
-        for (qsizetype i = digits.size() - 1; i >= 0; --i) {
-            sum += digit(digits, i) * weight;
-            weight = weight == 9 ? 2 : weight + 1;
+QString cnpjFromBase(const QString& dozeDigitos) {
+    QString digitos = dozeDigitos;
+    for (int rodada = 0; rodada < 2; ++rodada) {
+        int soma = 0;
+        int peso = 2;
+        for (qsizetype i = digitos.size() - 1; i >= 0; --i) {
+            soma += digito(digitos, i) * peso;
+            peso = peso == 9 ? 2 : peso + 1;
         }
-        const int rest = sum % 11;
-        digits += QString::number(rest < 2 ? 0 : 11 - rest);
+        const int resto = soma % 11;
+        digitos += QString::number(resto < 2 ? 0 : 11 - resto);
     }
     return QStringLiteral("%1.%2.%3/%4-%5")
-        .arg(digits.mid(0, 2), digits.mid(2, 3), digits.mid(5, 3), digits.mid(8, 4),
-             digits.mid(12, 2));
+        .arg(digitos.mid(0, 2), digitos.mid(2, 3), digitos.mid(5, 3), digitos.mid(8, 4),
+             digitos.mid(12, 2));
 }
 
-int accessKeyCheckDigit(const QString& body) {
-    int sum = 0;
-    int weight = 2;
-    for (qsizetype i = body.size() - 1; i >= 0; --i) {
-        sum += digit(body, i) * weight;
-        weight = weight == 9 ? 2 : weight + 1;
+int accessKeyCheckDigit(const QString& corpo) {
+    int soma = 0;
+    int peso = 2;
+    for (qsizetype i = corpo.size() - 1; i >= 0; --i) {
+        soma += digito(corpo, i) * peso;
+        peso = peso == 9 ? 2 : peso + 1;
     }
-    const int dv = 11 - sum % 11;
+    const int dv = 11 - soma % 11;
     return dv >= 10 ? 0 : dv;
 }
 
-int stateCode(const QString& uf) {
-    static const std::array<std::pair<const char*, int>, 27> codes{{
+int codigoUf(const QString& uf) {
+    static const std::array<std::pair<const char*, int>, 27> codigos{{
         {"RO", 11}, {"AC", 12}, {"AM", 13}, {"RR", 14}, {"PA", 15}, {"AP", 16}, {"TO", 17},
         {"MA", 21}, {"PI", 22}, {"CE", 23}, {"RN", 24}, {"PB", 25}, {"PE", 26}, {"AL", 27},
         {"SE", 28}, {"BA", 29}, {"MG", 31}, {"ES", 32}, {"RJ", 33}, {"SP", 35}, {"PR", 41},
         {"SC", 42}, {"RS", 43}, {"MS", 50}, {"MT", 51}, {"GO", 52}, {"DF", 53},
     }};
-    for (const auto& [code, number] : codes) {
+    for (const auto& [code, number] : codigos) {
         if (uf == QLatin1String(code)) return number;
     }
     return 35;

@@ -1,0 +1,91 @@
+// Speed of the demo-data generator: a fresh ERP database filled with N products (the goal is
+// 100,000 products well under a minute), and the database creation alone.
+#include "Database.h"
+#include "DemoData.h"
+#include "FirebirdCreate.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString esquema = QStringLiteral(QUARVEL_DB_DIR "/erp");
+
+void BM_CriarBanco(benchmark::State& estado) {
+    for (auto _ : estado) {
+        QTemporaryDir dir;
+        createFirebirdDatabase(dir.filePath(u"erp.fdb"_s), u"SYSDBA"_s, u"masterkey"_s, {esquema});
+    }
+}
+BENCHMARK(BM_CriarBanco)->Unit(benchmark::kMillisecond);
+
+void BM_PreencherProdutos(benchmark::State& estado) {
+    for (auto _ : estado) {
+        estado.PauseTiming();
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(u"erp.fdb"_s);
+        createFirebirdDatabase(caminho, u"SYSDBA"_s, u"masterkey"_s, {esquema});
+        {
+            const QSqlDatabase db =
+                Database::openFirebird(u"bench"_s, caminho, u"SYSDBA"_s, u"masterkey"_s);
+            DemoData::Options opcoes;
+            opcoes.products = int(estado.range(0));
+            opcoes.purchases = 100;
+            opcoes.sales = 1000;
+            opcoes.today = QDate(2025, 6, 30);
+            estado.ResumeTiming();
+            DemoData::fillErp(db, opcoes);
+            estado.PauseTiming();
+        }
+        Database::close(u"bench"_s);
+        estado.ResumeTiming();
+    }
+    estado.SetItemsProcessed(estado.iterations() * estado.range(0));
+}
+BENCHMARK(BM_PreencherProdutos)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kSecond)->Iterations(1);
+
+// Reading every field of the products as text, as the upload does with its ERP rows.
+void BM_LerProdutosComoTexto(benchmark::State& estado) {
+    QTemporaryDir dir;
+    const QString caminho = dir.filePath(u"erp.fdb"_s);
+    createFirebirdDatabase(caminho, u"SYSDBA"_s, u"masterkey"_s, {esquema});
+    {
+        const QSqlDatabase db =
+            Database::openFirebird(u"leitura"_s, caminho, u"SYSDBA"_s, u"masterkey"_s);
+        DemoData::Options opcoes;
+        opcoes.products = int(estado.range(0));
+        opcoes.purchases = 0;
+        opcoes.sales = 0;
+        DemoData::fillErp(db, opcoes);
+        qint64 campos = 0;
+        for (auto _ : estado) {
+            QSqlQuery q = Database::run(
+                db, u"select est.*, c.cod_class_trib from v_estoque est left join tb_class_trib "
+                    u"c on c.id_class_trib = est.id_class_trib_nfe"_s);
+            const int colunas = q.record().count();
+            while (q.next()) {
+                for (int i = 0; i < colunas; ++i)
+                    benchmark::DoNotOptimize(Database::text(q, i));
+                campos += colunas;
+            }
+        }
+        estado.SetItemsProcessed(campos);
+    }
+    Database::close(u"leitura"_s);
+}
+BENCHMARK(BM_LerProdutosComoTexto)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication aplicativo(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
