@@ -17,7 +17,7 @@ struct Item {
 
 // Invoice items as the database gives them: mostly two-decimal amounts, some with more
 // decimals (prices times quantities), accented text in the codes now and then.
-QList<Item> items() {
+QList<Item> itens() {
     QList<Item> lista;
     for (int i = 0; i < 1024; ++i) {
         const double qtd = (i % 7 == 0) ? 1.0 + i * 0.125 : double(1 + i % 12);
@@ -39,7 +39,7 @@ QString linha54(const Item& it) {
 }
 
 void Reg54(benchmark::State& estado) {
-    const QList<Item> lista = items();
+    const QList<Item> lista = itens();
     qsizetype i = 0;
     for (auto _ : estado) {
         QString linha = linha54(lista[i++ & 1023]);
@@ -52,7 +52,7 @@ BENCHMARK(Reg54)->Iterations(1'000'000);
 
 // The same lines as the bytes the generator writes to the file.
 void Reg54Bytes(benchmark::State& estado) {
-    const QList<Item> lista = items();
+    const QList<Item> lista = itens();
     qsizetype i = 0;
     for (auto _ : estado) {
         QByteArray bytes = Windows1252::encode(linha54(lista[i++ & 1023]));

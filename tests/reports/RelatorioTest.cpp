@@ -127,7 +127,7 @@ TEST_F(RelatorioTest, FalhasDoModeloDizemOQueEstaErrado) {
     }
 }
 
-TEST_F(RelatorioTest, ArquivoDeModeloAusenteEErro) {
+TEST_F(RelatorioTest, ArquivoDeModeloAusenteEhErro) {
     const QString caminho = arquivo(u"relNada.fr3"_s);
     try {
         ModeloRelatorio::carregar(caminho);
@@ -400,7 +400,7 @@ TEST_F(RelatorioTest, ColunasDaPlanilhaTemALarguraDoQueGuardam) {
     EXPECT_LE(larguras.value(u"C"_s), 14);
 }
 
-TEST_F(RelatorioTest, PdfEValidoEPaginasAcompanhamAsLinhas) {
+TEST_F(RelatorioTest, PdfEhValidoEPaginasAcompanhamAsLinhas) {
     const QString curto = arquivo(u"curto.pdf"_s);
     auto relatorio = preparado();
     relatorio->exportarPdf(curto);
@@ -446,7 +446,7 @@ TEST_F(RelatorioTest, ExportacoesRodamNumaThreadDeTrabalho) {
     EXPECT_EQ(ArquivosRelatorio::celulasPlanilha(xlsx).value(u"A6"_s).valor, u"arroz"_s);
 }
 
-TEST_F(RelatorioTest, DestinoSemPermissaoEErroENaoDeixaNada) {
+TEST_F(RelatorioTest, DestinoSemPermissaoEhErroENaoDeixaNada) {
     auto relatorio = preparado();
     const QString ausente = arquivo(u"nao/existe/relatorio"_s);
     EXPECT_THROW(relatorio->exportarPdf(ausente + u".pdf"_s), AppError);

@@ -62,17 +62,17 @@ inline QString chave(const QString& linha) {
 }
 
 inline QStringList chaves(const QStringList& linhas) {
-    QStringList out;
+    QStringList saida;
     for (const QString& l : linhas)
-        out << chave(l);
-    return out;
+        saida << chave(l);
+    return saida;
 }
 
 inline QStringList comChave(const QStringList& linhas, const QString& k) {
-    QStringList out;
+    QStringList saida;
     for (const QString& l : linhas)
-        if (chave(l) == k) out << l;
-    return out;
+        if (chave(l) == k) saida << l;
+    return saida;
 }
 
 inline const QString cnpjCliente = u"22.333.444/0001-05"_s;

@@ -43,7 +43,7 @@ void esperarLinha(const QString& obtido, const QString& esperado) {
 }
 
 // Field `largura` at `posicao` (from 1) of a line.
-QString at(const QString& linha, int posicao, int largura) {
+QString campoEm(const QString& linha, int posicao, int largura) {
     return linha.mid(posicao - 1, largura);
 }
 
@@ -135,8 +135,8 @@ TEST(SintegraValor, IgnoraALocalidadeDoUsuario) {
     QLocale::setDefault(localeQtAntes);
     std::locale::global(localeCxxAntes);
     EXPECT_EQ(valor, u"0000000432150"_s);
-    EXPECT_EQ(at(linha, 24, 13), u"0000001234500"_s);
-    EXPECT_EQ(at(linha, 53, 16), u"0000000000000013"_s);
+    EXPECT_EQ(campoEm(linha, 24, 13), u"0000001234500"_s);
+    EXPECT_EQ(campoEm(linha, 53, 16), u"0000000000000013"_s);
 }
 
 TEST(CamposSintegra, DigitosCorteEPreenchimento) {
@@ -335,44 +335,46 @@ TEST(RegistrosSintegra, TodaLinhaTem126CaracteresE126BytesQualquerQueSejaAEntrad
 
 TEST(RegistrosSintegra, InscricaoEstadualIsentoFicaEmBranco) {
     const QDate d(2024, 3, 1);
-    EXPECT_EQ(
-        at(FmtReg10(u"1"_s, u"ISENTO"_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, d, d), 17,
-           14),
-        brancos(14));
-    EXPECT_EQ(at(FmtReg50(u"1"_s, u"ISENTO"_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, d, 0, 0, 0,
-                          0, 0, 0, u""_s),
-                 17, 14),
+    EXPECT_EQ(campoEm(FmtReg10(u"1"_s, u"ISENTO"_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s,
+                               d, d),
+                      17, 14),
               brancos(14));
-    EXPECT_EQ(at(FmtReg70(u"1"_s, u"ISENTO"_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, d,
-                          0, 0, 0, 0, 0),
-                 17, 14),
+    EXPECT_EQ(campoEm(FmtReg50(u"1"_s, u"ISENTO"_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, d, 0,
+                               0, 0, 0, 0, 0, u""_s),
+                      17, 14),
               brancos(14));
-    EXPECT_EQ(at(FmtReg74(d, u""_s, 0, 0, u"1"_s, u"1"_s, u"ISENTO"_s, u""_s), 66, 14),
+    EXPECT_EQ(campoEm(FmtReg70(u"1"_s, u"ISENTO"_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s,
+                               d, 0, 0, 0, 0, 0),
+                      17, 14),
               brancos(14));
-    EXPECT_EQ(at(FmtReg90Linha(u"1"_s, u"ISENTO"_s, u""_s, 1), 17, 14), brancos(14));
-    EXPECT_EQ(at(FmtReg90Linha(u"1"_s, u"12.345.678-9"_s, u""_s, 1), 17, 14), u"123456789     "_s);
+    EXPECT_EQ(campoEm(FmtReg74(d, u""_s, 0, 0, u"1"_s, u"1"_s, u"ISENTO"_s, u""_s), 66, 14),
+              brancos(14));
+    EXPECT_EQ(campoEm(FmtReg90Linha(u"1"_s, u"ISENTO"_s, u""_s, 1), 17, 14), brancos(14));
+    EXPECT_EQ(campoEm(FmtReg90Linha(u"1"_s, u"12.345.678-9"_s, u""_s, 1), 17, 14),
+              u"123456789     "_s);
 }
 
 TEST(RegistrosSintegra, NumerosDeDocumentoETelefones) {
     const QDate d(2024, 3, 1);
     const auto numero50 = [&](QStringView numero) {
-        return at(FmtReg50(u""_s, u""_s, u""_s, u""_s, u""_s, numero, u""_s, u""_s, d, 0, 0, 0, 0,
-                           0, 0, u""_s),
-                  46, 6);
+        return campoEm(FmtReg50(u""_s, u""_s, u""_s, u""_s, u""_s, numero, u""_s, u""_s, d, 0, 0, 0,
+                                0, 0, 0, u""_s),
+                       46, 6);
     };
     EXPECT_EQ(numero50(u"NF1234567"_s), u"234567"_s);
     EXPECT_EQ(numero50(u"42"_s), u"000042"_s);
     EXPECT_EQ(numero50(u""_s), u"000000"_s);
-    EXPECT_EQ(at(FmtReg70(u""_s, u""_s, u""_s, u""_s, u""_s, u"CT-e 9876543"_s, u""_s, u""_s, u""_s,
-                          d, 0, 0, 0, 0, 0),
-                 46, 6),
+    EXPECT_EQ(campoEm(FmtReg70(u""_s, u""_s, u""_s, u""_s, u""_s, u"CT-e 9876543"_s, u""_s, u""_s,
+                               u""_s, d, 0, 0, 0, 0, 0),
+                      46, 6),
               u"876543"_s);
 
     const QString foneLongo = u"+55 (16) 99876-5432"_s; // 13 digits
-    EXPECT_EQ(at(FmtReg10(u""_s, u""_s, u""_s, u""_s, u""_s, foneLongo, u""_s, u""_s, u""_s, d, d),
-                 98, 10),
-              u"5516998765"_s);
-    EXPECT_EQ(at(FmtReg11(u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, foneLongo), 115, 12),
+    EXPECT_EQ(
+        campoEm(FmtReg10(u""_s, u""_s, u""_s, u""_s, u""_s, foneLongo, u""_s, u""_s, u""_s, d, d),
+                98, 10),
+        u"5516998765"_s);
+    EXPECT_EQ(campoEm(FmtReg11(u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, foneLongo), 115, 12),
               u"551699876543"_s);
 }
 
@@ -400,44 +402,44 @@ TEST(RegistrosSintegra, Registro54EscolheCstOuCsosnEDeixaEmBrancoOCodigoDosItens
     for (const Case& c : cases) {
         const QString linha = FmtReg54(u""_s, u""_s, u""_s, u""_s, u""_s, c.cst, c.csosn, c.numItem,
                                        codigo, 0, 0, 0, 0, 0, 0, 0);
-        EXPECT_EQ(at(linha, 32, 3), c.campoCst) << c.oque;
-        EXPECT_EQ(at(linha, 35, 3), c.campoItem) << c.oque;
-        EXPECT_EQ(at(linha, 38, 14), c.campoCodigo) << c.oque;
+        EXPECT_EQ(campoEm(linha, 32, 3), c.campoCst) << c.oque;
+        EXPECT_EQ(campoEm(linha, 35, 3), c.campoItem) << c.oque;
+        EXPECT_EQ(campoEm(linha, 38, 14), c.campoCodigo) << c.oque;
     }
 }
 
 TEST(RegistrosSintegra, RegrasDosCamposPequenos) {
     // The model of a 60M is its code as text, cut or blank-filled to two places.
-    EXPECT_EQ(at(FmtReg60M(QDate(2024, 3, 5), u""_s, u""_s, u"2D"_s, 0, 0, 0, 0, 0, 0), 35, 2),
+    EXPECT_EQ(campoEm(FmtReg60M(QDate(2024, 3, 5), u""_s, u""_s, u"2D"_s, 0, 0, 0, 0, 0, 0), 35, 2),
               u"2D"_s);
-    EXPECT_EQ(at(FmtReg60M(QDate(2024, 3, 5), u""_s, u""_s, u"2"_s, 0, 0, 0, 0, 0, 0), 35, 2),
+    EXPECT_EQ(campoEm(FmtReg60M(QDate(2024, 3, 5), u""_s, u""_s, u"2"_s, 0, 0, 0, 0, 0, 0), 35, 2),
               u"2 "_s);
     // The sequence of a register 90 is one digit: the leftmost of 10.
     EXPECT_EQ(FmtReg90Linha(u""_s, u""_s, u""_s, 10).at(125), u'1');
     // Month and year of 60R and 61R are their digits.
-    EXPECT_EQ(at(FmtReg60R(u"3/2024"_s, u""_s, u""_s, 0, 0, 0), 4, 6), u"032024"_s);
+    EXPECT_EQ(campoEm(FmtReg60R(u"3/2024"_s, u""_s, u""_s, 0, 0, 0), 4, 6), u"032024"_s);
     // Serie of register 53 is trimmed before it is cut; of register 50 it is not.
-    EXPECT_EQ(at(FmtReg53(u""_s, u""_s, u""_s, u""_s, u"  12"_s, u""_s, u""_s, u""_s, QDate(), 0, 0,
-                          0, u""_s, u""_s),
-                 43, 3),
+    EXPECT_EQ(campoEm(FmtReg53(u""_s, u""_s, u""_s, u""_s, u"  12"_s, u""_s, u""_s, u""_s, QDate(),
+                               0, 0, 0, u""_s, u""_s),
+                      43, 3),
               u"12 "_s);
-    EXPECT_EQ(at(FmtReg50(u""_s, u""_s, u""_s, u""_s, u"  12"_s, u""_s, u""_s, u""_s, QDate(), 0, 0,
-                          0, 0, 0, 0, u""_s),
-                 43, 3),
+    EXPECT_EQ(campoEm(FmtReg50(u""_s, u""_s, u""_s, u""_s, u"  12"_s, u""_s, u""_s, u""_s, QDate(),
+                               0, 0, 0, 0, 0, 0, u""_s),
+                      43, 3),
               u"  1"_s);
     // A description of register 75 is trimmed; its code is not.
     const QString r75 =
         FmtReg75(QDate(), QDate(), u" A1"_s, u""_s, u"\t Arroz \r\n"_s, u"KG"_s, 0, 0, 0, 0);
-    EXPECT_EQ(at(r75, 19, 14), u" A1"_s + brancos(11));
-    EXPECT_EQ(at(r75, 41, 53), u"Arroz"_s + brancos(48));
+    EXPECT_EQ(campoEm(r75, 19, 14), u" A1"_s + brancos(11));
+    EXPECT_EQ(campoEm(r75, 41, 53), u"Arroz"_s + brancos(48));
     // An NCM without digits is blank.
-    EXPECT_EQ(at(r75, 33, 8), brancos(8));
+    EXPECT_EQ(campoEm(r75, 33, 8), brancos(8));
 }
 
 TEST(RegistrosSintegra, DatasQueOArquivoNaoComportaSaoADataOrigem) {
     const auto date10 = [](QDate d) {
-        return at(FmtReg10(u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, d, d),
-                  108, 8);
+        return campoEm(
+            FmtReg10(u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, d, d), 108, 8);
     };
     EXPECT_EQ(date10(QDate(1899, 12, 30)), u"18991230"_s);
     EXPECT_EQ(date10(QDate()), u"18991230"_s);

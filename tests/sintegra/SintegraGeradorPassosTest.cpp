@@ -48,11 +48,11 @@ TEST_F(SintegraPassosTest, MesDosResumos60R) {
         itemCupom(id, id, 1, 10 * id, id, 1);
     }
     const auto codigos = [&](QDate di, QDate df) {
-        QStringList out;
+        QStringList saida;
         for (const QString& l : comChave(gerar(TSintegraOpcoes(), di, df).linhas, u"60R"_s))
-            out << l.mid(3, 6) + u':' + l.mid(9, 14).trimmed();
-        out.sort();
-        return out;
+            saida << l.mid(3, 6) + u':' + l.mid(9, 14).trimmed();
+        saida.sort();
+        return saida;
     };
     // January alone: Firebird would read "01/2/2024" as 2 January; February stays out.
     EXPECT_EQ(codigos(dia(1, 1), dia(31, 1)), QStringList{u"012024:10"_s});

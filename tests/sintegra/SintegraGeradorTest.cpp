@@ -253,12 +253,12 @@ TEST_F(SintegraGeradorTest, DataDeAutorizacaoSelecionaEDataAsNotas) {
     const auto datas = [&](bool autorizacao, QDate di, QDate df) {
         TSintegraOpcoes op;
         op.FiltrarPorAutorizacao = autorizacao;
-        QStringList out;
+        QStringList saida;
         const Gerado g = gerar(op, di, df);
         for (const QString& l : comChave(g.linhas, u"50"_s))
-            out << l.mid(45, 6) + u'@' + l.mid(30, 8);
-        out << QString::number(comChave(g.linhas, u"54"_s).size());
-        return out;
+            saida << l.mid(45, 6) + u'@' + l.mid(30, 8);
+        saida << QString::number(comChave(g.linhas, u"54"_s).size());
+        return saida;
     };
     EXPECT_EQ(datas(true, dia(1), dia(31)), (QStringList{u"004567@20240304"_s, u"000123@20240305"_s,
                                                          u"000301@20240320"_s, u"4"_s}));
@@ -290,17 +290,17 @@ TEST_F(SintegraGeradorTest, PeriodoPegaSeuPrimeiroEUltimoDiaQuaisquerQueSejamAsH
     op.Tipo60R = false;
 
     const auto numeros = [](const Gerado& g) {
-        QStringList out;
+        QStringList saida;
         for (const QString& l : g.linhas) {
             const QString k = chave(l);
             if (k == u"50" || k == u"54" || k == u"70")
-                out << k + u':' + l.mid(k == u"54" ? 21 : 45, 6);
-            if (k == u"61") out << k + u':' + l.mid(45, 12);
-            if (k == u"60M") out << k + u':' + l.mid(36, 6);
-            if (k == u"60D" || k == u"88DV") out << k + u':' + l.mid(k == u"60D" ? 3 : 18, 8);
+                saida << k + u':' + l.mid(k == u"54" ? 21 : 45, 6);
+            if (k == u"61") saida << k + u':' + l.mid(45, 12);
+            if (k == u"60M") saida << k + u':' + l.mid(36, 6);
+            if (k == u"60D" || k == u"88DV") saida << k + u':' + l.mid(k == u"60D" ? 3 : 18, 8);
         }
-        out.sort();
-        return out;
+        saida.sort();
+        return saida;
     };
     QStringList esperado{
         u"50:004567"_s,     u"50:000123"_s,       u"50:000011"_s,       u"50:000012"_s,

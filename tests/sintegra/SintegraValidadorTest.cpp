@@ -12,14 +12,14 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A line of `tamanho` bytes that begins with `inicio`.
-QByteArray line(QByteArray inicio, int tamanho = 126) {
+QByteArray linhaDeTeste(QByteArray inicio, int tamanho = 126) {
     inicio.resize(tamanho, ' ');
     return inicio;
 }
 
 // A register 90 with its totals area.
 QByteArray reg90(const QByteArray& totais, char sequencia = '1') {
-    return line("90" + QByteArray(28, '0') + totais, 125) + sequencia;
+    return linhaDeTeste("90" + QByteArray(28, '0') + totais, 125) + sequencia;
 }
 
 QByteArray juntar(const QList<QByteArray>& linhas, const QByteArray& brk = "\r\n") {
@@ -29,8 +29,8 @@ QByteArray juntar(const QList<QByteArray>& linhas, const QByteArray& brk = "\r\n
     return tudo;
 }
 
-const QByteArray r10 = line("10");
-const QByteArray r11 = line("11");
+const QByteArray r10 = linhaDeTeste("10");
+const QByteArray r11 = linhaDeTeste("11");
 const QByteArray r90 = reg90("9900000003");
 
 class SintegraValidadorTest : public ::testing::Test {
@@ -64,7 +64,7 @@ TEST_F(SintegraValidadorTest, ArquivosPequenos) {
     };
     const Case cases[] = {
         {"a sound file",
-         juntar({r10, r11, line("50"), line("54"), r90}),
+         juntar({r10, r11, linhaDeTeste("50"), linhaDeTeste("54"), r90}),
          {},
          u"Linhas: 5 | Tipos: 10=1 11=1 50=1 54=1 90=1 | Totais90=9900000003"_s},
         {"empty", "", {vazio, so10, so11, sem90}, u"Linhas: 0 | Tipos: "_s},
@@ -77,7 +77,7 @@ TEST_F(SintegraValidadorTest, ArquivosPequenos) {
          {u"Linha 4 vazia."_s, fim90},
          u"Linhas: 4 | Tipos: 10=1 11=1 90=1 | Totais90=9900000003"_s},
         {"lines of 125 and 127",
-         juntar({r10, line("11", 125), line("50", 127), r90}),
+         juntar({r10, linhaDeTeste("11", 125), linhaDeTeste("50", 127), r90}),
          {u"Linha 2 com tamanho 125 (esperado 126)."_s,
           u"Linha 3 com tamanho 127 (esperado 126)."_s},
          u"Linhas: 4 | Tipos: 10=1 11=1 50=1 90=1 | Totais90=9900000003"_s},
@@ -90,17 +90,18 @@ TEST_F(SintegraValidadorTest, ArquivosPequenos) {
          {so10},
          u"Linhas: 4 | Tipos: 10=2 11=1 90=1 | Totais90=9900000003"_s},
         {"no 11, begins elsewhere",
-         juntar({line("50"), r10, r90}),
+         juntar({linhaDeTeste("50"), r10, r90}),
          {so11, inicio10},
          u"Linhas: 3 | Tipos: 50=1 10=1 90=1 | Totais90=9900000003"_s},
         {"register keys",
-         juntar({r10, r11, line("88EAN"), line("88DV"), line("88X"), line("60A"), line("60M"),
-                 line("60D"), line("60R"), line("61R"), line("61"), line("88EAX"), r90}),
+         juntar({r10, r11, linhaDeTeste("88EAN"), linhaDeTeste("88DV"), linhaDeTeste("88X"),
+                 linhaDeTeste("60A"), linhaDeTeste("60M"), linhaDeTeste("60D"), linhaDeTeste("60R"),
+                 linhaDeTeste("61R"), linhaDeTeste("61"), linhaDeTeste("88EAX"), r90}),
          {},
          u"Linhas: 13 | Tipos: 10=1 11=1 88EAN=2 88DV=1 88=1 60A=1 60M=1 60D=1 60R=1 61R=1 61=1 "
          "90=1 | Totais90=9900000003"_s},
         {"key letter case counts",
-         juntar({r10, r11, line("6r"), line("6R"), r90}),
+         juntar({r10, r11, linhaDeTeste("6r"), linhaDeTeste("6R"), r90}),
          {},
          u"Linhas: 5 | Tipos: 10=1 11=1 6r=1 6R=1 90=1 | Totais90=9900000003"_s},
         {"the last of several 90s",
@@ -108,7 +109,7 @@ TEST_F(SintegraValidadorTest, ArquivosPequenos) {
          {},
          u"Linhas: 4 | Tipos: 10=1 11=1 90=2 | Totais90=9900000005"_s},
         {"other lines in any order",
-         juntar({r10, line("75"), r11, line("54"), line("50"), r90}),
+         juntar({r10, linhaDeTeste("75"), r11, linhaDeTeste("54"), linhaDeTeste("50"), r90}),
          {},
          u"Linhas: 6 | Tipos: 10=1 75=1 11=1 54=1 50=1 90=1 | Totais90=9900000003"_s},
         {"LF only",
@@ -126,15 +127,16 @@ TEST_F(SintegraValidadorTest, ArquivosPequenos) {
         {"no line break at all", r10, {so11, sem90, fim90}, u"Linhas: 1 | Tipos: 10=1 "_s},
         // One byte per character: "é" as Windows-1252 fits, as UTF-8 it takes two.
         {"Windows-1252 text",
-         juntar({r10, line("11Jos\xE9"), line("50Jos\xE9").replace("\xE9", "\xC3\xA9"), r90}),
+         juntar({r10, linhaDeTeste("11Jos\xE9"),
+                 linhaDeTeste("50Jos\xE9").replace("\xE9", "\xC3\xA9"), r90}),
          {u"Linha 3 com tamanho 127 (esperado 126)."_s},
          u"Linhas: 4 | Tipos: 10=1 11=1 50=1 90=1 | Totais90=9900000003"_s},
         {"key of Windows-1252 letters",
-         juntar({r10, r11, line("\xC7\x80"), r90}),
+         juntar({r10, r11, linhaDeTeste("\xC7\x80"), r90}),
          {},
          u"Linhas: 4 | Tipos: 10=1 11=1 Ç€=1 90=1 | Totais90=9900000003"_s},
         {"keys are shown as they stand",
-         juntar({r10, r11, line("%1"), line("%2"), r90}),
+         juntar({r10, r11, linhaDeTeste("%1"), linhaDeTeste("%2"), r90}),
          {},
          u"Linhas: 5 | Tipos: 10=1 11=1 %1=1 %2=1 90=1 | Totais90=9900000003"_s},
         {"a line of one character",
@@ -184,8 +186,8 @@ TEST_F(SintegraValidadorTest, ErrosDeLinhaAlemDoLimiteSaoContados) {
 
 // The validator must give the same result however its input is cut into pieces.
 TEST(SintegraValidadorPedacos, TodoCorteDaOMesmoResultado) {
-    const QByteArray conteudo =
-        r10 + "\r\n" + r11 + "\r" + line("50", 20) + "\n\r\n" + "\r" + reg90("9900000006") + "\r";
+    const QByteArray conteudo = r10 + "\r\n" + r11 + "\r" + linhaDeTeste("50", 20) + "\n\r\n" +
+                                "\r" + reg90("9900000006") + "\r";
     TSintegraValidador inteiro;
     inteiro.Acrescentar(conteudo);
     const TSintegraValidacao esperado = inteiro.Concluir();

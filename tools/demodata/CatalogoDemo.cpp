@@ -197,8 +197,8 @@ int codigoUf(const QString& uf) {
         {"SE", 28}, {"BA", 29}, {"MG", 31}, {"ES", 32}, {"RJ", 33}, {"SP", 35}, {"PR", 41},
         {"SC", 42}, {"RS", 43}, {"MS", 50}, {"MT", 51}, {"GO", 52}, {"DF", 53},
     }};
-    for (const auto& [code, number] : codigos) {
-        if (uf == QLatin1String(code)) return number;
+    for (const auto& [codigo, numero] : codigos) {
+        if (uf == QLatin1String(codigo)) return numero;
     }
     return 35;
 }

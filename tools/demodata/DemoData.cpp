@@ -419,9 +419,9 @@ void avancarGeradores(const QSqlDatabase& db) {
         {"gen_tb_parametro", "select max(id_parametro) from tb_parametro"},
         {"gen_tb_class_trib", "select max(id_class_trib) from tb_class_trib"},
     };
-    for (const auto& [generator, highest] : geradores) {
-        const int valor = escalar(db, QString::fromLatin1(highest));
-        Database::run(db, u"set generator %1 to %2"_s.arg(QLatin1String(generator)).arg(valor));
+    for (const auto& [gerador, maior] : geradores) {
+        const int valor = escalar(db, QString::fromLatin1(maior));
+        Database::run(db, u"set generator %1 to %2"_s.arg(QLatin1String(gerador)).arg(valor));
     }
 }
 
