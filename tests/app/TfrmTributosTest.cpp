@@ -80,21 +80,21 @@ protected:
                   {u"cfopnf"_s, u"9999"_s},
                   {u"taxaicms_iss_contrib"_s, u"X99"_s}});
         baixar();
-        arroz = linhaDe(u"7890000000011"_s);
-        feijao = linhaDe(u"7890000000022"_s);
-        id = linhaModelo(arroz).text(u"id"_s);
+        m_arroz = linhaDe(u"7890000000011"_s);
+        m_feijao = linhaDe(u"7890000000022"_s);
+        m_id = linhaModelo(m_arroz).text(u"id"_s);
     }
 
     void abrir(int linha) {
-        dialogo =
-            std::make_unique<TfrmTributos>(nullptr, erpDb(), cloudDb(), modelo, linha, mensagens);
-        dialogo->show();
-        dialogo->activateWindow();
+        m_dialogo =
+            std::make_unique<TfrmTributos>(nullptr, erpDb(), cloudDb(), modelo, linha, m_mensagens);
+        m_dialogo->show();
+        m_dialogo->activateWindow();
         QApplication::processEvents();
     }
 
     template <typename W = QWidget> W* controle(const QString& nome) const {
-        W* w = dialogo->findChild<W*>(nome);
+        W* w = m_dialogo->findChild<W*>(nome);
         EXPECT_NE(w, nullptr) << nome;
         return w;
     }
@@ -139,23 +139,23 @@ protected:
         return textos;
     }
 
-    MensagensGravadas mensagens;
-    std::unique_ptr<TfrmTributos> dialogo;
-    int arroz = -1, feijao = -1;
-    QString id;
+    MensagensGravadas m_mensagens;
+    std::unique_ptr<TfrmTributos> m_dialogo;
+    int m_arroz = -1, m_feijao = -1;
+    QString m_id;
 };
 
 TEST_F(TfrmTributosTest, TitulosDaJanelaEEnterPercorreAOrdemDeTabulacao) {
-    abrir(arroz);
-    EXPECT_EQ(dialogo->windowTitle(), u"Tributos"_s);
-    EXPECT_EQ(dialogo->size(), QSize(900, 420));
-    EXPECT_EQ(dialogo->minimumSize(), dialogo->maximumSize());
-    const Qt::WindowFlags flags = dialogo->windowFlags();
+    abrir(m_arroz);
+    EXPECT_EQ(m_dialogo->windowTitle(), u"Tributos"_s);
+    EXPECT_EQ(m_dialogo->size(), QSize(900, 420));
+    EXPECT_EQ(m_dialogo->minimumSize(), m_dialogo->maximumSize());
+    const Qt::WindowFlags flags = m_dialogo->windowFlags();
     EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
     EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
     EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
-    EXPECT_EQ(dialogo->font().family(), u"Tahoma"_s);
-    EXPECT_EQ(dialogo->font().pointSize(), 8);
+    EXPECT_EQ(m_dialogo->font().family(), u"Tahoma"_s);
+    EXPECT_EQ(m_dialogo->font().pointSize(), 8);
     EXPECT_EQ(controle<QGroupBox>(u"grpIBSCBSNFe"_s)->title(), u"Reforma Tributária - NF-e"_s);
     EXPECT_EQ(controle<QGroupBox>(u"grpIBSCBSNFCe"_s)->title(), u"Reforma Tributária - NFC-e"_s);
     EXPECT_EQ(controle<QPushButton>(u"SpeedButton1"_s)->text(), u"Salvar"_s);
@@ -164,7 +164,7 @@ TEST_F(TfrmTributosTest, TitulosDaJanelaEEnterPercorreAOrdemDeTabulacao) {
     // Each caption names the control below it.
     QStringList rotulos;
     for (const QString& nome : ordemTab) {
-        for (const QLabel* l : dialogo->findChildren<QLabel*>())
+        for (const QLabel* l : m_dialogo->findChildren<QLabel*>())
             if (l->buddy() && l->buddy()->objectName() == nome) rotulos << l->text();
     }
     EXPECT_EQ(rotulos, (QStringList{u"Descrição"_s,
@@ -210,12 +210,12 @@ TEST_F(TfrmTributosTest, TitulosDaJanelaEEnterPercorreAOrdemDeTabulacao) {
     EXPECT_EQ(visitados, ordemTab + QStringList{ordemTab.first()}); // and round again
     tecla(Qt::Key_Enter);                                           // the keypad's Enter too
     EXPECT_EQ(foco(), ordemTab[1]);
-    EXPECT_TRUE(dialogo->isVisible());
-    EXPECT_TRUE(mensagens.lista.isEmpty()) << mensagens.lista;
+    EXPECT_TRUE(m_dialogo->isVisible());
+    EXPECT_TRUE(m_mensagens.lista.isEmpty()) << m_mensagens.lista;
 }
 
 TEST_F(TfrmTributosTest, ListasPreenchidasPeloErpComOsValoresDaLinhaSelecionados) {
-    abrir(arroz);
+    abrir(m_arroz);
     struct Caso {
         QString caixa, sql, valor;
     };
@@ -266,11 +266,11 @@ TEST_F(TfrmTributosTest, ListasPreenchidasPeloErpComOsValoresDaLinhaSelecionados
     EXPECT_EQ(edicao(u"cxDBTextEdit11"_s)->text(), u"1,65"_s);
     EXPECT_EQ(edicao(u"edtDiferimentoCBSNFe"_s)->text(), u"7,6"_s);
     EXPECT_EQ(edicao(u"edtDiferimentoCBSNFCe"_s)->text(), u""_s);
-    EXPECT_TRUE(mensagens.lista.isEmpty()) << mensagens.lista;
+    EXPECT_TRUE(m_mensagens.lista.isEmpty()) << m_mensagens.lista;
 }
 
 TEST_F(TfrmTributosTest, CodigosForaDasListasAparecemComoTextoSemNadaSelecionado) {
-    abrir(feijao);
+    abrir(m_feijao);
     for (const auto& [nome, valor] :
          {std::pair{u"classTribNFe"_s, u"999999"_s}, std::pair{u"cfopnfe"_s, u"9999"_s}}) {
         SCOPED_TRACE(nome);
@@ -283,12 +283,12 @@ TEST_F(TfrmTributosTest, CodigosForaDasListasAparecemComoTextoSemNadaSelecionado
 
     // Saved untouched, the codes stay as they were.
     salvar();
-    EXPECT_EQ(valorNuvem(linhaModelo(feijao).text(u"id"_s), u"class_trib_nfe"_s), u"999999"_s);
-    EXPECT_EQ(valorNuvem(linhaModelo(feijao).text(u"id"_s), u"taxaicms_iss_contrib"_s), u"X99"_s);
+    EXPECT_EQ(valorNuvem(linhaModelo(m_feijao).text(u"id"_s), u"class_trib_nfe"_s), u"999999"_s);
+    EXPECT_EQ(valorNuvem(linhaModelo(m_feijao).text(u"id"_s), u"taxaicms_iss_contrib"_s), u"X99"_s);
 }
 
 TEST_F(TfrmTributosTest, AliquotaEscolhidaMostraSeuCodigoNaHoraEUmCodigoDigitadoSuaAliquota) {
-    abrir(arroz);
+    abrir(m_arroz);
     caixa(u"DBLookupComboBox1"_s)->setCurrentText(u"Isento"_s);
     EXPECT_EQ(edicao(u"cxDBTextEdit2"_s)->text(), u"I00"_s);
     edicao(u"cxDBTextEdit3"_s)->setText(u"T07"_s);
@@ -298,26 +298,26 @@ TEST_F(TfrmTributosTest, AliquotaEscolhidaMostraSeuCodigoNaHoraEUmCodigoDigitado
     edicao(u"cxDBTextEdit3"_s)->setText(u"S05"_s);
 
     salvar();
-    EXPECT_FALSE(dialogo->isVisible());
-    EXPECT_EQ(valorNuvem(id, u"taxaicms_iss_contrib"_s), u"I00"_s);
-    EXPECT_EQ(valorNuvem(id, u"taxaicms_iss_fce_nfe"_s), u"S05"_s);
-    EXPECT_EQ(celula(arroz, u"taxaicms_iss_contrib"_s), u"I00"_s);
+    EXPECT_FALSE(m_dialogo->isVisible());
+    EXPECT_EQ(valorNuvem(m_id, u"taxaicms_iss_contrib"_s), u"I00"_s);
+    EXPECT_EQ(valorNuvem(m_id, u"taxaicms_iss_fce_nfe"_s), u"S05"_s);
+    EXPECT_EQ(celula(m_arroz, u"taxaicms_iss_contrib"_s), u"I00"_s);
 }
 
 TEST_F(TfrmTributosTest, GravarSemAlteracaoGravaAMarca) {
-    const QString antes = linhaNuvem(id);
-    abrir(arroz);
+    const QString antes = linhaNuvem(m_id);
+    abrir(m_arroz);
     salvar();
-    EXPECT_EQ(dialogo->result(), QDialog::Accepted);
-    EXPECT_FALSE(dialogo->isVisible());
-    EXPECT_EQ(linhaNuvem(id),
+    EXPECT_EQ(m_dialogo->result(), QDialog::Accepted);
+    EXPECT_FALSE(m_dialogo->isVisible());
+    EXPECT_EQ(linhaNuvem(m_id),
               QString(antes).replace(u"ibs_cbs_sincronizado=0"_s, u"ibs_cbs_sincronizado=1"_s));
-    EXPECT_EQ(celula(arroz, u"ibs_cbs_sincronizado"_s), u"1"_s);
-    EXPECT_TRUE(mensagens.lista.isEmpty()) << mensagens.lista;
+    EXPECT_EQ(celula(m_arroz, u"ibs_cbs_sincronizado"_s), u"1"_s);
+    EXPECT_TRUE(m_mensagens.lista.isEmpty()) << m_mensagens.lista;
 }
 
 TEST_F(TfrmTributosTest, AlteracoesSaoGravadasEMostradasNoModelo) {
-    abrir(arroz);
+    abrir(m_arroz);
     QLineEdit* descricao = edicao(u"cxDBTextEdit1"_s);
     descricao->setFocus();
     descricao->selectAll();
@@ -333,8 +333,8 @@ TEST_F(TfrmTributosTest, AlteracoesSaoGravadasEMostradasNoModelo) {
     edicao(u"cxDBTextEdit9"_s)->setText(u"0100100"_s);
     salvar();
 
-    EXPECT_EQ(dialogo->result(), QDialog::Accepted);
-    EXPECT_TRUE(mensagens.lista.isEmpty()) << mensagens.lista;
+    EXPECT_EQ(m_dialogo->result(), QDialog::Accepted);
+    EXPECT_TRUE(m_mensagens.lista.isEmpty()) << m_mensagens.lista;
     const QStringList campos{u"descricao"_s,
                              u"cstnfe"_s,
                              u"class_trib_nfce"_s,
@@ -349,32 +349,32 @@ TEST_F(TfrmTributosTest, AlteracoesSaoGravadasEMostradasNoModelo) {
                                u""_s,      u"12,5"_s, u"0100100"_s, u"1"_s};
     for (int i = 0; i < campos.size(); ++i) {
         SCOPED_TRACE(campos[i]);
-        EXPECT_EQ(valorNuvem(id, campos[i]), naTabela[i]);
-        EXPECT_EQ(celula(arroz, campos[i]), noModelo[i]);
+        EXPECT_EQ(valorNuvem(m_id, campos[i]), naTabela[i]);
+        EXPECT_EQ(celula(m_arroz, campos[i]), noModelo[i]);
     }
-    EXPECT_EQ(celula(feijao, u"descricao"_s), u"FEIJAO"_s);
+    EXPECT_EQ(celula(m_feijao, u"descricao"_s), u"FEIJAO"_s);
 }
 
 TEST_F(TfrmTributosTest, EscOuFecharDescartaAEdicao) {
-    const QString antes = linhaNuvem(id);
+    const QString antes = linhaNuvem(m_id);
     for (const bool comEsc : {true, false}) {
         SCOPED_TRACE(comEsc ? "Esc" : "caixa de fechar");
-        abrir(arroz);
+        abrir(m_arroz);
         edicao(u"cxDBTextEdit1"_s)->setText(u"NAO GRAVAR"_s);
         caixa(u"cstpis"_s)->setCurrentText(u"99"_s);
         if (comEsc) {
             caixa(u"cstpis"_s)->setFocus();
             tecla(Qt::Key_Escape);
         } else {
-            dialogo->close();
+            m_dialogo->close();
         }
-        EXPECT_FALSE(dialogo->isVisible());
-        EXPECT_EQ(dialogo->result(), QDialog::Rejected);
-        EXPECT_EQ(linhaNuvem(id), antes);
-        EXPECT_EQ(celula(arroz, u"descricao"_s), u"ARROZ"_s);
-        EXPECT_EQ(celula(arroz, u"cstpis"_s), u"06"_s);
+        EXPECT_FALSE(m_dialogo->isVisible());
+        EXPECT_EQ(m_dialogo->result(), QDialog::Rejected);
+        EXPECT_EQ(linhaNuvem(m_id), antes);
+        EXPECT_EQ(celula(m_arroz, u"descricao"_s), u"ARROZ"_s);
+        EXPECT_EQ(celula(m_arroz, u"cstpis"_s), u"06"_s);
     }
-    EXPECT_TRUE(mensagens.lista.isEmpty()) << mensagens.lista;
+    EXPECT_TRUE(m_mensagens.lista.isEmpty()) << m_mensagens.lista;
 }
 
 TEST_F(TfrmTributosTest, GravacaoQueFalhaMantemODialogoAbertoComAEdicaoPendente) {
@@ -402,46 +402,46 @@ TEST_F(TfrmTributosTest, GravacaoQueFalhaMantemODialogoAbertoComAEdicaoPendente)
          u"Não foi possível gravar o produto na nuvem: "_s,
          [&] { cloudExec(u"rename table tributos_fora to tributos"_s); }},
     };
-    const QString antes = linhaNuvem(id);
+    const QString antes = linhaNuvem(m_id);
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        mensagens.lista.clear();
-        abrir(arroz);
+        m_mensagens.lista.clear();
+        abrir(m_arroz);
         edicao(u"cxDBTextEdit1"_s)->setText(u"ARROZ INTEGRAL"_s);
         caso.estragar();
         salvar();
-        ASSERT_EQ(mensagens.lista.size(), 1);
-        EXPECT_TRUE(mensagens.lista[0].startsWith(u"erro||"_s + caso.mensagem))
-            << mensagens.lista[0];
-        EXPECT_TRUE(dialogo->isVisible());
-        EXPECT_EQ(dialogo->result(), QDialog::Rejected); // not closed
+        ASSERT_EQ(m_mensagens.lista.size(), 1);
+        EXPECT_TRUE(m_mensagens.lista[0].startsWith(u"erro||"_s + caso.mensagem))
+            << m_mensagens.lista[0];
+        EXPECT_TRUE(m_dialogo->isVisible());
+        EXPECT_EQ(m_dialogo->result(), QDialog::Rejected); // not closed
         caso.consertar();
-        EXPECT_EQ(linhaNuvem(id), antes);
-        EXPECT_EQ(celula(arroz, u"descricao"_s), u"ARROZ"_s);
+        EXPECT_EQ(linhaNuvem(m_id), antes);
+        EXPECT_EQ(celula(m_arroz, u"descricao"_s), u"ARROZ"_s);
 
         // Nothing typed was lost: once the fault is mended, the same edit is saved.
         EXPECT_EQ(edicao(u"cxDBTextEdit1"_s)->text(), u"ARROZ INTEGRAL"_s);
-        dialogo->close();
+        m_dialogo->close();
     }
-    abrir(arroz);
+    abrir(m_arroz);
     edicao(u"cxDBTextEdit1"_s)->setText(u"ARROZ INTEGRAL"_s);
     edicao(u"cxDBTextEdit16"_s)->clear();
     salvar();
     edicao(u"cxDBTextEdit16"_s)->setText(u"7890000000033"_s);
     salvar();
-    EXPECT_FALSE(dialogo->isVisible());
-    EXPECT_EQ(valorNuvem(id, u"descricao"_s), u"ARROZ INTEGRAL"_s);
-    EXPECT_EQ(celula(arroz, u"codbarra"_s), u"7890000000033"_s);
+    EXPECT_FALSE(m_dialogo->isVisible());
+    EXPECT_EQ(valorNuvem(m_id, u"descricao"_s), u"ARROZ INTEGRAL"_s);
+    EXPECT_EQ(celula(m_arroz, u"codbarra"_s), u"7890000000033"_s);
 }
 
 TEST_F(TfrmTributosTest, ConsultaDeListaQueFalhaEhMostradaEODialogoAbreComAsListasAteAli) {
     Database::run(erpDb(), u"drop table tb_cst_pis_sis"_s);
-    abrir(arroz);
-    ASSERT_EQ(mensagens.lista.size(), 1) << mensagens.lista;
-    EXPECT_TRUE(mensagens.lista[0].startsWith(u"erro||"_s));
-    EXPECT_TRUE(mensagens.lista[0].contains(u"TB_CST_PIS_SIS"_s, Qt::CaseInsensitive))
-        << mensagens.lista[0];
-    EXPECT_TRUE(dialogo->isVisible());
+    abrir(m_arroz);
+    ASSERT_EQ(m_mensagens.lista.size(), 1) << m_mensagens.lista;
+    EXPECT_TRUE(m_mensagens.lista[0].startsWith(u"erro||"_s));
+    EXPECT_TRUE(m_mensagens.lista[0].contains(u"TB_CST_PIS_SIS"_s, Qt::CaseInsensitive))
+        << m_mensagens.lista[0];
+    EXPECT_TRUE(m_dialogo->isVisible());
 
     // Filled before the failing statement: rates, CST, CSOSN, CST Cofins.
     for (const QString& nome : {u"DBLookupComboBox1"_s, u"cstnfe"_s, u"csosncfe"_s, u"cstcofins"_s})
@@ -458,9 +458,9 @@ TEST_F(TfrmTributosTest, ConsultaDeListaQueFalhaEhMostradaEODialogoAbreComAsList
     // The row is still editable and saved as it stands.
     edicao(u"cxDBTextEdit1"_s)->setText(u"ARROZ 5KG"_s);
     salvar();
-    EXPECT_FALSE(dialogo->isVisible());
-    EXPECT_EQ(valorNuvem(id, u"descricao"_s), u"ARROZ 5KG"_s);
-    EXPECT_EQ(valorNuvem(id, u"cstpis"_s), u"06"_s);
+    EXPECT_FALSE(m_dialogo->isVisible());
+    EXPECT_EQ(valorNuvem(m_id, u"descricao"_s), u"ARROZ 5KG"_s);
+    EXPECT_EQ(valorNuvem(m_id, u"cstpis"_s), u"06"_s);
 }
 
 } // namespace

@@ -90,8 +90,8 @@ protected:
         return relatorio;
     }
 
-    QString arquivo(const QString& nome) const { return dir.filePath(nome); }
-    QTemporaryDir dir;
+    QString arquivo(const QString& nome) const { return m_pasta.filePath(nome); }
+    QTemporaryDir m_pasta;
 };
 
 TEST_F(RelatorioTest, FalhasDoModeloDizemOQueEstaErrado) {
@@ -457,7 +457,7 @@ TEST_F(RelatorioTest, DestinoSemPermissaoEhErroENaoDeixaNada) {
     const QString existente = arquivo(u"antigo.xlsx"_s);
     relatorio->exportarXlsx(existente);
     const QByteArray antes = ArquivosRelatorio::bytesArquivo(existente);
-    ASSERT_TRUE(QDir(dir.path()).mkdir(u".antigo.xlsx.parcial"_s));
+    ASSERT_TRUE(QDir(m_pasta.path()).mkdir(u".antigo.xlsx.parcial"_s));
     EXPECT_THROW(relatorio->exportarXlsx(existente), AppError);
     EXPECT_EQ(ArquivosRelatorio::bytesArquivo(existente), antes);
 }
