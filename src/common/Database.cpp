@@ -13,6 +13,7 @@
 #include <QTime>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -39,69 +40,191 @@ QSqlDatabase openConnection(const QString& driver, const QString& connectionName
     throw AppError(failurePrefix + error);
 }
 
-// What text() needs to know of a result's columns. QSqlQuery::record() is costly (QIBASE
-// asks the catalogue once per scaled numeric column), so the layout of the last few
-// results read is kept per thread, keyed by result and statement text.
-struct Layout {
-    const QSqlResult* result = nullptr;
-    QString statement;
-    QStringList upperNames;
-    // Per column: the characters a text column holds (cut there), noCut for a text column
-    // to leave as it is, notText for a column of another type.
-    QList<int> charLimits;
-    // Per column: the decimals of a scaled number (NUMERIC/DECIMAL), else 0.
-    QList<int> scales;
-};
-
 constexpr int noCut = -1;
 constexpr int notText = -2;
+// Firebird's type code of fixed-width text (SQL_TEXT); the low bit marks a nullable column.
+constexpr int firebirdChar = 452;
+// Distinct numbers whose texts are kept per column: a catalogue repeats few rates.
+constexpr int numerosGuardados = 256;
 
-constexpr int layoutSlots = 8;
-thread_local Layout layouts[layoutSlots];
-thread_local int nextSlot = 0;
+} // namespace
 
-Layout readLayout(const QSqlQuery& q) {
-    Layout layout;
-    layout.result = q.result();
-    layout.statement = q.lastQuery();
+struct LeituraCampos::Dados {
+    struct Coluna {
+        QString nome;
+        QString nomeMaiusculo;
+        QMetaType tipo;
+        // The characters a text column holds (cut there), noCut for a text column to leave
+        // as it is, notText for a column of another type.
+        int limite = noCut;
+        bool fixo = false; // a CHAR: its pad blanks go
+        int casas = 0;     // the decimals of a scaled number (NUMERIC/DECIMAL), else 0
+    };
+    QList<Coluna> colunas;
+    mutable QList<QHash<double, QString>> numeros; // per column
+
+    const QString& numero(int campo, double valor) const {
+        QHash<double, QString>& guardados = numeros[campo];
+        const auto it = guardados.constFind(valor);
+        if (it != guardados.cend()) return it.value();
+        if (guardados.size() >= numerosGuardados) guardados.clear();
+        return guardados.insert(valor, decimalText(valor, colunas[campo].casas)).value();
+    }
+};
+
+LeituraCampos::LeituraCampos(const QSqlQuery& q) : m_dados(std::make_unique<Dados>()) {
+    // QSqlQuery::record() is costly (QIBASE asks the catalogue once per scaled numeric
+    // column), which is why this is worked out once per statement run.
     const QSqlRecord record = q.record();
-    const bool padsChar = q.driver() && q.driver()->dbmsType() == QSqlDriver::Interbase;
+    const bool firebird = q.driver() && q.driver()->dbmsType() == QSqlDriver::Interbase;
     for (int i = 0; i < record.count(); ++i) {
         const QSqlField field = record.field(i);
-        layout.upperNames.append(field.name().toUpper());
-        const bool isText = field.metaType().id() == QMetaType::QString;
-        layout.scales.append(isText ? 0 : field.precision());
-        // QIBASE talks UTF-8: a CHAR(n) arrives as 4n bytes, blanks filling the rest.
-        if (!isText)
-            layout.charLimits.append(notText);
-        else
-            layout.charLimits.append(padsChar && field.length() > 0 ? field.length() / 4 : noCut);
+        Dados::Coluna coluna;
+        coluna.nome = field.name();
+        coluna.nomeMaiusculo = coluna.nome.toUpper();
+        coluna.tipo = field.metaType();
+        const bool texto = coluna.tipo.id() == QMetaType::QString;
+        coluna.casas = texto ? 0 : field.precision();
+        if (!texto) {
+            coluna.limite = notText;
+        } else if (firebird) {
+            // QIBASE talks UTF-8: a CHAR(n) arrives as 4n characters, blanks filling the rest.
+            coluna.limite = field.length() > 0 ? field.length() / 4 : noCut;
+            coluna.fixo = (field.typeID() & ~1) == firebirdChar;
+        }
+        m_dados->colunas.append(coluna);
     }
-    return layout;
+    m_dados->numeros.resize(m_dados->colunas.size());
 }
 
-// The layout of q's current statement; `needField`/`needName` force a fresh read when the
-// cached one does not have them (a table that gained columns since).
-const Layout& layoutOf(const QSqlQuery& q, int needField, const QString& needName = {}) {
+LeituraCampos::LeituraCampos(const LeituraCampos& outra)
+    : m_dados(std::make_unique<Dados>(*outra.m_dados)) {}
+
+LeituraCampos& LeituraCampos::operator=(const LeituraCampos& outra) {
+    *m_dados = *outra.m_dados;
+    return *this;
+}
+
+LeituraCampos::~LeituraCampos() = default;
+
+int LeituraCampos::quantidade() const {
+    return int(m_dados->colunas.size());
+}
+
+const QString& LeituraCampos::nome(int campo) const {
+    return m_dados->colunas[campo].nome;
+}
+
+QMetaType LeituraCampos::tipo(int campo) const {
+    return m_dados->colunas[campo].tipo;
+}
+
+int LeituraCampos::indice(const QString& nome) const {
+    const QString maiusculo = nome.toUpper();
+    for (int i = 0; i < m_dados->colunas.size(); ++i)
+        if (m_dados->colunas[i].nomeMaiusculo == maiusculo) return i;
+    return -1;
+}
+
+bool LeituraCampos::acrescentar(const QSqlQuery& q, int campo, QString& destino) const {
+    if (q.isNull(campo)) return false;
+    const QVariant value = q.value(campo);
+    const Dados::Coluna& coluna = m_dados->colunas[campo];
+    switch (value.metaType().id()) {
+    case QMetaType::QString: {
+        const QString s = value.toString();
+        if (coluna.limite == notText) {
+            // A scaled number read with high precision arrives as the text of its double.
+            bool ok = false;
+            const double d = s.toDouble(&ok);
+            destino.append(ok ? m_dados->numero(campo, d) : s);
+        } else if (coluna.limite == noCut) {
+            destino.append(s);
+        } else {
+            QStringView parte = QStringView(s).left(coluna.limite);
+            while (coluna.fixo && parte.endsWith(u' '))
+                parte.chop(1);
+            destino.append(parte);
+        }
+        break;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        // QIBASE builds a NUMERIC's double as units × 10^-scale (7.6000000000000005), so the
+        // column's own number of decimals decides, not the shortest form of the double.
+        destino.append(m_dados->numero(campo, value.toDouble()));
+        break;
+    case QMetaType::QByteArray:
+        destino.append(QString::fromUtf8(value.toByteArray()));
+        break;
+    case QMetaType::QDate:
+        destino.append(value.toDate().toString(Qt::ISODate));
+        break;
+    case QMetaType::QTime:
+        destino.append(value.toTime().toString(Qt::ISODate));
+        break;
+    case QMetaType::QDateTime:
+        destino.append(value.toDateTime().toString(Qt::ISODate));
+        break;
+    case QMetaType::Bool:
+        destino.append(value.toBool() ? u'1' : u'0');
+        break;
+    case QMetaType::ULongLong:
+        destino.append(QString::number(value.toULongLong()));
+        break;
+    default:
+        destino.append(isIntegerType(value.metaType()) ? QString::number(value.toLongLong())
+                                                       : value.toString());
+        break;
+    }
+    return true;
+}
+
+QString LeituraCampos::texto(const QSqlQuery& q, int campo) const {
+    QString texto;
+    // An empty text that is not NULL must not read as a null QString.
+    if (acrescentar(q, campo, texto) && texto.isNull()) texto = QString::fromLatin1("");
+    return texto;
+}
+
+namespace {
+
+// The readings of the last few results that text() read, per thread, keyed by result and
+// statement text, so that text(q, field) does not read the columns again on every call.
+struct LeituraGuardada {
+    const QSqlResult* result = nullptr;
+    QString statement;
+    std::optional<LeituraCampos> leitura;
+};
+
+constexpr int layoutSlots = 8;
+thread_local LeituraGuardada layouts[layoutSlots];
+thread_local int nextSlot = 0;
+
+// The reading of q's current statement; `needField`/`needName` force a fresh read when the
+// kept one does not have them (a table that gained columns since).
+const LeituraCampos& layoutOf(const QSqlQuery& q, int needField, const QString& needName = {}) {
     const QSqlResult* result = q.result();
     const QString statement = q.lastQuery();
-    for (Layout& layout : layouts) {
+    for (LeituraGuardada& layout : layouts) {
         // lastQuery() hands out the text the result keeps, so the same buffer means the
         // same statement without comparing long texts on every field read.
-        if (layout.result != result) continue;
+        if (layout.result != result || !layout.leitura) continue;
         if (layout.statement.constData() != statement.constData() &&
             layout.statement != statement) {
             continue;
         }
-        const bool hasField = needField < layout.charLimits.size();
-        const bool hasName = needName.isEmpty() || layout.upperNames.contains(needName);
-        if (!hasField || !hasName) layout = readLayout(q);
-        return layout;
+        const bool hasField = needField < layout.leitura->quantidade();
+        const bool hasName = needName.isEmpty() || layout.leitura->indice(needName) >= 0;
+        if (!hasField || !hasName) layout.leitura.emplace(q);
+        return *layout.leitura;
     }
-    Layout& slot = layouts[nextSlot];
+    LeituraGuardada& slot = layouts[nextSlot];
     nextSlot = (nextSlot + 1) % layoutSlots;
-    slot = readLayout(q);
-    return slot;
+    slot.result = result;
+    slot.statement = statement;
+    slot.leitura.emplace(q);
+    return *slot.leitura;
 }
 
 } // namespace
@@ -231,47 +354,12 @@ QString decimalText(double value, int decimals) {
 
 QString text(const QSqlQuery& q, int field) {
     if (q.isNull(field)) return {};
-    const QVariant value = q.value(field);
-    switch (value.metaType().id()) {
-    case QMetaType::QString: {
-        const QString s = value.toString();
-        const Layout& layout = layoutOf(q, field);
-        const int limit = layout.charLimits.value(field, noCut);
-        if (limit >= 0) return s.left(limit);
-        // A scaled number read with high precision arrives as the text of its double.
-        if (limit == notText) {
-            bool ok = false;
-            const double d = s.toDouble(&ok);
-            if (ok) return decimalText(d, layout.scales.value(field));
-        }
-        return s;
-    }
-    case QMetaType::Double:
-    case QMetaType::Float:
-        // QIBASE builds a NUMERIC's double as units × 10^-scale (7.6000000000000005), so the
-        // column's own number of decimals decides, not the shortest form of the double.
-        return decimalText(value.toDouble(), layoutOf(q, field).scales.value(field));
-    case QMetaType::QByteArray:
-        return QString::fromUtf8(value.toByteArray());
-    case QMetaType::QDate:
-        return value.toDate().toString(Qt::ISODate);
-    case QMetaType::QTime:
-        return value.toTime().toString(Qt::ISODate);
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(Qt::ISODate);
-    case QMetaType::Bool:
-        return value.toBool() ? u"1"_s : u"0"_s;
-    case QMetaType::ULongLong:
-        return QString::number(value.toULongLong());
-    default:
-        if (isIntegerType(value.metaType())) return QString::number(value.toLongLong());
-        return value.toString();
-    }
+    return layoutOf(q, field).texto(q, field);
 }
 
 QString text(const QSqlQuery& q, const QString& fieldName) {
-    const QString upper = fieldName.toUpper();
-    const int field = layoutOf(q, -1, upper).upperNames.indexOf(upper);
+    const LeituraCampos& leitura = layoutOf(q, -1, fieldName);
+    const int field = leitura.indice(fieldName);
     if (field < 0) {
         throw AppError(u"O campo \"%1\" não existe no resultado da consulta."_s.arg(fieldName));
     }

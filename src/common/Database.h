@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 
 // Opening connections, running statements and reading field texts the same way for the ERP
 // database (Firebird, QIBASE) and the cloud database (MySQL/MariaDB, QMYSQL).
@@ -60,8 +61,10 @@ private:
 
 // The text of a field as the database defines it, whatever the driver made of it:
 // - SQL NULL gives the empty text;
-// - a Firebird CHAR(n) gives exactly n characters (QIBASE pads it to 4n over UTF-8), so a
-//   CHAR(3) holding "ab" reads "ab "; VARCHAR and MySQL texts come unchanged;
+// - a Firebird CHAR(n) gives its value without the blanks that pad it to its width (QIBASE
+//   pads it further, to 4n characters over UTF-8), as both databases compare such values:
+//   a CHAR(3) holding "ab" reads "ab"; VARCHAR and MySQL texts come unchanged, trailing
+//   blanks included;
 // - a number gives a decimal with a point, no exponent, no grouping and no trailing zeros:
 //   7.6 → "7.6", 18 → "18", 0.0001 → "0.0001". A NUMERIC/DECIMAL(p,s) column (which the
 //   drivers hand over as a double, QIBASE's off by a last bit) is rounded to its s decimals;
@@ -72,6 +75,32 @@ private:
 QString text(const QSqlQuery& q, int field);
 // By field name, without regard to case; an unknown name throws AppError.
 QString text(const QSqlQuery& q, const QString& fieldName);
+
+// How the fields of one result become text (as text() says), worked out once from the
+// columns of a query that ran: for reading many rows without looking the columns up again
+// for every field. Valid while the query runs the same statement.
+class LeituraCampos {
+public:
+    explicit LeituraCampos(const QSqlQuery& q);
+    LeituraCampos(const LeituraCampos&);
+    LeituraCampos& operator=(const LeituraCampos&);
+    ~LeituraCampos();
+
+    int quantidade() const;
+    const QString& nome(int campo) const; // as the driver gives it
+    QMetaType tipo(int campo) const;
+    // Index of a field by name, without regard to case; -1 when the result has none.
+    int indice(const QString& nome) const;
+
+    // The text of field `campo` of the query's current row.
+    QString texto(const QSqlQuery& q, int campo) const;
+    // The same appended to `destino`; false, and nothing appended, for SQL NULL.
+    bool acrescentar(const QSqlQuery& q, int campo, QString& destino) const;
+
+private:
+    struct Dados;
+    std::unique_ptr<Dados> m_dados;
+};
 
 // True for the integer types the drivers hand over (char through unsigned 64 bits; not bool).
 bool isIntegerType(QMetaType type);

@@ -32,8 +32,10 @@ struct TextCase {
 };
 
 const TextCase textCases[] = {
-    {"char(3)", "'ab'", "ab "},
+    {"char(3)", "'ab'", "ab"},
     {"char(3)", "'ção'", "ção"},
+    {"char(3)", "' a'", " a"},
+    {"char(3)", "''", ""},
     {"char(1)", "'S'", "S"},
     {"char(3)", "null", ""},
     {"varchar(10)", "'xy '", "xy "},
@@ -71,13 +73,33 @@ QSqlQuery sampleRow(const QSqlDatabase& db) {
 
 TEST_F(DatabaseTest, TextGivesEachTypeAsTheDatabaseDefinesIt) {
     QSqlQuery q = sampleRow(db());
+    const Database::LeituraCampos leitura(q);
     for (std::size_t i = 0; i < std::size(textCases); ++i) {
         const TextCase& c = textCases[i];
-        EXPECT_EQ(text(q, int(i)), QString::fromUtf8(c.expected)) << c.type << " " << c.stored;
+        const QString expected = QString::fromUtf8(c.expected);
+        EXPECT_EQ(text(q, int(i)), expected) << c.type << " " << c.stored;
         // By name, in any case.
-        EXPECT_EQ(text(q, u"C%1"_s.arg(i)), QString::fromUtf8(c.expected)) << c.type;
-        EXPECT_EQ(text(q, u"c%1"_s.arg(i)), QString::fromUtf8(c.expected)) << c.type;
+        EXPECT_EQ(text(q, u"C%1"_s.arg(i)), expected) << c.type;
+        EXPECT_EQ(text(q, u"c%1"_s.arg(i)), expected) << c.type;
+        // Read in bulk, the columns worked out once.
+        EXPECT_EQ(leitura.texto(q, int(i)), expected) << c.type << " " << c.stored;
+        QString seguidos = u"<"_s;
+        EXPECT_EQ(leitura.acrescentar(q, int(i), seguidos), qstrcmp(c.stored, "null") != 0);
+        EXPECT_EQ(seguidos, u"<"_s + expected) << c.type << " " << c.stored;
     }
+}
+
+// Firebird types a text literal, a CASE of literals or a cast to CHAR as fixed-width text,
+// padded to the longest: those values lose their pad blanks as a CHAR column's do.
+TEST_F(DatabaseTest, FixedWidthExpressionsLoseTheirPadBlanks) {
+    QSqlQuery q = run(db(), u"select 'ab' as literal, case when 1 = 1 then 'S' else 'NAO' end "
+                            u"as escolha, cast('q' as char(4)) as convertido, 'x ' || 'y' "
+                            u"as juntado from rdb$database"_s);
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(text(q, 0), u"ab"_s);
+    EXPECT_EQ(text(q, 1), u"S"_s);
+    EXPECT_EQ(text(q, 2), u"q"_s);
+    EXPECT_EQ(text(q, 3), u"x y"_s);
 }
 
 // What the driver does by itself, which text() exists to undo. Should a newer driver stop
@@ -86,17 +108,17 @@ TEST_F(DatabaseTest, DriverPadsCharAndGivesNumbersAsDoubleAndTextBlobsAsBytes) {
     QSqlQuery q = sampleRow(db());
     EXPECT_EQ(q.value(0).toString(), u"ab          "_s); // CHAR(3) as 4 × 3 characters
     EXPECT_EQ(q.record().field(0).length(), 12);
-    EXPECT_EQ(q.value(4).toString(), u"xy "_s); // VARCHAR unpadded
-    EXPECT_EQ(q.value(6).metaType().id(), QMetaType::Double);
-    EXPECT_EQ(q.value(17).metaType().id(), QMetaType::QByteArray);
-    EXPECT_EQ(q.value(17).toByteArray(), QByteArray("ol\xc3\xa1, mundo"));
+    EXPECT_EQ(q.value(6).toString(), u"xy "_s); // VARCHAR unpadded
+    EXPECT_EQ(q.value(8).metaType().id(), QMetaType::Double);
+    EXPECT_EQ(q.value(19).metaType().id(), QMetaType::QByteArray);
+    EXPECT_EQ(q.value(19).toByteArray(), QByteArray("ol\xc3\xa1, mundo"));
 }
 
 TEST_F(DatabaseTest, NumbersReadWithHighPrecisionStillGiveTheShortestText) {
     sampleRow(db());
     QSqlQuery q(db());
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    ASSERT_TRUE(q.exec(u"select c6, c9 from amostra"_s));
+    ASSERT_TRUE(q.exec(u"select c8, c11 from amostra"_s));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(text(q, 0), u"7.6"_s);
     EXPECT_EQ(text(q, 1), u"-1.65"_s);
@@ -114,7 +136,7 @@ TEST_F(DatabaseTest, TextFollowsTheStatementEachQueryRunsNow) {
     // The same query object running another statement.
     QSqlQuery q(db());
     ASSERT_TRUE(q.exec(u"select c from t"_s) && q.next());
-    EXPECT_EQ(text(q, 0), u"x  "_s);
+    EXPECT_EQ(text(q, 0), u"x"_s);
     ASSERT_TRUE(q.exec(u"select v from t"_s) && q.next());
     EXPECT_EQ(text(q, 0), u"yy"_s);
 
@@ -123,9 +145,9 @@ TEST_F(DatabaseTest, TextFollowsTheStatementEachQueryRunsNow) {
     QSqlQuery texts = run(db(), u"select v, c from t"_s);
     ASSERT_TRUE(chars.next() && texts.next());
     for (int round = 0; round < 3; ++round) {
-        EXPECT_EQ(text(chars, 0), u"x  "_s);
+        EXPECT_EQ(text(chars, 0), u"x"_s);
         EXPECT_EQ(text(texts, 0), u"yy"_s);
-        EXPECT_EQ(text(texts, u"c"_s), u"x  "_s);
+        EXPECT_EQ(text(texts, u"c"_s), u"x"_s);
     }
     chars.finish();
     texts.finish();
@@ -137,8 +159,8 @@ TEST_F(DatabaseTest, TextFollowsTheStatementEachQueryRunsNow) {
     exec(u"alter table t add extra char(2)"_s);
     exec(u"update t set extra = 'z'"_s);
     ASSERT_TRUE(q.exec(u"select * from t"_s) && q.next());
-    EXPECT_EQ(text(q, u"extra"_s), u"z "_s);
-    EXPECT_EQ(text(q, 2), u"z "_s);
+    EXPECT_EQ(text(q, u"extra"_s), u"z"_s);
+    EXPECT_EQ(text(q, 2), u"z"_s);
 }
 
 TEST_F(DatabaseTest, RunBindsNamedParametersWithOrWithoutColonAndNull) {
