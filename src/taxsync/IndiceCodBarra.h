@@ -14,7 +14,7 @@ public:
     IndiceCodBarra(const RowSet& linhas, int colunaCodBarra);
 
     // The row whose barcode equals `codBarra` exactly, or -1.
-    int localizar(const QString& codBarra) const;
+    int localizar(QStringView codBarra) const;
 
 private:
     const RowSet& m_linhas;

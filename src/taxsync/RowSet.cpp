@@ -47,21 +47,29 @@ RowSet RowSet::query(const QSqlDatabase& db, const QString& sql, const QVariantM
 }
 
 RowSet RowSet::read(QSqlQuery& q, QChar decimalPoint) {
-    const QSqlRecord record = q.record();
+    // The columns are worked out once; each row is then read field by field into one string.
+    const Database::LeituraCampos leitura(q);
     QList<Column> columns;
-    for (int c = 0; c < record.count(); ++c)
-        columns.append({record.fieldName(c), kindOf(record.field(c).metaType())});
+    for (int c = 0; c < leitura.quantidade(); ++c)
+        columns.append({leitura.nome(c), kindOf(leitura.tipo(c))});
     RowSet rows(columns, decimalPoint);
     const int count = int(columns.size());
+    const bool trocarPonto = decimalPoint != u'.';
+    QString linha;
+    linha.reserve(512);
     while (q.next()) {
+        linha.resize(0);
         for (int c = 0; c < count; ++c) {
-            const bool null = q.isNull(c);
-            QString text = null ? QString() : Database::text(q, c);
-            if (columns[c].kind == Kind::Number && decimalPoint != u'.')
-                text.replace(u'.', decimalPoint);
-            rows.m_texts.append(std::move(text));
-            rows.m_nulls.append(null);
+            const qsizetype inicio = linha.size();
+            const bool null = !leitura.acrescentar(q, c, linha);
+            if (trocarPonto && columns[c].kind == Kind::Number) {
+                const qsizetype ponto = linha.indexOf(u'.', inicio);
+                if (ponto >= 0) linha[ponto] = decimalPoint;
+            }
+            rows.m_fins.append(quint32(linha.size()) | (null ? nulo : 0));
         }
+        // A copy of its own size: the working string keeps its room for the next row.
+        rows.m_linhas.append(QString(linha.constData(), linha.size()));
     }
     if (q.lastError().isValid()) {
         LancarErroInstrucao(q, u"Erro ao ler o resultado da consulta: %1\n%2"_s.arg(
@@ -70,25 +78,57 @@ RowSet RowSet::read(QSqlQuery& q, QChar decimalPoint) {
     return rows;
 }
 
-void RowSet::appendRow(const QStringList& texts, const QList<bool>& nulls) {
+void RowSet::gravarLinha(int row, const QStringList& texts, const QList<bool>& nulls) {
+    QString linha;
+    QList<quint32> fins;
     for (int c = 0; c < m_columns.size(); ++c) {
         const bool null = nulls.value(c, false);
-        QString text = null ? QString() : texts.value(c);
-        if (m_columns[c].kind == Kind::Number && m_decimalPoint != u'.')
-            text.replace(u'.', m_decimalPoint);
-        m_texts.append(std::move(text));
-        m_nulls.append(null);
+        if (!null) linha.append(texts.value(c));
+        fins.append(quint32(linha.size()) | (null ? nulo : 0));
     }
+    if (row == rowCount()) {
+        m_linhas.append(linha);
+        m_fins.append(fins);
+    } else {
+        m_linhas[row] = linha;
+        std::copy(fins.cbegin(), fins.cend(), m_fins.begin() + offset(row, 0));
+    }
+}
+
+void RowSet::appendRow(const QStringList& texts, const QList<bool>& nulls) {
+    QStringList textos = texts;
+    for (int c = 0; c < m_columns.size() && c < textos.size(); ++c) {
+        if (m_columns[c].kind == Kind::Number && m_decimalPoint != u'.')
+            textos[c].replace(u'.', m_decimalPoint);
+    }
+    gravarLinha(rowCount(), textos, nulls);
 }
 
 void RowSet::setRow(int row, const RowRef& source) {
     const RowSet& from = source.rows();
+    QStringList textos;
+    QList<bool> nulos;
     for (int c = 0; c < m_columns.size(); ++c) {
         const int f = from.indexOf(m_columns[c].name);
-        if (f < 0) continue;
-        m_texts[offset(row, c)] = from.text(source.row(), f);
-        m_nulls[offset(row, c)] = from.isNull(source.row(), f);
+        textos.append(f < 0 ? text(row, c) : from.text(source.row(), f));
+        nulos.append(f < 0 ? isNull(row, c) : from.isNull(source.row(), f));
     }
+    gravarLinha(row, textos, nulos);
+}
+
+void RowSet::acrescentarLinhas(const RowSet& outras) {
+    bool mesmas = outras.m_columns.size() == m_columns.size();
+    for (int c = 0; mesmas && c < m_columns.size(); ++c)
+        mesmas = outras.m_columns[c].name == m_columns[c].name;
+    if (!mesmas) throw AppError(u"As linhas acrescentadas não têm as mesmas colunas."_s);
+    m_linhas.append(outras.m_linhas);
+    m_fins.append(outras.m_fins);
+}
+
+QString RowSet::text(int row, int c) const {
+    if (isNull(row, c)) return {};
+    const QStringView texto = trecho(row, c);
+    return texto.isEmpty() ? u""_s : texto.toString();
 }
 
 int RowSet::indexOf(const QString& name) const {
@@ -105,17 +145,16 @@ int RowSet::requireColumn(const QString& name) const {
 
 QVariant RowSet::value(int row, int c) const {
     if (isNull(row, c)) return {};
-    const QString& t = text(row, c);
     switch (m_columns[c].kind) {
     case Kind::Number: {
-        QString plain = t;
+        QString plain = trecho(row, c).toString();
         if (m_decimalPoint != u'.') plain.replace(m_decimalPoint, u'.');
         return plain.toDouble();
     }
     case Kind::Integer:
-        return t.toLongLong();
+        return trecho(row, c).toLongLong();
     case Kind::Text:
         break;
     }
-    return t;
+    return text(row, c);
 }

@@ -12,8 +12,10 @@ class QSqlQuery;
 class RowRef;
 
 // The rows of a result held in memory: every value as the text Database::text() gives it (a
-// CHAR at its own width, numbers rounded to their scale), numbers written with a chosen decimal
-// separator, plus which values are SQL NULL. Copies are cheap (shared until changed).
+// CHAR without its pad blanks, numbers rounded to their scale), numbers written with a chosen
+// decimal separator, plus which values are SQL NULL. The texts of a row are kept one after
+// another in one string, so a catalogue of 100,000 rows costs little more than its
+// characters. Copies are cheap (shared until changed).
 class RowSet {
 public:
     enum class Kind { Text, Number, Integer };
@@ -39,10 +41,10 @@ public:
     // to case); a column that `source` lacks keeps its value. Numbers are taken as `source`
     // writes them, so both should share the decimal separator.
     void setRow(int row, const RowRef& source);
+    // Adds the rows of `outras`, which must have the same columns (AppError otherwise).
+    void acrescentarLinhas(const RowSet& outras);
 
-    int rowCount() const {
-        return m_columns.isEmpty() ? 0 : int(m_texts.size() / m_columns.size());
-    }
+    int rowCount() const { return int(m_linhas.size()); }
     int columnCount() const { return int(m_columns.size()); }
     const Column& column(int c) const { return m_columns[c]; }
     // Index of a column by name, without regard to case; -1 when the rows have none.
@@ -50,22 +52,34 @@ public:
     // The same; a missing column throws AppError naming it.
     int requireColumn(const QString& name) const;
 
-    bool isNull(int row, int c) const { return m_nulls[offset(row, c)]; }
-    // The value's text; SQL NULL gives the empty text.
-    const QString& text(int row, int c) const { return m_texts[offset(row, c)]; }
+    bool isNull(int row, int c) const { return (m_fins[offset(row, c)] & nulo) != 0; }
+    // The value's text: a null QString for SQL NULL, an empty one for an empty text.
+    QString text(int row, int c) const;
+    // The value's text where the rows keep it (SQL NULL: empty), without a copy; valid until
+    // the rows change.
+    QStringView trecho(int row, int c) const {
+        const qsizetype i = offset(row, c);
+        const quint32 inicio = c == 0 ? 0 : m_fins[i - 1] & ~nulo;
+        return QStringView(m_linhas[row]).sliced(inicio, (m_fins[i] & ~nulo) - inicio);
+    }
     // The typed value: QVariant() for SQL NULL, a QString for a text, a double or a qlonglong
     // for a number.
     QVariant value(int row, int c) const;
     QChar decimalPoint() const { return m_decimalPoint; }
 
 private:
+    // Marks a value that is SQL NULL in m_fins.
+    static constexpr quint32 nulo = 0x80000000u;
+
     qsizetype offset(int row, int c) const { return qsizetype(row) * m_columns.size() + c; }
+    // Replaces row `row` (or adds one at the end) with these texts.
+    void gravarLinha(int row, const QStringList& texts, const QList<bool>& nulls);
 
     QList<Column> m_columns;
     QHash<QString, int> m_byLowerName;
     QChar m_decimalPoint = u'.';
-    QList<QString> m_texts; // row by row
-    QList<bool> m_nulls;
+    QList<QString> m_linhas; // per row, the texts of its values one after another
+    QList<quint32> m_fins;   // per value, row by row: where its text ends in its row's string
 };
 
 // One row of a RowSet, addressed by column name.
@@ -73,8 +87,8 @@ class RowRef {
 public:
     RowRef(const RowSet& rows, int row) : m_rows(&rows), m_row(row) {}
 
-    // Text of the named column (SQL NULL: empty); a missing column throws AppError.
-    const QString& text(const QString& name) const {
+    // Text of the named column (SQL NULL: null); a missing column throws AppError.
+    QString text(const QString& name) const {
         return m_rows->text(m_row, m_rows->requireColumn(name));
     }
     QVariant value(const QString& name) const {

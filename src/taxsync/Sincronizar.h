@@ -5,8 +5,13 @@
 #include "SaidaTributos.h"
 
 #include <QSqlDatabase>
-#include <QVariantMap>
-#include <memory>
+#include <QStringList>
+
+// How the apply reads the reseller's cloud rows. The manual run reads the whole table. The
+// robot's run (Automatica) counts the rows, then, after its ERP statement, reads only those of
+// the barcodes of the products it applies; TabelaInteira makes it read the whole table as
+// well. Both forms give the same lines, counts and ERP writes.
+enum class LeituraNuvem { Automatica, TabelaInteira };
 
 // The apply of the reseller's cloud tax rows to the shop's ERP products, matched by barcode.
 //
@@ -15,35 +20,21 @@
 // is the manual run over every product, lines into mTributos. The job opens its own
 // connections and closes them at its end. It polls `parar` after each of its two queries and
 // before each product, and then ends without summary. Errors of the schema upkeep, of the
-// connections and of the two queries escape (AppError); a product's failure is written as
+// connections and of the queries escape (AppError); a product's failure is written as
 // "Erro ao sincronizar produto ..." and the run goes on.
+//
+// Each product is written whole or not at all: its statements go in one ERP transaction,
+// shared with the products around it, and its lines reach the memo once that transaction is
+// committed; a kill or a power cut leaves every product as it was or as the cloud row says.
+// A statement that fails does not undo the product's statements that ran before it.
 void Sincronizar(int tp, const DadosTarefa& dados, bool& FSchemaIBSCBSVerificado,
-                 SaidaTributos& saida, const PedidoParada& parar = {});
+                 SaidaTributos& saida, const PedidoParada& parar = {},
+                 LeituraNuvem leitura = LeituraNuvem::Automatica);
 
-// The ERP writes of the apply, each statement prepared on first use and kept for the run.
-// Every statement commits on its own.
-class AtualizacaoEstoque {
-public:
-    explicit AtualizacaoEstoque(const QSqlDatabase& conexao);
-    ~AtualizacaoEstoque();
-
-    // The classic values of the cloud row into tb_estoque (rate codes, PIS/COFINS, CFOPs) and
-    // tb_est_produto (CST, CSOSN, NCM, CEST). Throw AppError; a rate that is not a number with
-    // a decimal comma fails before anything is written.
-    void AtualizarEstoque(const RowRef& Local, const RowRef& Nuvem);
-    void AtualizarProduto(const RowRef& Local, const RowRef& Nuvem);
-
-    // The cloud row's IBS/CBS data into the product's rows of tb_est_tributos (NF-e) and
-    // tb_est_tributos_nfce (NFC-e), only when the cloud row is flagged as carrying them: a
-    // blank class code deletes that row, otherwise it is updated or inserted, the class code
-    // looked up in tb_class_trib. Throws AppError.
-    void AplicarIBSCBSNoEstoque(const RowRef& Local, const RowRef& Nuvem);
-
-private:
-    enum Instrucao { Estoque, Produto, GravaNfe, ApagaNfe, GravaNfce, ApagaNfce, Quantas };
-    void executar(Instrucao instrucao, const QVariantMap& parametros);
-
-    QSqlDatabase m_conexao;
-    struct Preparadas;
-    std::unique_ptr<Preparadas> m_preparadas;
-};
+// The cloud rows of the reseller and regime whose barcodes are among `codigos`, read in
+// statements of a few hundred bound barcodes each, every statement's rows in barcode order.
+// The server compares barcodes by the table's collation (without regard to case or trailing
+// blanks), so the rows may hold a few whose barcode is not exactly one of `codigos`: the caller
+// matches them exactly. No barcode: no statement, no rows and no columns. Throws AppError.
+RowSet TributosDosCodigos(const QSqlDatabase& dadosWeb, const QString& cnpj, const QString& simples,
+                          const QStringList& codigos);

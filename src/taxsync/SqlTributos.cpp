@@ -119,6 +119,23 @@ QString produtosAplicacao(bool robo) {
     return robo ? doRobo : manual;
 }
 
+QString tributosDaRevenda() {
+    return u"select * from tributos where cnpjrevenda = :cnpj and simples = :tipo order by "
+           u"codbarra asc"_s;
+}
+
+QString contaTributosDaRevenda() {
+    return u"select count(*) from tributos where cnpjrevenda = :cnpj and simples = :tipo"_s;
+}
+
+QString tributosDosCodigos(int quantos) {
+    QStringList marcas;
+    for (int i = 0; i < quantos; ++i)
+        marcas << u":c"_s + QString::number(i);
+    return u"select * from tributos where cnpjrevenda = :cnpj and simples = :tipo and codbarra "
+           u"in (%1) order by codbarra asc"_s.arg(marcas.join(u", "_s));
+}
+
 QString atualizaEstoque() {
     return u"update tb_estoque set id_cti = :id_cti, id_cti_cfe = :id_cti_cfe, cst_pis = :cst_pis, "
            u"cst_cofins = :cst_cofins, pis = :pis, cofins = :cofins, cfop = :cfop, cfop_nf = "

@@ -31,6 +31,13 @@ const QStringList& camposTextoEnvio();
 // whose latest purchase item flagged for consultation (consultar_imendes = 'S') belongs to an
 // invoice entered in the last ten days.
 QString produtosAplicacao(bool robo);
+// Apply: the reseller's cloud rows of the regime (parameters cnpj and tipo), in barcode order.
+QString tributosDaRevenda();
+// Robot's apply: how many rows tributosDaRevenda() gives.
+QString contaTributosDaRevenda();
+// Robot's apply: the rows of tributosDaRevenda() whose barcode is one of the parameters c0 to
+// c<quantos - 1>.
+QString tributosDosCodigos(int quantos);
 // Apply: the classic values of tb_estoque, by id_estoque.
 QString atualizaEstoque();
 // Apply: the classic values of tb_est_produto, by id_identificador.

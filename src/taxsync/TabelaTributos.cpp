@@ -77,8 +77,10 @@ QStringList ConfigurarCamposIBSCBS(const RowSet& ADataSet) {
     return presentes;
 }
 
-bool IBSCBSSincronizado(const RowRef& Nuvem) {
-    const QVariant flag = Nuvem.value(u"ibs_cbs_sincronizado"_s);
+namespace {
+
+bool flagLigada(const RowSet& nuvem, int linha, int coluna) {
+    const QVariant flag = nuvem.value(linha, coluna);
     if (flag.metaType().id() == QMetaType::QString) {
         const QString texto = flag.toString().trimmed();
         return texto.compare(u"true"_s, Qt::CaseInsensitive) == 0 || texto.toDouble() != 0;
@@ -86,10 +88,38 @@ bool IBSCBSSincronizado(const RowRef& Nuvem) {
     return flag.toDouble() != 0;
 }
 
-bool ConfiguracaoIBSCBSDiferente(const RowRef& Local, const RowRef& Nuvem) {
-    if (!IBSCBSSincronizado(Nuvem)) return false;
+} // namespace
+
+ColunasIBSCBS::ColunasIBSCBS(const RowSet& local, const RowSet& nuvem)
+    : m_local(local), m_nuvem(nuvem),
+      m_flag(nuvem.requireColumn(TabelaTributos::Nomes().constFirst())) {
     for (const QString& campo : TabelaTributos::Campos()) {
-        if (Local.text(campo).trimmed() != Nuvem.text(campo).trimmed()) return true;
+        m_colunasLocal.append(local.requireColumn(campo));
+        m_colunasNuvem.append(nuvem.requireColumn(campo));
+    }
+}
+
+bool ColunasIBSCBS::sincronizado(int linhaNuvem) const {
+    return flagLigada(m_nuvem, linhaNuvem, m_flag);
+}
+
+bool ColunasIBSCBS::diferente(int linhaLocal, int linhaNuvem) const {
+    if (!sincronizado(linhaNuvem)) return false;
+    for (int i = 0; i < m_colunasLocal.size(); ++i) {
+        if (m_local.trecho(linhaLocal, m_colunasLocal[i]).trimmed() !=
+            m_nuvem.trecho(linhaNuvem, m_colunasNuvem[i]).trimmed()) {
+            return true;
+        }
     }
     return false;
+}
+
+bool IBSCBSSincronizado(const RowRef& Nuvem) {
+    const RowSet& nuvem = Nuvem.rows();
+    return flagLigada(nuvem, Nuvem.row(),
+                      nuvem.requireColumn(TabelaTributos::Nomes().constFirst()));
+}
+
+bool ConfiguracaoIBSCBSDiferente(const RowRef& Local, const RowRef& Nuvem) {
+    return ColunasIBSCBS(Local.rows(), Nuvem.rows()).diferente(Local.row(), Nuvem.row());
 }

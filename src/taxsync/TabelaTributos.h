@@ -34,6 +34,26 @@ void GarantirSchemaIBSCBSNuvem(const QSqlDatabase& dadosWeb, bool& FSchemaIBSCBS
 // a fixed field list gains besides its own fields.
 QStringList ConfigurarCamposIBSCBS(const RowSet& ADataSet);
 
+// The IBS/CBS columns of a pair of row sets, the ERP's and the cloud's, found once for
+// comparing many rows: the sixteen values in both and the cloud's flag. A missing one throws
+// AppError naming it.
+class ColunasIBSCBS {
+public:
+    ColunasIBSCBS(const RowSet& local, const RowSet& nuvem);
+
+    // The cloud row's flag `ibs_cbs_sincronizado` read as a Boolean (any number but 0 is true).
+    bool sincronizado(int linhaNuvem) const;
+    // ConfiguracaoIBSCBSDiferente of two rows of these row sets.
+    bool diferente(int linhaLocal, int linhaNuvem) const;
+
+private:
+    const RowSet& m_local;
+    const RowSet& m_nuvem;
+    int m_flag;
+    QList<int> m_colunasLocal; // the sixteen values, in table order
+    QList<int> m_colunasNuvem;
+};
+
 // True when the cloud row is flagged as carrying IBS/CBS data and one of the sixteen values
 // differs from the ERP row's (texts compared exactly after trimming both ends; NULL reads as
 // the empty text). An unflagged cloud row never differs. A row without one of the fields

@@ -3,7 +3,9 @@
 #include "TfrmTributos.h"
 
 #include "EdicaoTributosTeste.h"
+#include "InserirTributos.h"
 #include "MensagensGravadas.h"
+#include "Sincronizar.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -432,6 +434,48 @@ TEST_F(TfrmTributosTest, GravacaoQueFalhaMantemODialogoAbertoComAEdicaoPendente)
     EXPECT_FALSE(m_dialogo->isVisible());
     EXPECT_EQ(valorNuvem(m_id, u"descricao"_s), u"ARROZ INTEGRAL"_s);
     EXPECT_EQ(celula(m_arroz, u"codbarra"_s), u"7890000000033"_s);
+}
+
+// A two-character rate code in the ERP's fixed-width CHAR(3) columns travels as "T1", without
+// the blank that pads it, through upload, download, editor and apply: the apply finds nothing
+// to write, twice. A row that an upload left padded compares equal as well.
+TEST_F(TfrmTributosTest, CodigoDeColunaDeLarguraFixaViajaSemOBrancoQueACompleta) {
+    erpExec(u"insert into tb_taxa_uf (id_cti, descricao, aliquota) values ('T1', "
+            u"'Taxa de duas letras', 1)"_s);
+    addProduto(1, u"MILHO"_s, u"7890000000099"_s,
+               {{u"id_cti"_s, u"T1"_s}, {u"id_cti_cfe"_s, u"T1"_s}});
+    TaxsyncTest::SaidaGravada saida;
+    bool verificado = true;
+    InserirTributos(dados(), verificado, saida);
+    const QString taxas = u"select taxaicms_iss_contrib, taxaicms_iss_fce_nfe from tributos "
+                          u"where codbarra = '7890000000099'"_s;
+    EXPECT_EQ(linha(cloudDb(), taxas), u"taxaicms_iss_contrib=T1|taxaicms_iss_fce_nfe=T1"_s);
+
+    baixar();
+    const int milho = linhaDe(u"7890000000099"_s);
+    ASSERT_GE(milho, 0);
+    EXPECT_EQ(celula(milho, u"taxaicms_iss_contrib"_s), u"T1"_s);
+    abrir(milho);
+    EXPECT_EQ(edicao(u"cxDBTextEdit2"_s)->text(), u"T1"_s);
+    EXPECT_EQ(caixa(u"DBLookupComboBox1"_s)->currentText(), u"Taxa de duas letras"_s);
+    EXPECT_EQ(caixa(u"DBLookupComboBox2"_s)->currentText(), u"Taxa de duas letras"_s);
+    salvar();
+    EXPECT_FALSE(m_dialogo->isVisible());
+    EXPECT_EQ(linha(cloudDb(), taxas), u"taxaicms_iss_contrib=T1|taxaicms_iss_fce_nfe=T1"_s);
+
+    const auto aplicar = [&] {
+        TaxsyncTest::SaidaGravada aplicacao;
+        Sincronizar(0, dados(), verificado, aplicacao);
+        return aplicacao.memo(Memo::mTributos).filter(u"MILHO"_s);
+    };
+    const QStringList dispensado{u"Localizando produto: 11 - MILHO 7890000000099"_s,
+                                 u"** Sincronização dispensada: MILHO"_s};
+    EXPECT_EQ(aplicar(), dispensado);
+    EXPECT_EQ(aplicar(), dispensado);
+    cloudExec(u"update tributos set taxaicms_iss_contrib = 'T1 ', taxaicms_iss_fce_nfe = 'T1  ' "
+              u"where codbarra = '7890000000099'"_s);
+    EXPECT_EQ(aplicar(), dispensado);
+    EXPECT_TRUE(m_mensagens.lista.isEmpty()) << m_mensagens.lista;
 }
 
 TEST_F(TfrmTributosTest, ConsultaDeListaQueFalhaEhMostradaEODialogoAbreComAsListasAteAli) {

@@ -137,9 +137,10 @@ TEST_F(SincronizarTest, ManualRunWritesWhatDiffersAndSkipsTheRest) {
     addNuvem(u"7890000000077"_s, u"PAO"_s,
              {{u"cnpjrevenda"_s, u"99999999000199"_s}, {u"cstnfe"_s, u"060"_s}});
     addNuvem(u"7890000000077"_s, u"PAO"_s, {{u"simples"_s, u"N"_s}, {u"cstnfe"_s, u"060"_s}});
-    // A classic value that differs by a trailing blank only.
+    // Classic values that differ by trailing blanks only: fixed-width pads, not data.
     addProduto(8, u"OLEO"_s, u"7890000000088"_s);
-    addNuvem(u"7890000000088"_s, u"OLEO"_s, {{u"cfopnf"_s, u"5102 "_s}});
+    addNuvem(u"7890000000088"_s, u"OLEO"_s,
+             {{u"cfopnf"_s, u"5102 "_s}, {u"taxaicms_iss_contrib"_s, u"T18   "_s}});
 
     sincronizar(0);
 
@@ -159,9 +160,10 @@ TEST_F(SincronizarTest, ManualRunWritesWhatDiffersAndSkipsTheRest) {
             u"Localizando produto: 41 - CAFE 7890000000044 / Sincronizado produto: CAFE"_s + ok,
             u"Localizando produto: 51 - SUCO 7890000000055 / Sincronizado produto: SUCO"_s + ok,
             u"Localizando produto: 71 - PAO 7890000000077"_s,
-            u"Localizando produto: 81 - OLEO 7890000000088 / Sincronizado produto: OLEO"_s + ok,
+            u"Localizando produto: 81 - OLEO 7890000000088 / ** Sincronização "
+            u"dispensada: OLEO"_s,
         }));
-    EXPECT_EQ(memo.resumo, resumoManual(8, 4, 2, 6));
+    EXPECT_EQ(memo.resumo, resumoManual(8, 3, 3, 6));
     EXPECT_EQ(saida.chamadas().first(), u"limpar mTributos"_s);
     EXPECT_TRUE(saida.memo(Memo::Memo2).isEmpty());
     EXPECT_EQ(saida.com(u"lbqt: "_s),
@@ -187,7 +189,7 @@ TEST_F(SincronizarTest, ManualRunWritesWhatDiffersAndSkipsTheRest) {
                                               .replace(u"10063021"_s, u"07133319"_s)
                                               .replace(u"cod_cest=NULL"_s, u"cod_cest=1709600"_s));
     EXPECT_EQ(erpLinha(classicos.arg(7)), padrao);
-    EXPECT_EQ(erpLinha(classicos.arg(8)), padrao); // written, and the blank trimmed away
+    EXPECT_EQ(erpLinha(classicos.arg(8)), padrao);
 
     EXPECT_EQ(tributosNfe(1), u"<nenhuma>"_s); // unflagged: no IBS/CBS row made ...
     EXPECT_TRUE(tributosNfe(2).startsWith(u"classe=200034|diferimento_cbs=5|"_s)); // ... or gone
@@ -238,6 +240,131 @@ TEST_F(SincronizarTest, RobotTakesTheProductsOfRecentFlaggedPurchaseItems) {
                            u"Produtos da base local não localizados na núvem.: 0"_s}));
 }
 
+// Every row of the tables the apply writes, table by table, for comparing two databases.
+QStringList estadoErp(const QSqlDatabase& db) {
+    QStringList linhas;
+    for (const QString& sql : {u"select * from tb_estoque order by id_estoque"_s,
+                               u"select * from tb_est_produto order by id_identificador"_s,
+                               u"select * from tb_est_tributos order by id_estoque"_s,
+                               u"select * from tb_est_tributos_nfce order by id_estoque"_s}) {
+        QSqlQuery q = Database::run(db, sql);
+        while (q.next()) {
+            QStringList campos;
+            for (int i = 0; i < q.record().count(); ++i)
+                campos << (q.isNull(i) ? u"NULL"_s : Database::text(q, i));
+            linhas << campos.join(u'|');
+        }
+    }
+    return linhas;
+}
+
+// The robot reads only the cloud rows of its products' barcodes; what it writes and shows is
+// what the read of the reseller's whole table gives. Two ERP databases with the same data:
+// one tick of each form.
+TEST_F(SincronizarTest, RobotReadingItsBarcodesOnlyWritesAndShowsWhatTheWholeTableGives) {
+    TestSupport::ErpDatabase segunda;
+    struct Produto {
+        QString nome;
+        QString barra;
+        int diasDaCompra;
+    };
+    const QList<Produto> produtos{
+        {u"ESCRITO"_s, u"7890000000011"_s, 1},
+        {u"IGUAL"_s, u"7890000000022"_s, 2},
+        {u"SEM_NUVEM"_s, u"7890000000033"_s, 3},
+        // The server matches these barcodes (its collation ignores case and trailing
+        // blanks), the apply does not: not found, in both forms.
+        {u"CAIXA"_s, u"ABC0000000044"_s, 0},
+        {u"BRANCO"_s, u"7890000000055"_s, 0},
+        {u"TAXA_RUIM"_s, u"7890000000066"_s, 5},
+        {u"IBS_CBS"_s, u"7890000000077"_s, 9},
+        {u"ANTIGO"_s, u"7890000000088"_s, 30}, // not the robot's
+    };
+    for (TestSupport::ErpDatabase* banco : {&erp, &segunda}) {
+        erpAtual = banco;
+        for (int i = 0; i < produtos.size(); ++i) {
+            addProduto(i + 1, produtos[i].nome, produtos[i].barra);
+            addCompra(i + 1, produtos[i].diasDaCompra, u"S"_s);
+        }
+    }
+    addNuvem(u"7890000000011"_s, u"ESCRITO"_s, {{u"cstnfe"_s, u"060"_s}});
+    addNuvem(u"7890000000022"_s, u"IGUAL"_s);
+    addNuvem(u"abc0000000044"_s, u"CAIXA"_s, {{u"cstnfe"_s, u"060"_s}});
+    addNuvem(u"7890000000055 "_s, u"BRANCO"_s, {{u"cstnfe"_s, u"060"_s}});
+    addNuvem(u"7890000000066"_s, u"TAXA_RUIM"_s, {{u"percpis"_s, u"1.65"_s}});
+    addNuvem(u"7890000000077"_s, u"IBS_CBS"_s,
+             {{u"ibs_cbs_sincronizado"_s, 1},
+              {u"class_trib_nfe"_s, u"000001"_s},
+              {u"diferimento_cbs_nfe"_s, 12.5}});
+    addNuvem(u"7890000000088"_s, u"ANTIGO"_s, {{u"cstnfe"_s, u"060"_s}});
+    addNuvem(u"7890000000011"_s, u"OUTRA_REVENDA"_s,
+             {{u"cnpjrevenda"_s, u"99999999000199"_s}, {u"cstnfe"_s, u"040"_s}});
+    addNuvem(u"7890000000022"_s, u"OUTRO_REGIME"_s,
+             {{u"simples"_s, u"N"_s}, {u"cstnfe"_s, u"040"_s}});
+    for (int i = 0; i < 20; ++i)
+        addNuvem(u"7891000000%1"_s.arg(i, 3, 10, QChar(u'0')), u"SO_NA_NUVEM"_s);
+
+    const auto tick = [&](TestSupport::ErpDatabase& banco, LeituraNuvem leitura) {
+        erpAtual = &banco;
+        SaidaGravada gravada;
+        bool verificado = true;
+        Sincronizar(1, dados(), verificado, gravada, {}, leitura);
+        return gravada.chamadas();
+    };
+    const QStringList porCodigos = tick(erp, LeituraNuvem::Automatica);
+    const QStringList tabelaInteira = tick(segunda, LeituraNuvem::TabelaInteira);
+
+    EXPECT_EQ(porCodigos, tabelaInteira);
+    EXPECT_EQ(estadoErp(erp.db()), estadoErp(segunda.db()));
+    // Not a comparison of two empty runs: the tick found, wrote, skipped and failed.
+    const Memoria memo = separar(SaidaGravada::com(porCodigos, u"Memo2: "_s));
+    QStringList desfechos;
+    for (const QString& bloco : memo.produtos)
+        desfechos << bloco.section(u" / "_s, 1).section(u':', 0, 0);
+    EXPECT_EQ(
+        desfechos,
+        (QStringList{u"Sincronizado produto"_s, u"** Sincronização dispensada"_s, u""_s, u""_s,
+                     u""_s, u"Erro ao sincronizar produto TAXA_RUIM"_s, u"Sincronizado produto"_s}))
+        << memo.produtos.join(u'\n').toStdString();
+    EXPECT_EQ(SaidaGravada::com(porCodigos, u"lbqt: "_s).value(0),
+              u"7 - Localizados com código de barras no estoque || 27 - Disponíveis na Núvem."_s);
+    EXPECT_EQ(memo.resumo.value(9), u"Produtos da base local não localizados na núvem.: 3"_s);
+}
+
+// The rows of many barcodes come in statements of a few hundred each, and only the rows of
+// those barcodes, of this reseller and regime.
+TEST_F(SincronizarTest, CloudRowsOfTheBarcodesOnly) {
+    const auto barra = [](int i) { return u"789%1"_s.arg(i, 10, 10, QChar(u'0')); };
+    QStringList valores;
+    for (int i = 0; i < 1200; ++i) {
+        for (const auto& [cnpj, simples] :
+             {std::pair{TaxsyncTest::kCnpj, u"S"_s}, std::pair{u"99999999000199"_s, u"S"_s},
+              std::pair{TaxsyncTest::kCnpj, u"N"_s}}) {
+            valores << u"('%1', '%2', '%3', 'P%4')"_s.arg(cnpj, simples, barra(i)).arg(i);
+        }
+    }
+    cloudExec(u"insert into tributos (cnpjrevenda, simples, codbarra, descricao) values "_s +
+              valores.join(u", "_s));
+    QStringList pedidos;
+    for (int i = 0; i < 2400; i += 2)
+        pedidos << barra(i); // 1,200 barcodes, half of them in the cloud
+    const RowSet linhas = TributosDosCodigos(cloudDb(), TaxsyncTest::kCnpj, u"S"_s, pedidos);
+
+    QStringList lidos;
+    const int colBarra = linhas.requireColumn(u"codbarra"_s);
+    for (int i = 0; i < linhas.rowCount(); ++i) {
+        lidos << linhas.text(i, colBarra);
+        EXPECT_EQ(linhas.text(i, linhas.requireColumn(u"cnpjrevenda"_s)), TaxsyncTest::kCnpj);
+        EXPECT_EQ(linhas.text(i, linhas.requireColumn(u"simples"_s)), u"S"_s);
+    }
+    std::sort(lidos.begin(), lidos.end());
+    EXPECT_EQ(lidos, pedidos.mid(0, 600));
+    EXPECT_GE(linhas.indexOf(u"ibs_cbs_sincronizado"_s), 0);
+
+    const RowSet nenhuma = TributosDosCodigos(cloudDb(), TaxsyncTest::kCnpj, u"S"_s, {});
+    EXPECT_EQ(nenhuma.rowCount(), 0);
+}
+
 TEST_F(SincronizarTest, RobotWithoutRecentPurchasesWritesOnlyTheSummary) {
     addProduto(1, u"ARROZ"_s, u"7890000000011"_s);
     addNuvem(u"7890000000011"_s, u"ARROZ"_s, {{u"cstnfe"_s, u"060"_s}});
@@ -268,9 +395,17 @@ TEST_F(SincronizarTest, FailingProductsAreReportedAndTheRunGoesOn) {
     // tb_est_produto refuses a CST too long.
     addProduto(2, u"CST_LONGO"_s, u"7890000000022"_s);
     addNuvem(u"7890000000022"_s, u"X"_s, {{u"cstnfe"_s, u"0600"_s}});
-    // A rate written with a point: no number with a decimal comma.
+    // A rate written with a point: no number with a decimal comma, so nothing of the
+    // product is written, neither its other classic values nor its IBS/CBS rows.
     addProduto(3, u"TAXA_COM_PONTO"_s, u"7890000000033"_s);
-    addNuvem(u"7890000000033"_s, u"X"_s, {{u"percpis"_s, u"1.65"_s}, {u"cstnfe"_s, u"040"_s}});
+    addNuvem(u"7890000000033"_s, u"X"_s,
+             {{u"percpis"_s, u"0,65"_s},
+              {u"perccofins"_s, u"3.0"_s},
+              {u"cstnfe"_s, u"040"_s},
+              {u"cfopnf"_s, u"5405"_s},
+              {u"ibs_cbs_sincronizado"_s, 1},
+              {u"class_trib_nfe"_s, u"000001"_s},
+              {u"class_trib_nfce"_s, u"200003"_s}});
     addProduto(4, u"BOM"_s, u"7890000000044"_s);
     addNuvem(u"7890000000044"_s, u"X"_s, {{u"cstnfe"_s, u"020"_s}});
 
@@ -285,7 +420,7 @@ TEST_F(SincronizarTest, FailingProductsAreReportedAndTheRunGoesOn) {
     EXPECT_TRUE(memo.produtos[1].contains(u"/ Erro ao sincronizar produto CST_LONGO: "_s))
         << memo.produtos[1].toStdString();
     EXPECT_TRUE(memo.produtos[2].contains(
-        u"/ Erro ao sincronizar produto TAXA_COM_PONTO: O valor \"1.65\" de pis"_s))
+        u"/ Erro ao sincronizar produto TAXA_COM_PONTO: O valor \"3.0\" de cofins"_s))
         << memo.produtos[2].toStdString();
     EXPECT_TRUE(memo.produtos[3].contains(u"/ Sincronizado produto: BOM - OK"_s));
     EXPECT_EQ(memo.resumo, resumoManual(4, 1, 0, 4));
@@ -297,8 +432,11 @@ TEST_F(SincronizarTest, FailingProductsAreReportedAndTheRunGoesOn) {
     EXPECT_EQ(cst(1), u"cst=060"_s);
     EXPECT_EQ(erpLinha(u"select id_cti from tb_estoque where id_estoque = 1"_s), u"id_cti=T18"_s);
     EXPECT_EQ(cst(2), u"cst=000"_s);
-    EXPECT_EQ(cst(3), u"cst=040"_s);
-    EXPECT_EQ(erpLinha(u"select pis from tb_estoque where id_estoque = 3"_s), u"pis=1.65"_s);
+    EXPECT_EQ(cst(3), u"cst=000"_s);
+    EXPECT_EQ(erpLinha(u"select pis, cfop_nf from tb_estoque where id_estoque = 3"_s),
+              u"pis=1.65|cfop_nf=5102"_s);
+    EXPECT_EQ(tributosNfe(3), u"<nenhuma>"_s);
+    EXPECT_EQ(tributosNfce(3), u"<nenhuma>"_s);
     EXPECT_EQ(cst(4), u"cst=020"_s);
 }
 

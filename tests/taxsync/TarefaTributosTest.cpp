@@ -90,10 +90,12 @@ protected:
 };
 
 TEST_F(TarefaTributosTest, InterruptionStopsTheApplyBeforeItsNextProduct) {
+    // Nothing to write, so each product's lines go out as soon as it is done (a written
+    // product's wait for its transaction's commit).
     for (int id = 1; id <= 3; ++id) {
         const QString barra = u"789000000000%1"_s.arg(id);
         addProduto(id, u"P%1"_s.arg(id), barra);
-        addNuvem(barra, u"P"_s, {{u"cstnfe"_s, u"060"_s}});
+        addNuvem(barra, u"P"_s);
     }
     SaidaQuePara direta;
     QObject janela;

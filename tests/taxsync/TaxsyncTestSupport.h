@@ -46,9 +46,10 @@ public:
         return m_chamadas;
     }
     // The calls that begin with `prefixo`, without it.
-    QStringList com(const QString& prefixo) const {
+    QStringList com(const QString& prefixo) const { return com(chamadas(), prefixo); }
+    static QStringList com(const QStringList& chamadas, const QString& prefixo) {
         QStringList saida;
-        for (const QString& c : chamadas())
+        for (const QString& c : chamadas)
             if (c.startsWith(prefixo)) saida << c.mid(prefixo.size());
         return saida;
     }
@@ -90,7 +91,7 @@ protected:
 
     DadosTarefa dados() const {
         DadosTarefa d;
-        d.erp = {erp.path(), TestSupport::ErpDatabase::user(),
+        d.erp = {erpAtual->path(), TestSupport::ErpDatabase::user(),
                  TestSupport::ErpDatabase::password()};
         d.nuvem = {TestSupport::CloudDatabase::host(), TestSupport::CloudDatabase::port(),
                    cloud->name(), TestSupport::CloudDatabase::user(),
@@ -100,7 +101,7 @@ protected:
         return d;
     }
 
-    QSqlDatabase erpDb() const { return erp.db(); }
+    QSqlDatabase erpDb() const { return erpAtual->db(); }
     void erpExec(const QString& sql, const QVariantMap& params = {}) {
         Database::run(erpDb(), sql, params);
     }
@@ -179,6 +180,9 @@ protected:
     }
 
     TestSupport::ErpDatabase erp;
+    // The ERP database that dados(), erpDb() and the helpers use: `erp` unless a test that
+    // compares two runs points them at another one.
+    TestSupport::ErpDatabase* erpAtual = &erp;
 
 private:
     static QString insercao(const QString& tabela, const QVariantMap& valores) {

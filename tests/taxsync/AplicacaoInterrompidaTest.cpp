@@ -1,0 +1,119 @@
+// An apply killed in the middle (SIGKILL, as a power cut would end it) on a real embedded ERP
+// database: every product is left as it was or as the cloud row says, never half-written.
+#include "TaxsyncTestSupport.h"
+
+#include <QProcess>
+#include <csignal>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int quantos = 3000;
+
+class AplicacaoInterrompidaTest : public TaxsyncTest::TributosTest {
+protected:
+    // `quantos` products with the defaults of addProduto, and a cloud row for each that
+    // differs in every table the apply writes: tb_estoque (CFOP), tb_est_produto (CST) and
+    // both IBS/CBS rows, which the products lack.
+    void preencher() {
+        Database::inTransaction(erpDb(), [&] {
+            Database::Statement estoque(erpDb(), u"insert into tb_estoque (id_estoque, descricao, "
+                                                 u"id_cti, cfop, cfop_nf) values (?, ?, 'T18', "
+                                                 u"'5102', '5102')"_s);
+            Database::Statement identificador(
+                erpDb(), u"insert into tb_est_identificador (id_identificador, id_estoque, "
+                         u"cod_barra) values (?, ?, ?)"_s);
+            Database::Statement produto(erpDb(), u"insert into tb_est_produto (id_identificador, "
+                                                 u"cst) values (?, '000')"_s);
+            for (int id = 1; id <= quantos; ++id) {
+                estoque.run({id, u"PRODUTO %1"_s.arg(id)});
+                identificador.run({id * 10 + 1, id, barra(id)});
+                produto.run({id * 10 + 1});
+            }
+        });
+        QStringList linhas;
+        for (int id = 1; id <= quantos; ++id) {
+            linhas << u"('%1', 'S', '%2', 'PRODUTO', 'T18', '060', '5405', '5102', 1, '000001', "
+                      u"'200003')"_s.arg(TaxsyncTest::kCnpj, barra(id));
+        }
+        cloudExec(u"insert into tributos (cnpjrevenda, simples, codbarra, descricao, "
+                  u"taxaicms_iss_contrib, cstnfe, cfopecf, cfopnf, ibs_cbs_sincronizado, "
+                  u"class_trib_nfe, class_trib_nfce) values "_s +
+                  linhas.join(u", "_s));
+    }
+
+    static QString barra(int id) { return u"789%1"_s.arg(id, 10, 10, QChar(u'0')); }
+};
+
+// The products the ERP holds as the cloud says ("novos"), as before ("antigos"), and half
+// written.
+struct Contagem {
+    int antigos = 0;
+    int novos = 0;
+    QStringList misturados;
+};
+
+Contagem contar(const QSqlDatabase& db) {
+    QSqlQuery q = Database::run(
+        db, u"select e.id_estoque, e.cfop, p.cst, (select count(*) from tb_est_tributos t "
+            u"where t.id_estoque = e.id_estoque), (select count(*) from tb_est_tributos_nfce t "
+            u"where t.id_estoque = e.id_estoque) from tb_estoque e join tb_est_produto p on "
+            u"p.id_identificador = e.id_estoque * 10 + 1"_s);
+    Contagem contagem;
+    while (q.next()) {
+        const int escritos = (Database::text(q, 1) == u"5405"_s) +
+                             (Database::text(q, 2) == u"060"_s) + (q.value(3).toInt() == 1) +
+                             (q.value(4).toInt() == 1);
+        if (escritos == 0)
+            ++contagem.antigos;
+        else if (escritos == 4)
+            ++contagem.novos;
+        else
+            contagem.misturados << Database::text(q, 0);
+    }
+    return contagem;
+}
+
+// The number of the last progress line ("Registro: <n> de <total>.") in `saida`; 0 for none.
+int ultimoRegistro(const QByteArray& saida) {
+    const qsizetype inicio = saida.lastIndexOf("Registro: ");
+    if (inicio < 0) return 0;
+    return saida.mid(inicio + 10).split(' ').value(0).toInt();
+}
+
+TEST_F(AplicacaoInterrompidaTest, KilledInTheMiddleLeavesEachProductOldOrNew) {
+    preencher();
+    // Kill points spread over the products that follow a progress line: each round kills a
+    // new apply once it has gone past the products written before, then checks every product.
+    int novos = 0;
+    for (const int atrasoUs : {0, 700, 1500, 2600, 4100}) {
+        // An embedded database file is one process's at a time: the apply's process takes it.
+        Database::close(erp.connectionName());
+        QProcess sonda;
+        sonda.start(QStringLiteral(APLICACAO_SONDA), {erp.path(), cloud->name()});
+        ASSERT_TRUE(sonda.waitForStarted());
+        QByteArray progresso;
+        while (ultimoRegistro(progresso) <= novos + 1) {
+            ASSERT_TRUE(sonda.waitForReadyRead(60000)) << sonda.readAllStandardError().constData();
+            progresso += sonda.readAllStandardOutput();
+        }
+        ::usleep(useconds_t(atrasoUs));
+        ::kill(pid_t(sonda.processId()), SIGKILL);
+        ASSERT_TRUE(sonda.waitForFinished(60000));
+        ASSERT_EQ(sonda.exitStatus(), QProcess::CrashExit) << "the apply ended before the kill";
+
+        const QString conexao = u"depois_da_interrupcao"_s;
+        const Contagem contagem = contar(erp.open(conexao));
+        Database::close(conexao);
+        EXPECT_EQ(contagem.antigos + contagem.novos + contagem.misturados.size(), quantos);
+        ASSERT_TRUE(contagem.misturados.isEmpty())
+            << "half-written: " << contagem.misturados.join(u' ').toStdString();
+        EXPECT_GT(contagem.novos, novos);
+        novos = contagem.novos;
+    }
+    EXPECT_LT(novos, quantos); // every round ended in the middle
+}
+
+} // namespace

@@ -1,0 +1,54 @@
+// A manual apply run as a process of its own, for the tests that kill it in the middle: it
+// applies the cloud rows of the test server's database named by its second argument to the
+// ERP database file named by its first, and prints each progress line as soon as it comes.
+// The server is the one the QUARVEL_TEST_MYSQL_* variables name; the reseller is the tests'.
+#include "AppError.h"
+#include "Sincronizar.h"
+#include "TestDatabases.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class SaidaImpressa : public SaidaTributos {
+public:
+    void limparMemo(Memo) override {}
+    void linhaMemo(Memo, const QString&) override {}
+    void lbqt(const QString&) override {}
+    void lbstatus(const QString& texto) override {
+        std::printf("%s\n", texto.toUtf8().constData());
+        std::fflush(stdout);
+    }
+    void tributosBaixados(const TributosNuvem&) override {}
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList argumentos = app.arguments();
+    if (argumentos.size() != 3) {
+        std::fprintf(stderr, "uso: aplicacao_sonda BANCO_ERP BANCO_NUVEM\n");
+        return 2;
+    }
+    DadosTarefa dados;
+    dados.erp = {argumentos[1], TestSupport::ErpDatabase::user(),
+                 TestSupport::ErpDatabase::password()};
+    dados.nuvem = {TestSupport::CloudDatabase::host(), TestSupport::CloudDatabase::port(),
+                   argumentos[2], TestSupport::CloudDatabase::user(),
+                   TestSupport::CloudDatabase::password()};
+    dados.cnpjRevenda = u"11444777000161"_s;
+    dados.simples = u"S"_s;
+    SaidaImpressa saida;
+    bool verificado = true;
+    try {
+        Sincronizar(0, dados, verificado, saida);
+    } catch (const AppError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
