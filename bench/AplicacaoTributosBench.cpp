@@ -1,0 +1,339 @@
+// The tax-data apply over a large catalogue, on real databases: an embedded ERP database of
+// 100,000 demo products and, on a MariaDB server, one cloud row of the reseller per barcode
+// holding the ERP's own values.
+//
+//   P1   manual apply with nothing to write, beside merely fetching its two result sets to
+//        the end; the apply's peak RSS is reported (counter pico_mb)
+//   P1b  manual apply with every product differing (products a second), beside the same
+//        writes with each statement committing on its own
+//   P3   robot tick with 50 products in recent purchases: its time and the bytes the cloud
+//        server sent (counter bytes_nuvem), beside a tick that reads the reseller's whole
+//        table, and the robot's ERP statement alone
+//
+// The cloud server comes from the variables the tests use, for example after
+//   scripts/mariadb.sh start /tmp/bench-mariadb 35000
+// run the benchmark with QUARVEL_TEST_MYSQL_HOST=127.0.0.1, QUARVEL_TEST_MYSQL_PORT=35000,
+// QUARVEL_TEST_MYSQL_USER=quarvel, QUARVEL_TEST_MYSQL_PASSWORD=quarvel and
+// QUARVEL_TEST_MYSQL_DATABASE=quarvel.
+// QUARVEL_BENCH_PRODUTOS changes the number of products (100000).
+#include "AtualizacaoEstoque.h"
+#include "ConexoesTarefa.h"
+#include "Database.h"
+#include "DemoData.h"
+#include "IndiceCodBarra.h"
+#include "RowSet.h"
+#include "SaidaTributos.h"
+#include "Sincronizar.h"
+#include "SqlTributos.h"
+#include "TabelaTributos.h"
+#include "TestDatabases.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString cnpj = u"11444777000161"_s;
+constexpr int produtosRobo = 50;
+
+class SaidaDescartada : public SaidaTributos {
+public:
+    void limparMemo(Memo) override {}
+    void linhaMemo(Memo, const QString& linha) override { m_caracteres += linha.size(); }
+    void lbqt(const QString&) override {}
+    void lbstatus(const QString&) override {}
+    void tributosBaixados(const TributosNuvem&) override {}
+
+private:
+    qsizetype m_caracteres = 0;
+};
+
+// The peak resident memory from now on (Linux: writing 5 to clear_refs resets VmHWM).
+void zerarPicoMemoria() {
+    malloc_trim(0);
+    QFile f(u"/proc/self/clear_refs"_s);
+    if (f.open(QIODevice::WriteOnly)) f.write("5");
+}
+
+double picoMemoriaMb() {
+    QFile f(u"/proc/self/status"_s);
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& linha : f.readAll().split('\n')) {
+        if (linha.startsWith("VmHWM:"))
+            return linha.mid(6).trimmed().split(' ')[0].toDouble() / 1024;
+    }
+    return 0;
+}
+
+struct Cenario {
+    TestSupport::ErpDatabase erp;
+    TestSupport::CloudDatabase nuvem;
+    DadosTarefa dados;
+    int linhasErp = 0;
+    int linhasNuvem = 0;
+    int rodada = 0; // flips the cloud values for P1b
+
+    qint64 bytesEnviadosPelaNuvem() {
+        QSqlQuery q = Database::run(nuvem.db(), u"show global status like 'Bytes_sent'"_s);
+        return q.next() ? q.value(1).toLongLong() : 0;
+    }
+};
+
+// One cloud row per barcode with the ERP's values, flagged as carrying IBS/CBS data.
+void preencherNuvem(Cenario& c) {
+    const RowSet erp = RowSet::query(c.erp.db(), SqlTributos::produtosAplicacao(false), {}, u',');
+    c.linhasErp = erp.rowCount();
+    const QStringList classicosErp{u"id_cti"_s,  u"id_cti_cfe"_s, u"cst"_s,        u"csosn"_s,
+                                   u"cst_cfe"_s, u"csosn_cfe"_s,  u"cod_ncm"_s,    u"cod_cest"_s,
+                                   u"cofins"_s,  u"pis"_s,        u"cst_cofins"_s, u"cst_pis"_s,
+                                   u"cfop"_s,    u"cfop_nf"_s};
+    const QStringList classicosNuvem{u"taxaicms_iss_contrib"_s,
+                                     u"taxaicms_iss_fce_nfe"_s,
+                                     u"cstnfe"_s,
+                                     u"csosnnfe"_s,
+                                     u"cstcfe"_s,
+                                     u"csosncfe"_s,
+                                     u"ncm"_s,
+                                     u"cest"_s,
+                                     u"perccofins"_s,
+                                     u"percpis"_s,
+                                     u"cstcofins"_s,
+                                     u"cstpis"_s,
+                                     u"cfopecf"_s,
+                                     u"cfopnf"_s};
+    const QStringList colunas =
+        QStringList{u"cnpjrevenda"_s, u"simples"_s, u"descricao"_s, u"codbarra"_s} +
+        classicosNuvem + TabelaTributos::Nomes();
+    const QString linha = u"("_s + QStringList(colunas.size(), u"?"_s).join(u", "_s) + u')';
+    constexpr int porInstrucao = 500;
+    QSet<QString> vistos;
+    QVariantList valores;
+    int nasInstrucao = 0;
+    const auto enviar = [&] {
+        if (nasInstrucao == 0) return;
+        Database::Statement(c.nuvem.db(), u"insert into tributos (%1) values %2"_s.arg(
+                                              colunas.join(u", "_s),
+                                              QStringList(nasInstrucao, linha).join(u", "_s)))
+            .run(valores);
+        valores.clear();
+        nasInstrucao = 0;
+    };
+    const int colBarra = erp.requireColumn(u"cod_barra"_s);
+    for (int i = 0; i < erp.rowCount(); ++i) {
+        const QString& barra = erp.text(i, colBarra);
+        if (barra == u"-1"_s || vistos.contains(barra)) continue;
+        vistos.insert(barra);
+        const RowRef r(erp, i);
+        valores << cnpj << c.dados.simples << r.text(u"descricao"_s) << barra;
+        for (const QString& campo : classicosErp)
+            valores << r.text(campo);
+        valores << 1;
+        for (const QString& campo : TabelaTributos::Campos())
+            valores << r.value(campo);
+        if (++nasInstrucao == porInstrucao) enviar();
+    }
+    enviar();
+    c.linhasNuvem = int(vistos.size());
+}
+
+// Old purchases of many products and one invoice of today with `produtosRobo` items flagged
+// for consultation: the products a robot tick applies.
+void preencherCompras(Cenario& c) {
+    Database::inTransaction(c.erp.db(), [&] {
+        Database::Statement nota(c.erp.db(), u"insert into tb_nfcompra (id_nfcompra, nf_numero, "
+                                             u"dt_entrada) values (?, ?, ?)"_s);
+        Database::Statement item(c.erp.db(), u"insert into tb_nfc_item (id_nfcitem, id_nfcompra, "
+                                             u"id_identificador, consultar_imendes) values "
+                                             u"(?, ?, ?, ?)"_s);
+        QSqlQuery ids = Database::run(
+            c.erp.db(), u"select id_identificador from tb_est_identificador order by 1"_s);
+        QList<int> identificadores;
+        while (ids.next())
+            identificadores << ids.value(0).toInt();
+        const QDate hoje = QDate::currentDate();
+        nota.run({1, 1, hoje.addDays(-40)});
+        nota.run({2, 2, hoje});
+        int idItem = 0;
+        for (int i = 0; i < identificadores.size(); i += 20)
+            item.run({++idItem, 1, identificadores[i], u"S"_s});
+        const int passo = int(identificadores.size()) / produtosRobo;
+        for (int i = 0; i < produtosRobo; ++i)
+            item.run({++idItem, 2, identificadores[i * passo + 7], u"S"_s});
+    });
+}
+
+Cenario* montarCenario() {
+    auto* c = new Cenario;
+    DemoData::Options opcoes;
+    opcoes.products = qEnvironmentVariableIntValue("QUARVEL_BENCH_PRODUTOS");
+    if (opcoes.products <= 0) opcoes.products = 100000;
+    opcoes.purchases = 0;
+    opcoes.sales = 0;
+    DemoData::fillErp(c->erp.db(), opcoes);
+    preencherCompras(*c);
+    QSqlQuery simples = Database::run(c->erp.db(), u"select first 1 simples from tb_emitente"_s);
+    simples.next();
+    c->dados.erp = {c->erp.path(), TestSupport::ErpDatabase::user(),
+                    TestSupport::ErpDatabase::password()};
+    c->dados.nuvem = {TestSupport::CloudDatabase::host(), TestSupport::CloudDatabase::port(),
+                      c->nuvem.name(), TestSupport::CloudDatabase::user(),
+                      TestSupport::CloudDatabase::password()};
+    c->dados.cnpjRevenda = cnpj;
+    c->dados.simples = Database::text(simples, 0);
+    simples.finish();
+    bool verificado = false;
+    GarantirSchemaIBSCBSNuvem(c->nuvem.db(), verificado);
+    preencherNuvem(*c);
+    return c;
+}
+
+// Built on first use; nullptr (and a message) without a cloud server.
+Cenario* cenario(benchmark::State& state) {
+    if (!TestSupport::CloudDatabase::configured()) {
+        state.SkipWithError("Sem servidor MariaDB: defina QUARVEL_TEST_MYSQL_HOST e as demais.");
+        return nullptr;
+    }
+    static Cenario* c = montarCenario();
+    state.counters["linhas_erp"] = c->linhasErp;
+    state.counters["linhas_nuvem"] = c->linhasNuvem;
+    return c;
+}
+
+void sincronizar(Cenario& c, int tp, LeituraNuvem leitura = LeituraNuvem::Automatica) {
+    SaidaDescartada saida;
+    bool verificado = true;
+    Sincronizar(tp, c.dados, verificado, saida, {}, leitura);
+}
+
+void BM_P1_LerResultados(benchmark::State& state) {
+    Cenario* c = cenario(state);
+    if (!c) return;
+    for (auto _ : state) {
+        ConexoesTarefa conexoes(c->dados);
+        for (const auto& [db, sql] :
+             {std::pair{conexoes.nuvem(),
+                        u"select * from tributos where cnpjrevenda = '%1' and "
+                        u"simples = '%2' order by codbarra asc"_s.arg(cnpj, c->dados.simples)},
+              std::pair{conexoes.erp(), SqlTributos::produtosAplicacao(false)}}) {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            q.exec(sql);
+            while (q.next()) {
+            }
+        }
+    }
+}
+BENCHMARK(BM_P1_LerResultados)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_P1_AplicarSemNadaAGravar(benchmark::State& state) {
+    Cenario* c = cenario(state);
+    if (!c) return;
+    sincronizar(*c, 0); // whatever an earlier run left different
+    double pico = 0;
+    for (auto _ : state) {
+        zerarPicoMemoria();
+        sincronizar(*c, 0);
+        pico = std::max(pico, picoMemoriaMb());
+    }
+    state.counters["pico_mb"] = pico;
+}
+BENCHMARK(BM_P1_AplicarSemNadaAGravar)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Every cloud row differs from the ERP in its CST, so every product is written.
+void mudarTodos(Cenario& c) {
+    Database::run(c.nuvem.db(), u"update tributos set cstnfe = :cst"_s,
+                  {{u"cst"_s, u"0%1"_s.arg(90 + c.rodada++ % 10)}});
+}
+
+void BM_P1b_AplicarTodosDiferentes(benchmark::State& state) {
+    Cenario* c = cenario(state);
+    if (!c) return;
+    for (auto _ : state) {
+        state.PauseTiming();
+        mudarTodos(*c);
+        state.ResumeTiming();
+        sincronizar(*c, 0);
+    }
+    state.SetItemsProcessed(state.iterations() * c->linhasErp);
+}
+BENCHMARK(BM_P1b_AplicarTodosDiferentes)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The same writes with each statement committing on its own, for the first `state.range(0)`
+// products (one commit per statement makes the whole catalogue take minutes).
+void BM_P1b_CommitPorInstrucao(benchmark::State& state) {
+    Cenario* c = cenario(state);
+    if (!c) return;
+    const int quantos = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        mudarTodos(*c);
+        ConexoesTarefa conexoes(c->dados);
+        const RowSet nuvem = RowSet::query(
+            conexoes.nuvem(), u"select * from tributos where cnpjrevenda = :c and simples = :s"_s,
+            {{u"c"_s, cnpj}, {u"s"_s, c->dados.simples}}, u',');
+        const RowSet erp =
+            RowSet::query(conexoes.erp(), SqlTributos::produtosAplicacao(false), {}, u',');
+        const IndiceCodBarra indice(nuvem, nuvem.requireColumn(u"codbarra"_s));
+        const ColunasAplicacao colunas(erp, nuvem);
+        state.ResumeTiming();
+        AtualizacaoEstoque atualizacao(conexoes.erp());
+        int gravados = 0;
+        for (int i = 0; i < erp.rowCount() && gravados < quantos; ++i) {
+            const int linha = indice.localizar(erp.text(i, colunas.codBarra()));
+            if (linha < 0) continue;
+            const EscritaProduto escrita = colunas.escrita(i, linha);
+            atualizacao.gravar(escrita);
+            ++gravados;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * quantos);
+}
+BENCHMARK(BM_P1b_CommitPorInstrucao)->Arg(5000)->Unit(benchmark::kSecond)->Iterations(1);
+
+template <LeituraNuvem leitura> void BM_P3_TickRobo(benchmark::State& state) {
+    Cenario* c = cenario(state);
+    if (!c) return;
+    sincronizar(*c, 0); // nothing left to write but what the ticks write
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        const qint64 antes = c->bytesEnviadosPelaNuvem();
+        sincronizar(*c, 1, leitura);
+        bytes += c->bytesEnviadosPelaNuvem() - antes;
+    }
+    state.counters["bytes_nuvem"] = double(bytes) / double(state.iterations());
+}
+BENCHMARK(BM_P3_TickRobo<LeituraNuvem::Automatica>)
+    ->Name("BM_P3_TickRobo")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+BENCHMARK(BM_P3_TickRobo<LeituraNuvem::TabelaInteira>)
+    ->Name("BM_P3_TickRoboTabelaInteira")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+void BM_P3_InstrucaoErpDoRobo(benchmark::State& state) {
+    Cenario* c = cenario(state);
+    if (!c) return;
+    for (auto _ : state) {
+        ConexoesTarefa conexoes(c->dados);
+        const RowSet linhas =
+            RowSet::query(conexoes.erp(), SqlTributos::produtosAplicacao(true), {}, u',');
+        benchmark::DoNotOptimize(linhas.rowCount());
+    }
+}
+BENCHMARK(BM_P3_InstrucaoErpDoRobo)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    TestSupport::ensureApplication();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
