@@ -2,8 +2,9 @@
 // 100,000 demo products and, on a MariaDB server, one cloud row of the reseller per barcode
 // holding the ERP's own values.
 //
-//   P1   manual apply with nothing to write, beside merely fetching its two result sets to
-//        the end; the apply's peak RSS is reported (counter pico_mb)
+//   P1   manual apply with nothing to write (its time), beside merely fetching its two result
+//        sets to the end (ler_ms, and razao the apply's time over it) and fetching them with
+//        every value taken once (ler_valores_ms, razao_valores); the apply's peak RSS (pico_mb)
 //   P1b  manual apply with every product differing (products a second), beside the same
 //        writes with each statement committing on its own
 //   P3   robot tick with 50 products in recent purchases: its time and the bytes the cloud
@@ -28,11 +29,16 @@
 #include "TabelaTributos.h"
 #include "TestDatabases.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -88,27 +94,10 @@ struct Cenario {
 void preencherNuvem(Cenario& c) {
     const RowSet erp = RowSet::query(c.erp.db(), SqlTributos::produtosAplicacao(false), {}, u',');
     c.linhasErp = erp.rowCount();
-    const QStringList classicosErp{u"id_cti"_s,  u"id_cti_cfe"_s, u"cst"_s,        u"csosn"_s,
-                                   u"cst_cfe"_s, u"csosn_cfe"_s,  u"cod_ncm"_s,    u"cod_cest"_s,
-                                   u"cofins"_s,  u"pis"_s,        u"cst_cofins"_s, u"cst_pis"_s,
-                                   u"cfop"_s,    u"cfop_nf"_s};
-    const QStringList classicosNuvem{u"taxaicms_iss_contrib"_s,
-                                     u"taxaicms_iss_fce_nfe"_s,
-                                     u"cstnfe"_s,
-                                     u"csosnnfe"_s,
-                                     u"cstcfe"_s,
-                                     u"csosncfe"_s,
-                                     u"ncm"_s,
-                                     u"cest"_s,
-                                     u"perccofins"_s,
-                                     u"percpis"_s,
-                                     u"cstcofins"_s,
-                                     u"cstpis"_s,
-                                     u"cfopecf"_s,
-                                     u"cfopnf"_s};
-    const QStringList colunas =
-        QStringList{u"cnpjrevenda"_s, u"simples"_s, u"descricao"_s, u"codbarra"_s} +
-        classicosNuvem + TabelaTributos::Nomes();
+    QStringList colunas{u"cnpjrevenda"_s, u"simples"_s, u"descricao"_s, u"codbarra"_s};
+    for (const ColunasAplicacao::ParClassico& par : ColunasAplicacao::classicos())
+        colunas << par.nuvem;
+    colunas << TabelaTributos::Nomes();
     const QString linha = u"("_s + QStringList(colunas.size(), u"?"_s).join(u", "_s) + u')';
     constexpr int porInstrucao = 500;
     QSet<QString> vistos;
@@ -130,8 +119,8 @@ void preencherNuvem(Cenario& c) {
         vistos.insert(barra);
         const RowRef r(erp, i);
         valores << cnpj << c.dados.simples << r.text(u"descricao"_s) << barra;
-        for (const QString& campo : classicosErp)
-            valores << r.text(campo);
+        for (const ColunasAplicacao::ParClassico& par : ColunasAplicacao::classicos())
+            valores << r.text(par.erp);
         valores << 1;
         for (const QString& campo : TabelaTributos::Campos())
             valores << r.value(campo);
@@ -210,39 +199,70 @@ void sincronizar(Cenario& c, int tp, LeituraNuvem leitura = LeituraNuvem::Automa
     Sincronizar(tp, c.dados, verificado, saida, {}, leitura);
 }
 
-void BM_P1_LerResultados(benchmark::State& state) {
-    Cenario* c = cenario(state);
-    if (!c) return;
-    for (auto _ : state) {
-        ConexoesTarefa conexoes(c->dados);
-        for (const auto& [db, sql] :
-             {std::pair{conexoes.nuvem(),
-                        u"select * from tributos where cnpjrevenda = '%1' and "
-                        u"simples = '%2' order by codbarra asc"_s.arg(cnpj, c->dados.simples)},
-              std::pair{conexoes.erp(), SqlTributos::produtosAplicacao(false)}}) {
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            q.exec(sql);
-            while (q.next()) {
-            }
+// Fetches the apply's two result sets to the end as the apply fetches them (its statements
+// prepared, the values bound, forward only). With `valores` every value of every row is also
+// taken once: the MySQL driver decodes a value only then, while the Firebird one decodes each
+// row as it fetches it.
+void lerResultados(Cenario& c, bool valores) {
+    ConexoesTarefa conexoes(c.dados);
+    const QVariantMap revenda{{u"cnpj"_s, cnpj}, {u"tipo"_s, c.dados.simples}};
+    for (const auto& [db, sql, parametros] :
+         {std::tuple{conexoes.nuvem(), SqlTributos::tributosDaRevenda(), revenda},
+          std::tuple{conexoes.erp(), SqlTributos::produtosAplicacao(false), QVariantMap()}}) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(sql);
+        for (auto it = parametros.cbegin(); it != parametros.cend(); ++it)
+            q.bindValue(u':' + it.key(), it.value());
+        q.exec();
+        const int campos = q.record().count();
+        while (q.next()) {
+            for (int i = 0; valores && i < campos; ++i)
+                benchmark::DoNotOptimize(q.value(i));
         }
     }
 }
-BENCHMARK(BM_P1_LerResultados)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+double mediana(std::vector<double> valores) {
+    std::sort(valores.begin(), valores.end());
+    return valores[valores.size() / 2];
+}
+
+// Each iteration times the apply and, right before or after it (in turns), the two fetches,
+// so that a busy moment of the machine weighs on both sides of each ratio.
 void BM_P1_AplicarSemNadaAGravar(benchmark::State& state) {
     Cenario* c = cenario(state);
     if (!c) return;
     sincronizar(*c, 0); // whatever an earlier run left different
-    double pico = 0;
+    std::vector<double> aplicar, ler, lerValores;
+    const auto medir = [](const auto& trabalho) {
+        QElapsedTimer relogio;
+        relogio.start();
+        trabalho();
+        return double(relogio.nsecsElapsed()) / 1e9;
+    };
     for (auto _ : state) {
-        zerarPicoMemoria();
-        sincronizar(*c, 0);
-        pico = std::max(pico, picoMemoriaMb());
+        const auto aplicacao = [&] { aplicar.push_back(medir([&] { sincronizar(*c, 0); })); };
+        if (aplicar.size() % 2 == 0) aplicacao();
+        ler.push_back(medir([&] { lerResultados(*c, false); }));
+        lerValores.push_back(medir([&] { lerResultados(*c, true); }));
+        if (ler.size() > aplicar.size()) aplicacao();
+        state.SetIterationTime(aplicar.back());
     }
-    state.counters["pico_mb"] = pico;
+    state.counters["ler_ms"] = mediana(ler) * 1000;
+    state.counters["ler_valores_ms"] = mediana(lerValores) * 1000;
+    state.counters["razao"] = mediana(aplicar) / mediana(ler);
+    state.counters["razao_valores"] = mediana(aplicar) / mediana(lerValores);
+    // The peak of one more run, apart: giving memory back to the system costs the next run
+    // page faults, which the timed runs must not carry.
+    zerarPicoMemoria();
+    sincronizar(*c, 0);
+    state.counters["pico_mb"] = picoMemoriaMb();
 }
-BENCHMARK(BM_P1_AplicarSemNadaAGravar)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_P1_AplicarSemNadaAGravar)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(9);
 
 // Every cloud row differs from the ERP in its CST, so every product is written.
 void mudarTodos(Cenario& c) {

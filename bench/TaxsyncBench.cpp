@@ -1,4 +1,4 @@
-// The in-memory side of the tax-data apply over a large catalogue: ordering the cloud rows by
+// The in-memory side of the tax-data apply over a large catalogue: indexing the cloud rows by
 // barcode, finding each ERP product's row and comparing its IBS/CBS data.
 #include "IndiceCodBarra.h"
 #include "RowSet.h"

@@ -13,6 +13,7 @@
 #include <QTime>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -47,6 +48,21 @@ constexpr int firebirdChar = 452;
 // Distinct numbers whose texts are kept per column: a catalogue repeats few rates.
 constexpr int numerosGuardados = 256;
 
+void acrescentarInteiro(QString& destino, qlonglong valor) {
+    char16_t digitos[24];
+    char16_t* fim = std::end(digitos);
+    char16_t* p = fim;
+    // From the magnitude as unsigned, so the lowest value does not overflow.
+    unsigned long long resto = valor < 0 ? 0ULL - static_cast<unsigned long long>(valor)
+                                         : static_cast<unsigned long long>(valor);
+    do {
+        *--p = char16_t(u'0' + resto % 10);
+        resto /= 10;
+    } while (resto != 0);
+    if (valor < 0) *--p = u'-';
+    destino.append(QStringView(p, fim));
+}
+
 } // namespace
 
 struct LeituraCampos::Dados {
@@ -65,10 +81,11 @@ struct LeituraCampos::Dados {
 
     const QString& numero(int campo, double valor) const {
         QHash<double, QString>& guardados = numeros[campo];
+        const Coluna& coluna = std::as_const(colunas)[campo];
         const auto it = guardados.constFind(valor);
         if (it != guardados.cend()) return it.value();
         if (guardados.size() >= numerosGuardados) guardados.clear();
-        return guardados.insert(valor, decimalText(valor, colunas[campo].casas)).value();
+        return guardados.insert(valor, decimalText(valor, coluna.casas)).value();
     }
 };
 
@@ -127,17 +144,19 @@ int LeituraCampos::indice(const QString& nome) const {
 }
 
 bool LeituraCampos::acrescentar(const QSqlQuery& q, int campo, QString& destino) const {
-    if (q.isNull(campo)) return false;
+    // Both drivers give SQL NULL as a null QVariant of the column's type.
     const QVariant value = q.value(campo);
-    const Dados::Coluna& coluna = m_dados->colunas[campo];
+    if (value.isNull()) return false;
+    const Dados& dados = *m_dados;
+    const Dados::Coluna& coluna = dados.colunas[campo];
     switch (value.metaType().id()) {
     case QMetaType::QString: {
-        const QString s = value.toString();
+        const QString& s = *static_cast<const QString*>(value.constData());
         if (coluna.limite == notText) {
             // A scaled number read with high precision arrives as the text of its double.
             bool ok = false;
             const double d = s.toDouble(&ok);
-            destino.append(ok ? m_dados->numero(campo, d) : s);
+            destino.append(ok ? dados.numero(campo, d) : s);
         } else if (coluna.limite == noCut) {
             destino.append(s);
         } else {
@@ -152,7 +171,7 @@ bool LeituraCampos::acrescentar(const QSqlQuery& q, int campo, QString& destino)
     case QMetaType::Float:
         // QIBASE builds a NUMERIC's double as units × 10^-scale (7.6000000000000005), so the
         // column's own number of decimals decides, not the shortest form of the double.
-        destino.append(m_dados->numero(campo, value.toDouble()));
+        destino.append(dados.numero(campo, value.toDouble()));
         break;
     case QMetaType::QByteArray:
         destino.append(QString::fromUtf8(value.toByteArray()));
@@ -171,6 +190,13 @@ bool LeituraCampos::acrescentar(const QSqlQuery& q, int campo, QString& destino)
         break;
     case QMetaType::ULongLong:
         destino.append(QString::number(value.toULongLong()));
+        break;
+    // The ids of every row: written straight in, without a text of their own.
+    case QMetaType::Int:
+        acrescentarInteiro(destino, *static_cast<const int*>(value.constData()));
+        break;
+    case QMetaType::LongLong:
+        acrescentarInteiro(destino, *static_cast<const qlonglong*>(value.constData()));
         break;
     default:
         destino.append(isIntegerType(value.metaType()) ? QString::number(value.toLongLong())

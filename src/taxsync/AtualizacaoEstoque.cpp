@@ -12,35 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The fourteen classic values, compared in this order: ERP field, cloud field. The ERP field
-// names the parameter of the update of its table that takes the cloud value.
-struct ParClassico {
-    QString erp;
-    QString nuvem;
-    EscritaProduto::Instrucao tabela;
-    bool taxa = false; // a rate: a number written with a decimal comma
-};
-const std::array<ParClassico, 14>& classicos() {
-    using E = EscritaProduto;
-    static const std::array<ParClassico, 14> pares{{
-        {u"id_cti"_s, u"taxaicms_iss_contrib"_s, E::Estoque},
-        {u"id_cti_cfe"_s, u"taxaicms_iss_fce_nfe"_s, E::Estoque},
-        {u"cst"_s, u"cstnfe"_s, E::Produto},
-        {u"csosn"_s, u"csosnnfe"_s, E::Produto},
-        {u"cst_cfe"_s, u"cstcfe"_s, E::Produto},
-        {u"csosn_cfe"_s, u"csosncfe"_s, E::Produto},
-        {u"cod_ncm"_s, u"ncm"_s, E::Produto},
-        {u"cod_cest"_s, u"cest"_s, E::Produto},
-        {u"cofins"_s, u"perccofins"_s, E::Estoque, true},
-        {u"pis"_s, u"percpis"_s, E::Estoque, true},
-        {u"cst_cofins"_s, u"cstcofins"_s, E::Estoque},
-        {u"cst_pis"_s, u"cstpis"_s, E::Estoque},
-        {u"cfop"_s, u"cfopecf"_s, E::Estoque},
-        {u"cfop_nf"_s, u"cfopnf"_s, E::Estoque},
-    }};
-    return pares;
-}
-
 // The IBS/CBS data of one document kind: its class code (looked up in tb_class_trib by the
 // statement) and the values that go as the cloud field's own value.
 struct DocumentoIBSCBS {
@@ -100,12 +71,42 @@ ColunasAplicacao::ColunasAplicacao(const RowSet& local, const RowSet& nuvem)
     }
 }
 
+const std::array<ColunasAplicacao::ParClassico, 14>& ColunasAplicacao::classicos() {
+    using E = EscritaProduto;
+    static const std::array<ParClassico, 14> pares{{
+        {u"id_cti"_s, u"taxaicms_iss_contrib"_s, E::Estoque},
+        {u"id_cti_cfe"_s, u"taxaicms_iss_fce_nfe"_s, E::Estoque},
+        {u"cst"_s, u"cstnfe"_s, E::Produto},
+        {u"csosn"_s, u"csosnnfe"_s, E::Produto},
+        {u"cst_cfe"_s, u"cstcfe"_s, E::Produto},
+        {u"csosn_cfe"_s, u"csosncfe"_s, E::Produto},
+        {u"cod_ncm"_s, u"ncm"_s, E::Produto},
+        {u"cod_cest"_s, u"cest"_s, E::Produto},
+        {u"cofins"_s, u"perccofins"_s, E::Estoque, true},
+        {u"pis"_s, u"percpis"_s, E::Estoque, true},
+        {u"cst_cofins"_s, u"cstcofins"_s, E::Estoque},
+        {u"cst_pis"_s, u"cstpis"_s, E::Estoque},
+        {u"cfop"_s, u"cfopecf"_s, E::Estoque},
+        {u"cfop_nf"_s, u"cfopnf"_s, E::Estoque},
+    }};
+    return pares;
+}
+
+const QStringList& ColunasAplicacao::camposNuvem() {
+    static const QStringList campos = [] {
+        QStringList nomes{u"codbarra"_s};
+        for (const ParClassico& par : classicos())
+            nomes << par.nuvem;
+        return nomes + TabelaTributos::Nomes();
+    }();
+    return campos;
+}
+
 bool ColunasAplicacao::iguais(int Local, int Nuvem) const {
     for (const Classico& par : m_classicos) {
-        if (semBrancosFinais(m_local.trecho(Local, par.local)) !=
-            semBrancosFinais(m_nuvem.trecho(Nuvem, par.nuvem))) {
-            return false;
-        }
+        const QStringView local = m_local.trecho(Local, par.local);
+        const QStringView nuvem = m_nuvem.trecho(Nuvem, par.nuvem);
+        if (local != nuvem && semBrancosFinais(local) != semBrancosFinais(nuvem)) return false;
     }
     return !m_ibscbs.diferente(Local, Nuvem);
 }

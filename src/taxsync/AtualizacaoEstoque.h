@@ -28,6 +28,20 @@ class ColunasAplicacao {
 public:
     ColunasAplicacao(const RowSet& local, const RowSet& nuvem);
 
+    // The fourteen classic values in the order they are compared: the ERP column (which also
+    // names the parameter of the update that writes it) and the cloud column.
+    struct ParClassico {
+        QString erp;
+        QString nuvem;
+        EscritaProduto::Instrucao tabela; // the update that writes it
+        bool taxa = false;                // a rate: a number written with a decimal comma
+    };
+    static const std::array<ParClassico, 14>& classicos();
+
+    // The cloud columns the apply reads: the barcode, the classic values and the IBS/CBS
+    // columns; the others are left unread.
+    static const QStringList& camposNuvem();
+
     // Columns of the ERP rows.
     int descricao() const { return m_descricao; }
     int idIdentificador() const { return m_idIdentificador; }

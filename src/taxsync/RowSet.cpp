@@ -8,6 +8,8 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -30,7 +32,7 @@ RowSet::RowSet(QList<Column> columns, QChar decimalPoint)
 }
 
 RowSet RowSet::query(const QSqlDatabase& db, const QString& sql, const QVariantMap& params,
-                     QChar decimalPoint) {
+                     QChar decimalPoint, const QStringList& somente) {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql)) {
@@ -43,30 +45,43 @@ RowSet RowSet::query(const QSqlDatabase& db, const QString& sql, const QVariantM
         LancarErroInstrucao(
             q, u"Erro ao executar a instrução SQL: %1\n%2"_s.arg(q.lastError().text(), sql));
     }
-    return read(q, decimalPoint);
+    return read(q, decimalPoint, somente);
 }
 
-RowSet RowSet::read(QSqlQuery& q, QChar decimalPoint) {
+RowSet RowSet::read(QSqlQuery& q, QChar decimalPoint, const QStringList& somente) {
     // The columns are worked out once; each row is then read field by field into one string.
     const Database::LeituraCampos leitura(q);
     QList<Column> columns;
-    for (int c = 0; c < leitura.quantidade(); ++c)
+    std::vector<int> campos; // the result's field of each column kept
+    std::vector<bool> trocarPonto;
+    for (int c = 0; c < leitura.quantidade(); ++c) {
+        if (!somente.isEmpty() && !somente.contains(leitura.nome(c), Qt::CaseInsensitive)) continue;
         columns.append({leitura.nome(c), kindOf(leitura.tipo(c))});
+        campos.push_back(c);
+        trocarPonto.push_back(decimalPoint != u'.' && columns.constLast().kind == Kind::Number);
+    }
     RowSet rows(columns, decimalPoint);
     const int count = int(columns.size());
-    const bool trocarPonto = decimalPoint != u'.';
+    // The cloud's driver knows the number of rows beforehand; the ERP's does not.
+    if (q.size() > 0) rows.m_fins.reserve(qsizetype(q.size()) * count);
     QString linha;
     linha.reserve(512);
     while (q.next()) {
+        // Room for the row's ends, grown by halves of what is there.
+        const qsizetype base = rows.m_fins.size();
+        if (rows.m_fins.capacity() < base + count)
+            rows.m_fins.reserve(std::max(base + count, base + base / 2 + 1024));
+        rows.m_fins.resize(base + count);
+        quint32* fins = rows.m_fins.data() + base;
         linha.resize(0);
         for (int c = 0; c < count; ++c) {
             const qsizetype inicio = linha.size();
-            const bool null = !leitura.acrescentar(q, c, linha);
-            if (trocarPonto && columns[c].kind == Kind::Number) {
+            const bool null = !leitura.acrescentar(q, campos[std::size_t(c)], linha);
+            if (trocarPonto[std::size_t(c)]) {
                 const qsizetype ponto = linha.indexOf(u'.', inicio);
                 if (ponto >= 0) linha[ponto] = decimalPoint;
             }
-            rows.m_fins.append(quint32(linha.size()) | (null ? nulo : 0));
+            fins[c] = quint32(linha.size()) | (null ? nulo : 0);
         }
         // A copy of its own size: the working string keeps its room for the next row.
         rows.m_linhas.append(QString(linha.constData(), linha.size()));

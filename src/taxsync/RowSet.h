@@ -30,9 +30,10 @@ public:
     // Runs `sql` with the named parameters on `db` (forward only, so the rows are held once)
     // and reads every row. Throws AppError with the driver's text.
     static RowSet query(const QSqlDatabase& db, const QString& sql, const QVariantMap& params,
-                        QChar decimalPoint = u'.');
-    // Reads the remaining rows of an active query.
-    static RowSet read(QSqlQuery& q, QChar decimalPoint = u'.');
+                        QChar decimalPoint = u'.', const QStringList& somente = {});
+    // Reads the remaining rows of an active query. `somente`, when given, names the columns to
+    // keep (without regard to case), in the result's order; the others are not read at all.
+    static RowSet read(QSqlQuery& q, QChar decimalPoint = u'.', const QStringList& somente = {});
 
     // Adds a row of texts in column order, numbers written with a point; `nulls` marks SQL
     // NULLs (missing entries: not null).

@@ -138,7 +138,7 @@ QStringList codigosDe(const RowSet& local) {
 } // namespace
 
 RowSet TributosDosCodigos(const QSqlDatabase& dadosWeb, const QString& cnpj, const QString& simples,
-                          const QStringList& codigos) {
+                          const QStringList& codigos, const QStringList& somente) {
     RowSet linhas;
     for (qsizetype inicio = 0; inicio < codigos.size(); inicio += codigosPorInstrucao) {
         const QStringList parte = codigos.mid(inicio, codigosPorInstrucao);
@@ -147,7 +147,7 @@ RowSet TributosDosCodigos(const QSqlDatabase& dadosWeb, const QString& cnpj, con
             parametros.insert(u"c"_s + QString::number(i), parte[i]);
         const RowSet lidas =
             RowSet::query(dadosWeb, SqlTributos::tributosDosCodigos(int(parte.size())), parametros,
-                          TabelaTributos::separadorDecimal);
+                          TabelaTributos::separadorDecimal, somente);
         if (inicio == 0)
             linhas = lidas;
         else
@@ -179,7 +179,8 @@ void Sincronizar(int tp, const DadosTarefa& dados, bool& FSchemaIBSCBSVerificado
             Database::run(conexoes.nuvem(), SqlTributos::contaTributosDaRevenda(), revenda);
         qtNuvem = conta.next() ? Database::text(conta, 0).toInt() : 0;
     } else {
-        nuvem = RowSet::query(conexoes.nuvem(), SqlTributos::tributosDaRevenda(), revenda, virgula);
+        nuvem = RowSet::query(conexoes.nuvem(), SqlTributos::tributosDaRevenda(), revenda, virgula,
+                              ColunasAplicacao::camposNuvem());
         qtNuvem = nuvem.rowCount();
     }
     if (pararAgora() || qtNuvem == 0) return;
@@ -193,13 +194,14 @@ void Sincronizar(int tp, const DadosTarefa& dados, bool& FSchemaIBSCBSVerificado
     if (qttot > 0) {
         if (porCodigos) {
             nuvem = TributosDosCodigos(conexoes.nuvem(), dados.cnpjRevenda, dados.simples,
-                                       codigosDe(local));
+                                       codigosDe(local), ColunasAplicacao::camposNuvem());
         }
         const ColunasAplicacao colunas(local, nuvem);
         const IndiceCodBarra indice(nuvem, nuvem.requireColumn(u"codbarra"_s));
         const QString contagem = u"%1 - Localizados com código de barras no estoque || %2 - "
                                  u"Disponíveis na Núvem."_s.arg(qttot)
                                      .arg(qtNuvem);
+        const QString de = u" de "_s + QString::number(qttot) + u'.';
         AtualizacaoEstoque atualizacao(conexoes.erp());
         SaidaAdiada adiada(saida);
         int naTransacao = 0;
@@ -242,7 +244,7 @@ void Sincronizar(int tp, const DadosTarefa& dados, bool& FSchemaIBSCBSVerificado
                 ++locNuvem;
             }
             ++loc;
-            adiada.lbstatus(u"Registro: %1 de %2."_s.arg(loc).arg(qttot));
+            adiada.lbstatus(u"Registro: "_s + QString::number(loc) + de);
             if (!atualizacao.emTransacao())
                 adiada.liberar();
             else if (++naTransacao >= produtosPorTransacao || aberta.elapsed() >= msPorTransacao)

@@ -35,6 +35,7 @@ void Sincronizar(int tp, const DadosTarefa& dados, bool& FSchemaIBSCBSVerificado
 // statements of a few hundred bound barcodes each, every statement's rows in barcode order.
 // The server compares barcodes by the table's collation (without regard to case or trailing
 // blanks), so the rows may hold a few whose barcode is not exactly one of `codigos`: the caller
-// matches them exactly. No barcode: no statement, no rows and no columns. Throws AppError.
+// matches them exactly. No barcode: no statement, no rows and no columns. `somente` as for
+// RowSet::read. Throws AppError.
 RowSet TributosDosCodigos(const QSqlDatabase& dadosWeb, const QString& cnpj, const QString& simples,
-                          const QStringList& codigos);
+                          const QStringList& codigos, const QStringList& somente = {});

@@ -106,10 +106,9 @@ bool ColunasIBSCBS::sincronizado(int linhaNuvem) const {
 bool ColunasIBSCBS::diferente(int linhaLocal, int linhaNuvem) const {
     if (!sincronizado(linhaNuvem)) return false;
     for (int i = 0; i < m_colunasLocal.size(); ++i) {
-        if (m_local.trecho(linhaLocal, m_colunasLocal[i]).trimmed() !=
-            m_nuvem.trecho(linhaNuvem, m_colunasNuvem[i]).trimmed()) {
-            return true;
-        }
+        const QStringView local = m_local.trecho(linhaLocal, m_colunasLocal[i]);
+        const QStringView nuvem = m_nuvem.trecho(linhaNuvem, m_colunasNuvem[i]);
+        if (local != nuvem && local.trimmed() != nuvem.trimmed()) return true;
     }
     return false;
 }

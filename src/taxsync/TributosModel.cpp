@@ -67,8 +67,9 @@ bool TributosFiltro::filterAcceptsRow(int sourceRow, const QModelIndex& sourcePa
     // A NULL is like nothing, as in SQL.
     const auto parecido = [&](int coluna, bool maiusculas) {
         if (coluna < 0 || linhas.isNull(sourceRow, coluna)) return false;
-        const QString& texto = linhas.text(sourceRow, coluna);
-        return sqlLike(maiusculas ? texto.toUpper() : texto, m_padrao);
+        const QStringView texto = linhas.trecho(sourceRow, coluna);
+        return maiusculas ? sqlLike(texto.toString().toUpper(), m_padrao)
+                          : sqlLike(texto, m_padrao);
     };
     return parecido(descricao, true) || parecido(codbarra, false);
 }

@@ -49,7 +49,10 @@ const TextCase textCases[] = {
     {"numeric(9,2)", "1234567.89", "1234567.89"},
     {"decimal(18,2)", "99999999.99", "99999999.99"},
     {"integer", "42", "42"},
+    {"integer", "0", "0"},
+    {"integer", "-2147483648", "-2147483648"},
     {"bigint", "-9007199254740993", "-9007199254740993"},
+    {"bigint", "-9223372036854775808", "-9223372036854775808"},
     {"double precision", "0.1", "0.1"},
     {"blob sub_type text", "'olá, mundo'", "olá, mundo"},
     {"date", "'2024-02-29'", "2024-02-29"},
@@ -110,8 +113,8 @@ TEST_F(DatabaseTest, DriverPadsCharAndGivesNumbersAsDoubleAndTextBlobsAsBytes) {
     EXPECT_EQ(q.record().field(0).length(), 12);
     EXPECT_EQ(q.value(6).toString(), u"xy "_s); // VARCHAR unpadded
     EXPECT_EQ(q.value(8).metaType().id(), QMetaType::Double);
-    EXPECT_EQ(q.value(19).metaType().id(), QMetaType::QByteArray);
-    EXPECT_EQ(q.value(19).toByteArray(), QByteArray("ol\xc3\xa1, mundo"));
+    EXPECT_EQ(q.value(22).metaType().id(), QMetaType::QByteArray);
+    EXPECT_EQ(q.value(22).toByteArray(), QByteArray("ol\xc3\xa1, mundo"));
 }
 
 TEST_F(DatabaseTest, NumbersReadWithHighPrecisionStillGiveTheShortestText) {

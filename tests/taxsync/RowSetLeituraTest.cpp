@@ -1,0 +1,50 @@
+// Rows read from a real embedded Firebird database into memory: each value as Database::text()
+// gives it (a CHAR without its pad blanks), numbers with the decimal comma, NULL apart from the
+// empty text, and only the columns asked for.
+#include "Database.h"
+#include "RowSet.h"
+#include "TestDatabases.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class RowSetLeituraTest : public TestSupport::ErpTest {};
+
+TEST_F(RowSetLeituraTest, ReadsEveryRowOrTheColumnsAskedFor) {
+    for (const QString& sql :
+         {u"create table amostra (id integer, codigo char(3), nome varchar(20), taxa "
+          u"numeric(18,4), obs varchar(10))"_s,
+          u"insert into amostra values (1, 'T1', 'ARROZ', 7.6, '')"_s,
+          u"insert into amostra values (2, null, 'FEIJÃO ', -0.65, null)"_s,
+          u"insert into amostra values (3, 'ABC', null, null, 'x')"_s}) {
+        Database::run(db(), sql);
+    }
+    const QString consulta = u"select * from amostra order by id"_s;
+    const RowSet todas = RowSet::query(db(), consulta, {}, u',');
+    ASSERT_EQ(todas.columnCount(), 5);
+    ASSERT_EQ(todas.rowCount(), 3);
+    QStringList lidas;
+    for (int r = 0; r < todas.rowCount(); ++r) {
+        QStringList linha;
+        for (int c = 0; c < todas.columnCount(); ++c)
+            linha << (todas.isNull(r, c) ? u"NULL"_s : u'[' + todas.text(r, c) + u']');
+        lidas << linha.join(u' ');
+    }
+    EXPECT_EQ(lidas,
+              (QStringList{u"[1] [T1] [ARROZ] [7,6] []"_s, u"[2] NULL [FEIJÃO ] [-0,65] NULL"_s,
+                           u"[3] [ABC] NULL NULL [x]"_s}));
+    EXPECT_EQ(todas.value(1, 3).toDouble(), -0.65);
+
+    const RowSet algumas = RowSet::query(db(), consulta, {}, u',', {u"OBS"_s, u"codigo"_s});
+    ASSERT_EQ(algumas.columnCount(), 2);
+    EXPECT_EQ(algumas.column(0).name.toLower(), u"codigo"_s); // in the result's order
+    EXPECT_EQ(algumas.indexOf(u"nome"_s), -1);
+    EXPECT_EQ(algumas.text(0, 0), u"T1"_s);
+    EXPECT_TRUE(algumas.isNull(1, 1));
+    EXPECT_EQ(algumas.text(2, algumas.requireColumn(u"obs"_s)), u"x"_s);
+}
+
+} // namespace
