@@ -94,7 +94,7 @@ TEST_F(DatabaseTest, TextGivesEachTypeAsTheDatabaseDefinesIt) {
 
 // Firebird types a text literal, a CASE of literals or a cast to CHAR as fixed-width text,
 // padded to the longest: those values lose their pad blanks as a CHAR column's do.
-TEST_F(DatabaseTest, FixedWidthExpressionsLoseTheirPadBlanks) {
+TEST_F(DatabaseTest, ExpressoesDeLarguraFixaPerdemOsBrancosQueAsCompletam) {
     QSqlQuery q = run(db(), u"select 'ab' as literal, case when 1 = 1 then 'S' else 'NAO' end "
                             u"as escolha, cast('q' as char(4)) as convertido, 'x ' || 'y' "
                             u"as juntado from rdb$database"_s);

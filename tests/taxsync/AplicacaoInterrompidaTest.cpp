@@ -83,7 +83,7 @@ int ultimoRegistro(const QByteArray& saida) {
     return saida.mid(inicio + 10).split(' ').value(0).toInt();
 }
 
-TEST_F(AplicacaoInterrompidaTest, KilledInTheMiddleLeavesEachProductOldOrNew) {
+TEST_F(AplicacaoInterrompidaTest, MortaNoMeioDeixaCadaProdutoComoEraOuComoANuvemDiz) {
     preencher();
     // Kill points spread over the products that follow a progress line: each round kills a
     // new apply once it has gone past the products written before, then checks every product.

@@ -13,7 +13,7 @@ namespace {
 
 class RowSetLeituraTest : public TestSupport::ErpTest {};
 
-TEST_F(RowSetLeituraTest, ReadsEveryRowOrTheColumnsAskedFor) {
+TEST_F(RowSetLeituraTest, LeTodasAsLinhasOuSoAsColunasPedidas) {
     for (const QString& sql :
          {u"create table amostra (id integer, codigo char(3), nome varchar(20), taxa "
           u"numeric(18,4), obs varchar(10))"_s,

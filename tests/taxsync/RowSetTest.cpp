@@ -39,7 +39,7 @@ QStringList conteudo(const RowSet& rows) {
     return valores;
 }
 
-TEST(RowSetTest, ValuesComeBackAsTheyWentIn) {
+TEST(RowSetTest, ValoresVoltamComoEntraram) {
     const RowSet rows = linhas();
     EXPECT_EQ(conteudo(rows), (QStringList{
                                   u"1|1 ; ARROZ|ARROZ ; 7,6|7.6 ; |"_s,
@@ -52,7 +52,7 @@ TEST(RowSetTest, ValuesComeBackAsTheyWentIn) {
     EXPECT_FALSE(rows.value(1, 1).isValid());
 }
 
-TEST(RowSetTest, ARowReplacedByLongerOrShorterTextsLeavesTheOthersAlone) {
+TEST(RowSetTest, LinhaTrocadaPorTextosMaioresOuMenoresNaoMexeNasOutras) {
     RowSet rows = linhas();
     const RowSet antes = rows;
     RowSet outra({{u"OBS"_s, RowSet::Kind::Text}, {u"nome"_s, RowSet::Kind::Text}}, u',');
@@ -69,7 +69,7 @@ TEST(RowSetTest, ARowReplacedByLongerOrShorterTextsLeavesTheOthersAlone) {
     EXPECT_EQ(conteudo(antes), conteudo(linhas())); // a copy keeps what it had
 }
 
-TEST(RowSetTest, RowsOfTheSameColumnsJoin) {
+TEST(RowSetTest, LinhasDasMesmasColunasSeJuntam) {
     RowSet rows = linhas();
     rows.acrescentarLinhas(linhas());
     ASSERT_EQ(rows.rowCount(), 6);

@@ -261,7 +261,7 @@ QStringList estadoErp(const QSqlDatabase& db) {
 // The robot reads only the cloud rows of its products' barcodes; what it writes and shows is
 // what the read of the reseller's whole table gives. Two ERP databases with the same data:
 // one tick of each form.
-TEST_F(SincronizarTest, RobotReadingItsBarcodesOnlyWritesAndShowsWhatTheWholeTableGives) {
+TEST_F(SincronizarTest, RoboQueLeSoOsCodigosDosSeusProdutosGravaEMostraOQueATabelaInteiraDaria) {
     TestSupport::ErpDatabase segunda;
     struct Produto {
         QString nome;
@@ -333,7 +333,7 @@ TEST_F(SincronizarTest, RobotReadingItsBarcodesOnlyWritesAndShowsWhatTheWholeTab
 
 // The rows of many barcodes come in statements of a few hundred each, and only the rows of
 // those barcodes, of this reseller and regime.
-TEST_F(SincronizarTest, CloudRowsOfTheBarcodesOnly) {
+TEST_F(SincronizarTest, LinhasDaNuvemSoDosCodigosPedidos) {
     const auto barra = [](int i) { return u"789%1"_s.arg(i, 10, 10, QChar(u'0')); };
     QStringList valores;
     for (int i = 0; i < 1200; ++i) {
