@@ -11,11 +11,8 @@
 //        server sent (counter bytes_nuvem), beside a tick that reads the reseller's whole
 //        table, and the robot's ERP statement alone
 //
-// The cloud server comes from the variables the tests use, for example after
-//   scripts/mariadb.sh start /tmp/bench-mariadb 35000
-// run the benchmark with QUARVEL_TEST_MYSQL_HOST=127.0.0.1, QUARVEL_TEST_MYSQL_PORT=35000,
-// QUARVEL_TEST_MYSQL_USER=quarvel, QUARVEL_TEST_MYSQL_PASSWORD=quarvel and
-// QUARVEL_TEST_MYSQL_DATABASE=quarvel.
+// The cloud server is the one the tests use when QUARVEL_TEST_MYSQL_* name it; otherwise the
+// benchmark starts a private one with scripts/mariadb.sh in a temporary folder.
 // QUARVEL_BENCH_PRODUTOS changes the number of products (100000).
 #include "AtualizacaoEstoque.h"
 #include "ConexoesTarefa.h"
@@ -24,6 +21,7 @@
 #include "IndiceCodBarra.h"
 #include "RowSet.h"
 #include "SaidaTributos.h"
+#include "ServidorMariaDb.h"
 #include "Sincronizar.h"
 #include "SqlTributos.h"
 #include "TabelaTributos.h"
@@ -37,6 +35,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -47,16 +46,21 @@ namespace {
 const QString cnpj = u"11444777000161"_s;
 constexpr int produtosRobo = 50;
 
+// Counts the products written and lets every other call go.
 class SaidaDescartada : public SaidaTributos {
 public:
     void limparMemo(Memo) override {}
-    void linhaMemo(Memo, const QString& linha) override { m_caracteres += linha.size(); }
+    void linhaMemo(Memo, const QString& linha) override {
+        m_sincronizados += linha.startsWith(u"Sincronizado produto: "_s);
+    }
     void lbqt(const QString&) override {}
     void lbstatus(const QString&) override {}
     void tributosBaixados(const TributosNuvem&) override {}
 
+    int sincronizados() const { return m_sincronizados; }
+
 private:
-    qsizetype m_caracteres = 0;
+    int m_sincronizados = 0;
 };
 
 // The peak resident memory from now on (Linux: writing 5 to clear_refs resets VmHWM).
@@ -77,15 +81,16 @@ double picoMemoriaMb() {
 }
 
 struct Cenario {
+    std::optional<TestSupport::ServidorMariaDbPrivado> servidor; // first in, last out
+    std::unique_ptr<TestSupport::CloudDatabase> nuvem;
     TestSupport::ErpDatabase erp;
-    TestSupport::CloudDatabase nuvem;
     DadosTarefa dados;
     int linhasErp = 0;
     int linhasNuvem = 0;
     int rodada = 0; // flips the cloud values for P1b
 
     qint64 bytesEnviadosPelaNuvem() {
-        QSqlQuery q = Database::run(nuvem.db(), u"show global status like 'Bytes_sent'"_s);
+        QSqlQuery q = Database::run(nuvem->db(), u"show global status like 'Bytes_sent'"_s);
         return q.next() ? q.value(1).toLongLong() : 0;
     }
 };
@@ -105,9 +110,9 @@ void preencherNuvem(Cenario& c) {
     int nasInstrucao = 0;
     const auto enviar = [&] {
         if (nasInstrucao == 0) return;
-        Database::Statement(c.nuvem.db(), u"insert into tributos (%1) values %2"_s.arg(
-                                              colunas.join(u", "_s),
-                                              QStringList(nasInstrucao, linha).join(u", "_s)))
+        Database::Statement(c.nuvem->db(), u"insert into tributos (%1) values %2"_s.arg(
+                                               colunas.join(u", "_s),
+                                               QStringList(nasInstrucao, linha).join(u", "_s)))
             .run(valores);
         valores.clear();
         nasInstrucao = 0;
@@ -156,8 +161,10 @@ void preencherCompras(Cenario& c) {
     });
 }
 
-Cenario* montarCenario() {
-    auto* c = new Cenario;
+std::unique_ptr<Cenario> montarCenario() {
+    auto c = std::make_unique<Cenario>();
+    if (!TestSupport::CloudDatabase::configured()) c->servidor.emplace();
+    c->nuvem = std::make_unique<TestSupport::CloudDatabase>();
     DemoData::Options opcoes;
     opcoes.products = qEnvironmentVariableIntValue("QUARVEL_BENCH_PRODUTOS");
     if (opcoes.products <= 0) opcoes.products = 100000;
@@ -170,33 +177,33 @@ Cenario* montarCenario() {
     c->dados.erp = {c->erp.path(), TestSupport::ErpDatabase::user(),
                     TestSupport::ErpDatabase::password()};
     c->dados.nuvem = {TestSupport::CloudDatabase::host(), TestSupport::CloudDatabase::port(),
-                      c->nuvem.name(), TestSupport::CloudDatabase::user(),
+                      c->nuvem->name(), TestSupport::CloudDatabase::user(),
                       TestSupport::CloudDatabase::password()};
     c->dados.cnpjRevenda = cnpj;
     c->dados.simples = Database::text(simples, 0);
     simples.finish();
     bool verificado = false;
-    GarantirSchemaIBSCBSNuvem(c->nuvem.db(), verificado);
+    GarantirSchemaIBSCBSNuvem(c->nuvem->db(), verificado);
     preencherNuvem(*c);
     return c;
 }
 
-// Built on first use; nullptr (and a message) without a cloud server.
-Cenario* cenario(benchmark::State& state) {
-    if (!TestSupport::CloudDatabase::configured()) {
-        state.SkipWithError("Sem servidor MariaDB: defina QUARVEL_TEST_MYSQL_HOST e as demais.");
-        return nullptr;
-    }
-    static Cenario* c = montarCenario();
-    state.counters["linhas_erp"] = c->linhasErp;
-    state.counters["linhas_nuvem"] = c->linhasNuvem;
-    return c;
+// Built on first use, gone when the benchmarks end.
+std::unique_ptr<Cenario> montado;
+
+Cenario& cenario(benchmark::State& state) {
+    if (!montado) montado = montarCenario();
+    state.counters["linhas_erp"] = montado->linhasErp;
+    state.counters["linhas_nuvem"] = montado->linhasNuvem;
+    return *montado;
 }
 
-void sincronizar(Cenario& c, int tp, LeituraNuvem leitura = LeituraNuvem::Automatica) {
+// Runs one apply; returns the number of products it wrote.
+int sincronizar(Cenario& c, int tp, LeituraNuvem leitura = LeituraNuvem::Automatica) {
     SaidaDescartada saida;
     bool verificado = true;
     Sincronizar(tp, c.dados, verificado, saida, {}, leitura);
+    return saida.sincronizados();
 }
 
 // Fetches the apply's two result sets to the end as the apply fetches them (its statements
@@ -231,9 +238,8 @@ double mediana(std::vector<double> valores) {
 // Each iteration times the apply and, right before or after it (in turns), the two fetches,
 // so that a busy moment of the machine weighs on both sides of each ratio.
 void BM_P1_AplicarSemNadaAGravar(benchmark::State& state) {
-    Cenario* c = cenario(state);
-    if (!c) return;
-    sincronizar(*c, 0); // whatever an earlier run left different
+    Cenario& c = cenario(state);
+    sincronizar(c, 0); // whatever an earlier run left different
     std::vector<double> aplicar, ler, lerValores;
     const auto medir = [](const auto& trabalho) {
         QElapsedTimer relogio;
@@ -242,10 +248,10 @@ void BM_P1_AplicarSemNadaAGravar(benchmark::State& state) {
         return double(relogio.nsecsElapsed()) / 1e9;
     };
     for (auto _ : state) {
-        const auto aplicacao = [&] { aplicar.push_back(medir([&] { sincronizar(*c, 0); })); };
+        const auto aplicacao = [&] { aplicar.push_back(medir([&] { sincronizar(c, 0); })); };
         if (aplicar.size() % 2 == 0) aplicacao();
-        ler.push_back(medir([&] { lerResultados(*c, false); }));
-        lerValores.push_back(medir([&] { lerResultados(*c, true); }));
+        ler.push_back(medir([&] { lerResultados(c, false); }));
+        lerValores.push_back(medir([&] { lerResultados(c, true); }));
         if (ler.size() > aplicar.size()) aplicacao();
         state.SetIterationTime(aplicar.back());
     }
@@ -256,7 +262,7 @@ void BM_P1_AplicarSemNadaAGravar(benchmark::State& state) {
     // The peak of one more run, apart: giving memory back to the system costs the next run
     // page faults, which the timed runs must not carry.
     zerarPicoMemoria();
-    sincronizar(*c, 0);
+    sincronizar(c, 0);
     state.counters["pico_mb"] = picoMemoriaMb();
 }
 BENCHMARK(BM_P1_AplicarSemNadaAGravar)
@@ -266,36 +272,36 @@ BENCHMARK(BM_P1_AplicarSemNadaAGravar)
 
 // Every cloud row differs from the ERP in its CST, so every product is written.
 void mudarTodos(Cenario& c) {
-    Database::run(c.nuvem.db(), u"update tributos set cstnfe = :cst"_s,
+    Database::run(c.nuvem->db(), u"update tributos set cstnfe = :cst"_s,
                   {{u"cst"_s, u"0%1"_s.arg(90 + c.rodada++ % 10)}});
 }
 
 void BM_P1b_AplicarTodosDiferentes(benchmark::State& state) {
-    Cenario* c = cenario(state);
-    if (!c) return;
+    Cenario& c = cenario(state);
+    qint64 gravados = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        mudarTodos(*c);
+        mudarTodos(c);
         state.ResumeTiming();
-        sincronizar(*c, 0);
+        gravados += sincronizar(c, 0);
     }
-    state.SetItemsProcessed(state.iterations() * c->linhasErp);
+    state.SetItemsProcessed(gravados);
 }
 BENCHMARK(BM_P1b_AplicarTodosDiferentes)->Unit(benchmark::kSecond)->Iterations(1);
 
 // The same writes with each statement committing on its own, for the first `state.range(0)`
 // products (one commit per statement makes the whole catalogue take minutes).
 void BM_P1b_CommitPorInstrucao(benchmark::State& state) {
-    Cenario* c = cenario(state);
-    if (!c) return;
+    Cenario& c = cenario(state);
     const int quantos = int(state.range(0));
+    qint64 total = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        mudarTodos(*c);
-        ConexoesTarefa conexoes(c->dados);
+        mudarTodos(c);
+        ConexoesTarefa conexoes(c.dados);
         const RowSet nuvem = RowSet::query(
             conexoes.nuvem(), u"select * from tributos where cnpjrevenda = :c and simples = :s"_s,
-            {{u"c"_s, cnpj}, {u"s"_s, c->dados.simples}}, u',');
+            {{u"c"_s, cnpj}, {u"s"_s, c.dados.simples}}, u',');
         const RowSet erp =
             RowSet::query(conexoes.erp(), SqlTributos::produtosAplicacao(false), {}, u',');
         const IndiceCodBarra indice(nuvem, nuvem.requireColumn(u"codbarra"_s));
@@ -310,20 +316,20 @@ void BM_P1b_CommitPorInstrucao(benchmark::State& state) {
             atualizacao.gravar(escrita);
             ++gravados;
         }
+        total += gravados;
     }
-    state.SetItemsProcessed(state.iterations() * quantos);
+    state.SetItemsProcessed(total);
 }
 BENCHMARK(BM_P1b_CommitPorInstrucao)->Arg(5000)->Unit(benchmark::kSecond)->Iterations(1);
 
 template <LeituraNuvem leitura> void BM_P3_TickRobo(benchmark::State& state) {
-    Cenario* c = cenario(state);
-    if (!c) return;
-    sincronizar(*c, 0); // nothing left to write but what the ticks write
+    Cenario& c = cenario(state);
+    sincronizar(c, 0); // nothing left to write but what the ticks write
     qint64 bytes = 0;
     for (auto _ : state) {
-        const qint64 antes = c->bytesEnviadosPelaNuvem();
-        sincronizar(*c, 1, leitura);
-        bytes += c->bytesEnviadosPelaNuvem() - antes;
+        const qint64 antes = c.bytesEnviadosPelaNuvem();
+        sincronizar(c, 1, leitura);
+        bytes += c.bytesEnviadosPelaNuvem() - antes;
     }
     state.counters["bytes_nuvem"] = double(bytes) / double(state.iterations());
 }
@@ -337,10 +343,9 @@ BENCHMARK(BM_P3_TickRobo<LeituraNuvem::TabelaInteira>)
     ->Iterations(10);
 
 void BM_P3_InstrucaoErpDoRobo(benchmark::State& state) {
-    Cenario* c = cenario(state);
-    if (!c) return;
+    Cenario& c = cenario(state);
     for (auto _ : state) {
-        ConexoesTarefa conexoes(c->dados);
+        ConexoesTarefa conexoes(c.dados);
         const RowSet linhas =
             RowSet::query(conexoes.erp(), SqlTributos::produtosAplicacao(true), {}, u',');
         benchmark::DoNotOptimize(linhas.rowCount());
@@ -355,5 +360,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    montado.reset();
     return 0;
 }

@@ -12,22 +12,17 @@
 #include "ProxyTcp.h"
 #include "RowSet.h"
 #include "SaidaTributos.h"
+#include "ServidorMariaDb.h"
 #include "SqlTributos.h"
 #include "TabelaTributos.h"
 #include "TestDatabases.h"
 
-#include <QProcess>
 #include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlQuery>
-#include <QTemporaryDir>
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <memory>
-#include <netinet/in.h>
 #include <optional>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -35,46 +30,6 @@ namespace {
 
 constexpr int produtos = 20000;
 constexpr std::chrono::milliseconds atrasoCadaSentido(10);
-
-// A MariaDB server of the benchmark's own, stopped at the end.
-class ServidorPrivado {
-public:
-    ServidorPrivado() {
-        const int porta = portaLivre();
-        executar({u"start"_s, m_pasta.path(), QString::number(porta)});
-        qputenv("QUARVEL_TEST_MYSQL_HOST", "127.0.0.1");
-        qputenv("QUARVEL_TEST_MYSQL_PORT", QByteArray::number(porta));
-        qputenv("QUARVEL_TEST_MYSQL_USER", "quarvel");
-        qputenv("QUARVEL_TEST_MYSQL_PASSWORD", "quarvel");
-        qputenv("QUARVEL_TEST_MYSQL_DATABASE", "quarvel");
-    }
-    ~ServidorPrivado() { executar({u"stop"_s, m_pasta.path()}); }
-    ServidorPrivado(const ServidorPrivado&) = delete;
-    ServidorPrivado& operator=(const ServidorPrivado&) = delete;
-
-private:
-    static int portaLivre() {
-        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t tamanho = sizeof a;
-        ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &tamanho);
-        ::close(s);
-        return ntohs(a.sin_port);
-    }
-    static void executar(const QStringList& argumentos) {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(u"bash"_s,
-                QStringList{QStringLiteral(QUARVEL_SCRIPTS_DIR "/mariadb.sh")} + argumentos);
-        if (!p.waitForFinished(120000) || p.exitCode() != 0)
-            throw std::runtime_error("scripts/mariadb.sh falhou");
-    }
-
-    QTemporaryDir m_pasta{u"/tmp/quarvel-bench-XXXXXX"_s};
-};
 
 class SaidaNula : public SaidaTributos {
 public:
@@ -113,7 +68,7 @@ struct Ambiente {
         return q.next() ? q.value(0).toInt() : -1;
     }
 
-    std::optional<ServidorPrivado> servidor; // first in, last out
+    std::optional<TestSupport::ServidorMariaDbPrivado> servidor; // first in, last out
     std::unique_ptr<TestSupport::CloudDatabase> nuvem;
     TestSupport::ErpDatabase erp;
     std::optional<TestSupport::ProxyTcp> proxy;

@@ -1,5 +1,6 @@
 // An apply killed in the middle (SIGKILL, as a power cut would end it) on a real embedded ERP
 // database: every product is left as it was or as the cloud row says, never half-written.
+#include "ProdutosErp.h"
 #include "TaxsyncTestSupport.h"
 
 #include <QProcess>
@@ -14,37 +15,22 @@ constexpr int quantos = 3000;
 
 class AplicacaoInterrompidaTest : public TaxsyncTest::TributosTest {
 protected:
-    // `quantos` products with the defaults of addProduto, and a cloud row for each that
-    // differs in every table the apply writes: tb_estoque (CFOP), tb_est_produto (CST) and
-    // both IBS/CBS rows, which the products lack.
+    // `quantos` products, and a cloud row for each that differs in every table the apply
+    // writes: tb_estoque (CFOP), tb_est_produto (CST) and both IBS/CBS rows, which the
+    // products lack.
     void preencher() {
-        Database::inTransaction(erpDb(), [&] {
-            Database::Statement estoque(erpDb(), u"insert into tb_estoque (id_estoque, descricao, "
-                                                 u"id_cti, cfop, cfop_nf) values (?, ?, 'T18', "
-                                                 u"'5102', '5102')"_s);
-            Database::Statement identificador(
-                erpDb(), u"insert into tb_est_identificador (id_identificador, id_estoque, "
-                         u"cod_barra) values (?, ?, ?)"_s);
-            Database::Statement produto(erpDb(), u"insert into tb_est_produto (id_identificador, "
-                                                 u"cst) values (?, '000')"_s);
-            for (int id = 1; id <= quantos; ++id) {
-                estoque.run({id, u"PRODUTO %1"_s.arg(id)});
-                identificador.run({id * 10 + 1, id, barra(id)});
-                produto.run({id * 10 + 1});
-            }
-        });
+        TestSupport::inserirProdutos(erpDb(), 1, quantos,
+                                     [](int n) { return u"PRODUTO %1"_s.arg(n); });
         QStringList linhas;
         for (int id = 1; id <= quantos; ++id) {
             linhas << u"('%1', 'S', '%2', 'PRODUTO', 'T18', '060', '5405', '5102', 1, '000001', "
-                      u"'200003')"_s.arg(TaxsyncTest::kCnpj, barra(id));
+                      u"'200003')"_s.arg(TaxsyncTest::kCnpj, TestSupport::codBarraProduto(id));
         }
         cloudExec(u"insert into tributos (cnpjrevenda, simples, codbarra, descricao, "
                   u"taxaicms_iss_contrib, cstnfe, cfopecf, cfopnf, ibs_cbs_sincronizado, "
                   u"class_trib_nfe, class_trib_nfce) values "_s +
                   linhas.join(u", "_s));
     }
-
-    static QString barra(int id) { return u"789%1"_s.arg(id, 10, 10, QChar(u'0')); }
 };
 
 // The products the ERP holds as the cloud says ("novos"), as before ("antigos"), and half

@@ -3,6 +3,7 @@
 #include "Sincronizar.h"
 
 #include "AppError.h"
+#include "ProdutosErp.h"
 #include "TaxsyncTestSupport.h"
 
 #include <QDate>
@@ -334,7 +335,7 @@ TEST_F(SincronizarTest, RoboQueLeSoOsCodigosDosSeusProdutosGravaEMostraOQueATabe
 // The rows of many barcodes come in statements of a few hundred each, and only the rows of
 // those barcodes, of this reseller and regime.
 TEST_F(SincronizarTest, LinhasDaNuvemSoDosCodigosPedidos) {
-    const auto barra = [](int i) { return u"789%1"_s.arg(i, 10, 10, QChar(u'0')); };
+    const auto barra = TestSupport::codBarraProduto;
     QStringList valores;
     for (int i = 0; i < 1200; ++i) {
         for (const auto& [cnpj, simples] :
