@@ -15,8 +15,8 @@
 // benchmark starts a private one with scripts/mariadb.sh in a temporary folder.
 // QUARVEL_BENCH_PRODUTOS changes the number of products (100000).
 #include "AtualizacaoEstoque.h"
+#include "BancoDados.h"
 #include "ConexoesTarefa.h"
-#include "Database.h"
 #include "DemoData.h"
 #include "IndiceCodBarra.h"
 #include "RowSet.h"
@@ -90,7 +90,7 @@ struct Cenario {
     int rodada = 0; // flips the cloud values for P1b
 
     qint64 bytesEnviadosPelaNuvem() {
-        QSqlQuery q = Database::run(nuvem->db(), u"show global status like 'Bytes_sent'"_s);
+        QSqlQuery q = BancoDados::executar(nuvem->db(), u"show global status like 'Bytes_sent'"_s);
         return q.next() ? q.value(1).toLongLong() : 0;
     }
 };
@@ -110,10 +110,10 @@ void preencherNuvem(Cenario& c) {
     int nasInstrucao = 0;
     const auto enviar = [&] {
         if (nasInstrucao == 0) return;
-        Database::Statement(c.nuvem->db(), u"insert into tributos (%1) values %2"_s.arg(
-                                               colunas.join(u", "_s),
-                                               QStringList(nasInstrucao, linha).join(u", "_s)))
-            .run(valores);
+        BancoDados::Instrucao(c.nuvem->db(), u"insert into tributos (%1) values %2"_s.arg(
+                                                 colunas.join(u", "_s),
+                                                 QStringList(nasInstrucao, linha).join(u", "_s)))
+            .executar(valores);
         valores.clear();
         nasInstrucao = 0;
     };
@@ -138,26 +138,26 @@ void preencherNuvem(Cenario& c) {
 // Old purchases of many products and one invoice of today with `produtosRobo` items flagged
 // for consultation: the products a robot tick applies.
 void preencherCompras(Cenario& c) {
-    Database::inTransaction(c.erp.db(), [&] {
-        Database::Statement nota(c.erp.db(), u"insert into tb_nfcompra (id_nfcompra, nf_numero, "
-                                             u"dt_entrada) values (?, ?, ?)"_s);
-        Database::Statement item(c.erp.db(), u"insert into tb_nfc_item (id_nfcitem, id_nfcompra, "
-                                             u"id_identificador, consultar_imendes) values "
-                                             u"(?, ?, ?, ?)"_s);
-        QSqlQuery ids = Database::run(
+    BancoDados::emTransacao(c.erp.db(), [&] {
+        BancoDados::Instrucao nota(c.erp.db(), u"insert into tb_nfcompra (id_nfcompra, nf_numero, "
+                                               u"dt_entrada) values (?, ?, ?)"_s);
+        BancoDados::Instrucao item(c.erp.db(), u"insert into tb_nfc_item (id_nfcitem, id_nfcompra, "
+                                               u"id_identificador, consultar_imendes) values "
+                                               u"(?, ?, ?, ?)"_s);
+        QSqlQuery ids = BancoDados::executar(
             c.erp.db(), u"select id_identificador from tb_est_identificador order by 1"_s);
         QList<int> identificadores;
         while (ids.next())
             identificadores << ids.value(0).toInt();
         const QDate hoje = QDate::currentDate();
-        nota.run({1, 1, hoje.addDays(-40)});
-        nota.run({2, 2, hoje});
+        nota.executar({1, 1, hoje.addDays(-40)});
+        nota.executar({2, 2, hoje});
         int idItem = 0;
         for (int i = 0; i < identificadores.size(); i += 20)
-            item.run({++idItem, 1, identificadores[i], u"S"_s});
+            item.executar({++idItem, 1, identificadores[i], u"S"_s});
         const int passo = int(identificadores.size()) / produtosRobo;
         for (int i = 0; i < produtosRobo; ++i)
-            item.run({++idItem, 2, identificadores[i * passo + 7], u"S"_s});
+            item.executar({++idItem, 2, identificadores[i * passo + 7], u"S"_s});
     });
 }
 
@@ -172,7 +172,8 @@ std::unique_ptr<Cenario> montarCenario() {
     opcoes.sales = 0;
     DemoData::fillErp(c->erp.db(), opcoes);
     preencherCompras(*c);
-    QSqlQuery simples = Database::run(c->erp.db(), u"select first 1 simples from tb_emitente"_s);
+    QSqlQuery simples =
+        BancoDados::executar(c->erp.db(), u"select first 1 simples from tb_emitente"_s);
     simples.next();
     c->dados.erp = {c->erp.path(), TestSupport::ErpDatabase::user(),
                     TestSupport::ErpDatabase::password()};
@@ -180,7 +181,7 @@ std::unique_ptr<Cenario> montarCenario() {
                       c->nuvem->name(), TestSupport::CloudDatabase::user(),
                       TestSupport::CloudDatabase::password()};
     c->dados.cnpjRevenda = cnpj;
-    c->dados.simples = Database::text(simples, 0);
+    c->dados.simples = BancoDados::texto(simples, 0);
     simples.finish();
     bool verificado = false;
     GarantirSchemaIBSCBSNuvem(c->nuvem->db(), verificado);
@@ -272,8 +273,8 @@ BENCHMARK(BM_P1_AplicarSemNadaAGravar)
 
 // Every cloud row differs from the ERP in its CST, so every product is written.
 void mudarTodos(Cenario& c) {
-    Database::run(c.nuvem->db(), u"update tributos set cstnfe = :cst"_s,
-                  {{u"cst"_s, u"0%1"_s.arg(90 + c.rodada++ % 10)}});
+    BancoDados::executar(c.nuvem->db(), u"update tributos set cstnfe = :cst"_s,
+                         {{u"cst"_s, u"0%1"_s.arg(90 + c.rodada++ % 10)}});
 }
 
 void BM_P1b_AplicarTodosDiferentes(benchmark::State& state) {

@@ -5,8 +5,8 @@
 //
 // The server is the one the tests use when QUARVEL_TEST_MYSQL_* name it; otherwise the
 // benchmark starts a private one with scripts/mariadb.sh in a temporary folder.
+#include "BancoDados.h"
 #include "ConexoesTarefa.h"
-#include "Database.h"
 #include "InserirTributos.h"
 #include "ProdutosErp.h"
 #include "ProxyTcp.h"
@@ -62,9 +62,9 @@ struct Ambiente {
         dados.simples = u"S"_s;
     }
 
-    void esvaziarNuvem() { Database::run(nuvem->db(), u"truncate table tributos"_s); }
+    void esvaziarNuvem() { BancoDados::executar(nuvem->db(), u"truncate table tributos"_s); }
     int linhasNuvem() {
-        QSqlQuery q = Database::run(nuvem->db(), u"select count(*) from tributos"_s);
+        QSqlQuery q = BancoDados::executar(nuvem->db(), u"select count(*) from tributos"_s);
         return q.next() ? q.value(0).toInt() : -1;
     }
 

@@ -1,7 +1,7 @@
 // The reports of a busy shop's month: 10,000 NFC-e with five items each (50,000 items of 500
 // products) in an embedded ERP database, then the largest report ("Vendas por CFOP", one row
 // per product and document) and the NFC-e list written as PDF and as XLSX, queries included.
-#include "Database.h"
+#include "BancoDados.h"
 #include "RelatoriosPeriodo.h"
 #include "TestDatabases.h"
 
@@ -21,36 +21,37 @@ constexpr int itensPorVenda = 5;
 TestSupport::ErpDatabase& lojaMovimentada() {
     static TestSupport::ErpDatabase* erp = [] {
         auto* db = new TestSupport::ErpDatabase;
-        Database::inTransaction(db->db(), [&] {
-            Database::Statement estoque(
+        BancoDados::emTransacao(db->db(), [&] {
+            BancoDados::Instrucao estoque(
                 db->db(), u"insert into tb_estoque (id_estoque, descricao) values (?, ?)"_s);
-            Database::Statement ident(db->db(),
-                                      u"insert into tb_est_identificador (id_identificador, "
-                                      u"id_estoque, cod_barra) values (?, ?, ?)"_s);
-            Database::Statement produto(db->db(), u"insert into tb_est_produto (id_identificador, "
-                                                  u"cod_ncm) values (?, ?)"_s);
+            BancoDados::Instrucao ident(db->db(),
+                                        u"insert into tb_est_identificador (id_identificador, "
+                                        u"id_estoque, cod_barra) values (?, ?, ?)"_s);
+            BancoDados::Instrucao produto(db->db(),
+                                          u"insert into tb_est_produto (id_identificador, "
+                                          u"cod_ncm) values (?, ?)"_s);
             for (int p = 1; p <= produtos; ++p) {
-                estoque.run({p, u"PRODUTO DE TESTE NUMERO %1"_s.arg(p)});
-                ident.run({p, p, u"789%1"_s.arg(p, 10, 10, QChar(u'0'))});
-                produto.run({p, u"%1"_s.arg(10000000 + p % 40)});
+                estoque.executar({p, u"PRODUTO DE TESTE NUMERO %1"_s.arg(p)});
+                ident.executar({p, p, u"789%1"_s.arg(p, 10, 10, QChar(u'0'))});
+                produto.executar({p, u"%1"_s.arg(10000000 + p % 40)});
             }
-            Database::Statement venda(
+            BancoDados::Instrucao venda(
                 db->db(), u"insert into tb_nfvenda (id_nfvenda, nf_numero, nf_serie, nf_modelo, "
                           u"dt_emissao, status, vlr_total, id_nfe, protocolo) values "
                           u"(?, ?, '1', '65', ?, 100, ?, ?, ?)"_s);
-            Database::Statement item(
+            BancoDados::Instrucao item(
                 db->db(),
                 u"insert into tb_nfv_item (id_nfvitem, id_nfvenda, id_identificador, "
                 u"qtd_item, vlr_total, vlr_custo, cfop, csosn) values (?, ?, ?, ?, ?, ?, ?, '102')"_s);
             int itemId = 0;
             for (int v = 1; v <= vendas; ++v) {
-                venda.run({v, v, QDate(2026, 3, 1 + v % 31), 50.0,
-                           u"352603123456780001906500100%1"_s.arg(v, 17, 10, QChar(u'0')),
-                           u"1352600%1"_s.arg(v, 8, 10, QChar(u'0'))});
+                venda.executar({v, v, QDate(2026, 3, 1 + v % 31), 50.0,
+                                u"352603123456780001906500100%1"_s.arg(v, 17, 10, QChar(u'0')),
+                                u"1352600%1"_s.arg(v, 8, 10, QChar(u'0'))});
                 for (int i = 0; i < itensPorVenda; ++i) {
                     ++itemId;
-                    item.run({itemId, v, 1 + (itemId * 7) % produtos, 1 + i, 10.0, 4.5,
-                              i == 4 ? u"5405"_s : u"5102"_s});
+                    item.executar({itemId, v, 1 + (itemId * 7) % produtos, 1 + i, 10.0, 4.5,
+                                   i == 4 ? u"5405"_s : u"5102"_s});
                 }
             }
         });

@@ -55,7 +55,7 @@ void Reg54Bytes(benchmark::State& estado) {
     const QList<Item> lista = itens();
     qsizetype i = 0;
     for (auto _ : estado) {
-        QByteArray bytes = Windows1252::encode(linha54(lista[i++ & 1023]));
+        QByteArray bytes = Windows1252::codificar(linha54(lista[i++ & 1023]));
         benchmark::DoNotOptimize(bytes);
     }
     estado.counters["linhas/s"] =

@@ -2,8 +2,8 @@
 // 10,000 NFC-e of 5 items and 10,000 fiscal printer coupons of 5 items in March (50,000 items
 // each), the same again in February, 31 printer days and 500 NF-e of 4 items. Every register
 // the generator can write is switched on. The goal: a few seconds a run.
-#include "Database.h"
-#include "FirebirdCreate.h"
+#include "BancoDados.h"
+#include "CriacaoFirebird.h"
 #include "SintegraGerador.h"
 
 #include <QCoreApplication>
@@ -103,9 +103,9 @@ struct Base {
         if (!f.open(QIODevice::WriteOnly) || f.write(kDados) < 0) std::abort();
         f.close();
         const QString caminho = pasta.filePath(u"erp.fdb"_s);
-        createFirebirdDatabase(caminho, u"SYSDBA"_s, u"masterkey"_s,
-                               {QStringLiteral(QUARVEL_DB_DIR "/erp"), dados});
-        db = Database::openFirebird(u"bench"_s, caminho, u"SYSDBA"_s, u"masterkey"_s);
+        criarBancoFirebird(caminho, u"SYSDBA"_s, u"masterkey"_s,
+                           {QStringLiteral(QUARVEL_DB_DIR "/erp"), dados});
+        db = BancoDados::abrirFirebird(u"bench"_s, caminho, u"SYSDBA"_s, u"masterkey"_s);
     }
 };
 

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the readers of the gateway's replies, as a reply: each reader reads
-// it or raises AppError, never anything else and never a crash, whatever the nesting or size;
+// it or raises ErroAplicacao, never anything else and never a crash, whatever the nesting or size;
 // what passes the nesting bound can be walked, copied and written back; the excerpt that
 // messages quote stays short.
-#include "AppError.h"
+#include "ErroAplicacao.h"
 #include "InstancesUnit.h"
 #include "RespostaGateway.h"
 
@@ -16,7 +16,7 @@ namespace {
 template <class Leitura> void tentar(Leitura leitura) {
     try {
         leitura();
-    } catch (const AppError&) {
+    } catch (const ErroAplicacao&) {
         // A reply the reader refuses, in words for the user.
     }
 }

@@ -1,7 +1,7 @@
 #include "CadeiaConfiguracao.h"
 
+#include "ArquivoIni.h"
 #include "ChavesIni.h"
-#include "IniFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,21 +16,22 @@ QString caminhoLodrin(const QString& pastaPrograma) {
 
 } // namespace
 
-QString LocalizarBancoErp(IniFile& ini, const IniFile& iniBrelta, const QString& pastaPrograma) {
-    QString caminho = ini.readString(kSecaoFB, kChaveBancoErp);
-    if (caminho.isEmpty()) caminho = iniBrelta.readString(kSecaoFB, kChaveBancoErp);
+QString LocalizarBancoErp(ArquivoIni& ini, const ArquivoIni& iniBrelta,
+                          const QString& pastaPrograma) {
+    QString caminho = ini.lerTexto(kSecaoFB, kChaveBancoErp);
+    if (caminho.isEmpty()) caminho = iniBrelta.lerTexto(kSecaoFB, kChaveBancoErp);
     if (caminho.isEmpty())
-        caminho = IniFile(caminhoLodrin(pastaPrograma)).readString(kSecaoFB, kChaveBancoErp);
-    if (!caminho.isEmpty()) ini.writeString(kSecaoFB, kChaveBancoErp, caminho);
+        caminho = ArquivoIni(caminhoLodrin(pastaPrograma)).lerTexto(kSecaoFB, kChaveBancoErp);
+    if (!caminho.isEmpty()) ini.gravarTexto(kSecaoFB, kChaveBancoErp, caminho);
     return caminho;
 }
 
-void MigrarConfiguracaoAntiga(IniFile& ini, const QString& pastaPrograma) {
+void MigrarConfiguracaoAntiga(ArquivoIni& ini, const QString& pastaPrograma) {
     const QString& secao = kSecaoConfig;
-    if (!ini.readString(secao, u"cnpj"_s).isEmpty()) return;
+    if (!ini.lerTexto(secao, u"cnpj"_s).isEmpty()) return;
     if (!QFileInfo::exists(caminhoLodrin(pastaPrograma))) return;
-    const IniFile lodrin(caminhoLodrin(pastaPrograma));
+    const ArquivoIni lodrin(caminhoLodrin(pastaPrograma));
     for (const QString& chave : {u"cnpj"_s, u"empresa"_s, u"remetente"_s})
-        if (ini.readString(secao, chave).isEmpty())
-            ini.writeString(secao, chave, lodrin.readString(secao, chave));
+        if (ini.lerTexto(secao, chave).isEmpty())
+            ini.gravarTexto(secao, chave, lodrin.lerTexto(secao, chave));
 }

@@ -1,9 +1,9 @@
 #include "Tform2.h"
 
-#include "AppError.h"
+#include "BancoDados.h"
 #include "CadeiaConfiguracao.h"
 #include "ChavesIni.h"
-#include "Database.h"
+#include "ErroAplicacao.h"
 #include "InicioComSessao.h"
 #include "MensagensJanela.h"
 #include "PacoteRun.h"
@@ -59,7 +59,7 @@ Tform2::Tform2(AmbienteJanela ambiente, QWidget* pai)
 
 Tform2::~Tform2() {
     pararTarefas();
-    Database::close(m_nomeNuvem);
+    BancoDados::fechar(m_nomeNuvem);
     conexao = QSqlDatabase();
     if (QSqlDatabase::contains(m_nomeConexao)) QSqlDatabase::removeDatabase(m_nomeConexao);
 }
@@ -67,8 +67,8 @@ Tform2::~Tform2() {
 void Tform2::mostrandoErro(const std::function<void()>& acao) {
     try {
         acao();
-    } catch (const AppError& e) {
-        m_mensagens->erro(e.message());
+    } catch (const ErroAplicacao& e) {
+        m_mensagens->erro(e.mensagem());
     }
 }
 
@@ -85,23 +85,25 @@ void Tform2::FormCreate() {
 
     try {
         const QDir programa(m_ambiente.pastaPrograma);
-        ini = std::make_unique<IniFile>(programa.filePath(u"quarvel.ini"_s));
-        ini->setOwnerOnly(true); // it holds the e-mail, certificate and gateway secrets
+        ini = std::make_unique<ArquivoIni>(programa.filePath(u"quarvel.ini"_s));
+        ini->definirSoDoDono(true); // it holds the e-mail, certificate and gateway secrets
         ini->limparTemporarios();
-        iniBrelta = std::make_unique<IniFile>(programa.filePath(u"brelta.ini"_s));
+        iniBrelta = std::make_unique<ArquivoIni>(programa.filePath(u"brelta.ini"_s));
         LocalizarBancoErp(*ini, *iniBrelta, m_ambiente.pastaPrograma);
         MigrarConfiguracaoAntiga(*ini, m_ambiente.pastaPrograma);
 
-        const QString banco = ini->readString(kSecaoFB, kChaveBancoErp);
+        const QString banco = ini->lerTexto(kSecaoFB, kChaveBancoErp);
         if (banco.isEmpty())
-            throw AppError(u"O caminho do banco de dados do ERP não foi encontrado (chave "
-                           u"Database da seção FB em quarvel.ini, brelta.ini ou lodrin.ini)."_s);
-        conexao = Database::openFirebird(m_nomeConexao, banco, m_ambiente.configuracao.erpUsuario,
-                                         m_ambiente.configuracao.erpSenha);
+            throw ErroAplicacao(
+                u"O caminho do banco de dados do ERP não foi encontrado (chave "
+                u"Database da seção FB em quarvel.ini, brelta.ini ou lodrin.ini)."_s);
+        conexao =
+            BancoDados::abrirFirebird(m_nomeConexao, banco, m_ambiente.configuracao.erpUsuario,
+                                      m_ambiente.configuracao.erpSenha);
         Label20->setText(u"Banco.: "_s + banco);
         qryEmitente = Emitente::ler(conexao);
-    } catch (const AppError& e) {
-        m_mensagens->erro(e.message());
+    } catch (const ErroAplicacao& e) {
+        m_mensagens->erro(e.mensagem());
     } catch (const std::exception& e) {
         m_mensagens->erro(QString::fromLocal8Bit(e.what()));
     }

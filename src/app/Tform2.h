@@ -1,9 +1,9 @@
 #pragma once
 
+#include "ArquivoIni.h"
 #include "Configuracao.h"
 #include "Emitente.h"
 #include "FormatoRel.h"
-#include "IniFile.h"
 
 #include <QMainWindow>
 #include <QSqlDatabase>
@@ -92,7 +92,7 @@ public:
     TributosModel* modeloTributos() const { return m_modeloTributos; }
     const QString& pastaPacote() const { return pasta; }
     bool pacoteEmAndamento() const;
-    IniFile* configuracoes() const { return ini.get(); }
+    ArquivoIni* configuracoes() const { return ini.get(); }
     const QSqlDatabase& conexaoErp() const { return conexao; }
     const Emitente& emitente() const { return qryEmitente; }
 
@@ -223,7 +223,7 @@ private:
     void CheckFormatoClick(QCheckBox* caixa);
     void SincronizarOpcoesWindows();
     bool bandejaDisponivel() const;
-    // Runs `acao`; an AppError it raises is shown, as an event handler's error is.
+    // Runs `acao`; an ErroAplicacao it raises is shown, as an event handler's error is.
     void mostrandoErro(const std::function<void()>& acao);
 
     AmbienteJanela m_ambiente;
@@ -234,8 +234,8 @@ private:
     QList<CampoConfiguracao> m_configuracoes;
     bool FEncerrarAplicativo = false;
     bool FSchemaIBSCBSVerificado = false;
-    std::unique_ptr<IniFile> ini;
-    std::unique_ptr<IniFile> iniBrelta;
+    std::unique_ptr<ArquivoIni> ini;
+    std::unique_ptr<ArquivoIni> iniBrelta;
     QString m_nomeConexao;
     QSqlDatabase conexao;
     Emitente qryEmitente;

@@ -1,9 +1,9 @@
 // The settings: every control loaded from section config at each show, written back by
 // "Salvar", with the locks on filled fields and the rule for "Enviar Produtos".
-#include "AppError.h"
 #include "ChavesIni.h"
 #include "CnpjRevenda.h"
 #include "Embaralhamento.h"
+#include "ErroAplicacao.h"
 #include "Mensagens.h"
 #include "SintegraUI.h"
 #include "Tform2.h"
@@ -120,7 +120,7 @@ void Tform2::carregar(const CampoConfiguracao& c) {
     const QString guardado =
         c.tipo == CampoConfiguracao::Caixa || c.tipo == CampoConfiguracao::Opcao
             ? QString()
-            : ini->readString(kSecaoConfig, c.chave, c.padrao);
+            : ini->lerTexto(kSecaoConfig, c.chave, c.padrao);
     switch (c.tipo) {
     case CampoConfiguracao::Senha:
         static_cast<QLineEdit*>(c.campo)->setText(
@@ -134,7 +134,8 @@ void Tform2::carregar(const CampoConfiguracao& c) {
         break;
     case CampoConfiguracao::Caixa:
     case CampoConfiguracao::Opcao:
-        static_cast<QCheckBox*>(c.campo)->setChecked(ini->readBool(kSecaoConfig, c.chave, false));
+        static_cast<QCheckBox*>(c.campo)->setChecked(
+            ini->lerBooleano(kSecaoConfig, c.chave, false));
         break;
     default: // the edit takes the text as stored (a masked one through its mask)
         static_cast<QLineEdit*>(c.campo)->setText(guardado);
@@ -169,12 +170,12 @@ bool Tform2::gravar(const CampoConfiguracao& c) {
         break;
     case CampoConfiguracao::Caixa:
     case CampoConfiguracao::Opcao:
-        ini->writeBool(kSecaoConfig, c.chave, static_cast<QCheckBox*>(c.campo)->isChecked());
+        ini->gravarBooleano(kSecaoConfig, c.chave, static_cast<QCheckBox*>(c.campo)->isChecked());
         return true;
     default:
         valor = static_cast<QLineEdit*>(c.campo)->text();
     }
-    ini->writeString(kSecaoConfig, c.chave, valor);
+    ini->gravarTexto(kSecaoConfig, c.chave, valor);
     return true;
 }
 
@@ -204,7 +205,7 @@ void Tform2::CarregarConfiguracoesFinais() {
 
     if (edtCnpj->text() != m_ambiente.configuracao.cnpjFixo) SpeedButton7->setEnabled(false);
 
-    const QString arquivoFoto = ini->readString(kSecaoConfig, kChaveFoto);
+    const QString arquivoFoto = ini->lerTexto(kSecaoConfig, kChaveFoto);
     if (!arquivoFoto.isEmpty()) {
         // A logo that no longer loads leaves the frame empty; the rest of the show goes on.
         const QPixmap imagem(arquivoFoto);
@@ -258,7 +259,7 @@ void Tform2::fotoDblClick() {
         return;
     }
     foto->setPixmap(imagem.scaled(foto->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    mostrandoErro([&] { ini->writeString(kSecaoConfig, kChaveFoto, arquivo); });
+    mostrandoErro([&] { ini->gravarTexto(kSecaoConfig, kChaveFoto, arquivo); });
 }
 
 void Tform2::SpeedButton9Click() {

@@ -1,6 +1,6 @@
 // The PDF/Excel choice pairs of the eleven reports.
-#include "AppError.h"
 #include "ChavesIni.h"
+#include "ErroAplicacao.h"
 #include "Mensagens.h"
 #include "RelatoriosPeriodo.h"
 #include "Tform2.h"
@@ -96,18 +96,18 @@ void Tform2::CheckFormatoClick(QCheckBox* caixa) {
     const QString chave = caixa->property(kChaveFormato).toString();
     if (!ini || chave.isEmpty()) return;
     try {
-        ini->writeBool(kSecaoConfig, chave, caixa->isChecked());
-    } catch (const AppError& e) {
-        m_mensagens->erro(e.message());
+        ini->gravarBooleano(kSecaoConfig, chave, caixa->isChecked());
+    } catch (const ErroAplicacao& e) {
+        m_mensagens->erro(e.mensagem());
     }
 }
 
 void Tform2::LerFormatoRel(TFmtRel& par, const QString& chaveBase) {
-    if (par.Pdf) par.Pdf->setChecked(ini->readBool(kSecaoConfig, chaveBase + u"_pdf"_s, true));
-    if (par.Xls) par.Xls->setChecked(ini->readBool(kSecaoConfig, chaveBase + u"_xls"_s, false));
+    if (par.Pdf) par.Pdf->setChecked(ini->lerBooleano(kSecaoConfig, chaveBase + u"_pdf"_s, true));
+    if (par.Xls) par.Xls->setChecked(ini->lerBooleano(kSecaoConfig, chaveBase + u"_xls"_s, false));
 }
 
 void Tform2::SalvarFormatoRel(const TFmtRel& par, const QString& chaveBase) {
-    if (par.Pdf) ini->writeBool(kSecaoConfig, chaveBase + u"_pdf"_s, par.Pdf->isChecked());
-    if (par.Xls) ini->writeBool(kSecaoConfig, chaveBase + u"_xls"_s, par.Xls->isChecked());
+    if (par.Pdf) ini->gravarBooleano(kSecaoConfig, chaveBase + u"_pdf"_s, par.Pdf->isChecked());
+    if (par.Xls) ini->gravarBooleano(kSecaoConfig, chaveBase + u"_xls"_s, par.Xls->isChecked());
 }

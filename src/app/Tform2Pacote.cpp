@@ -65,7 +65,7 @@ PacoteEntrada Tform2::entradaPacote() const {
     PacoteEntrada e;
     e.pastaPrograma = m_ambiente.pastaPrograma;
     e.configuracao = c;
-    e.erpBanco = ini ? ini->readString(kSecaoFB, kChaveBancoErp) : QString();
+    e.erpBanco = ini ? ini->lerTexto(kSecaoFB, kChaveBancoErp) : QString();
     e.erpUsuario = c.erpUsuario;
     e.erpSenha = c.erpSenha;
     e.nomeEmpresa = qryEmitente.nome;
@@ -91,7 +91,7 @@ PacoteEntrada Tform2::entradaPacote() const {
     email.edtCnpj = edtCnpj->text();
     email.mcorpo = mcorpo->toPlainText();
     if (ini) {
-        QFile logo(ini->readString(kSecaoConfig, kChaveFoto));
+        QFile logo(ini->lerTexto(kSecaoConfig, kChaveFoto));
         if (!logo.fileName().isEmpty() && logo.open(QIODevice::ReadOnly))
             email.logo = logo.readAll();
     }

@@ -1,9 +1,9 @@
 // The tax-data tab: the four tax jobs on worker threads, one at a time, the robot with its
 // timer and interval, the cloud grid with its search, and "Copiar".
-#include "AppError.h"
+#include "BancoDados.h"
 #include "ChavesIni.h"
 #include "CnpjRevenda.h"
-#include "Database.h"
+#include "ErroAplicacao.h"
 #include "Mensagens.h"
 #include "SaidaTributosJanela.h"
 #include "TarefaTributos.h"
@@ -115,7 +115,7 @@ void Tform2::ligarTributos() {
 DadosTarefa Tform2::dadosTarefa() const {
     const Configuracao& c = m_ambiente.configuracao;
     DadosTarefa d;
-    d.erp = {ini ? ini->readString(kSecaoFB, kChaveBancoErp) : QString(), c.erpUsuario, c.erpSenha};
+    d.erp = {ini ? ini->lerTexto(kSecaoFB, kChaveBancoErp) : QString(), c.erpUsuario, c.erpSenha};
     d.nuvem.servidor = c.nuvemServidor;
     d.nuvem.porta = c.nuvemPorta();
     d.nuvem.banco = c.nuvemBanco;
@@ -217,7 +217,7 @@ void Tform2::SpeedButton10Click() {
 // Takes in the robot interval: a whole number of at least 5 seconds.
 void Tform2::salvadadostempo() {
     int segundos = 0;
-    if (!IniFile::parseInteger(edttempo->text(), segundos) || segundos < 5) {
+    if (!ArquivoIni::interpretarInteiro(edttempo->text(), segundos) || segundos < 5) {
         edttempo->setText(u"5"_s);
         segundos = 5;
     }
@@ -227,11 +227,11 @@ void Tform2::salvadadostempo() {
 
 void Tform2::statusRobo() {
     try {
-        ini->writeBool(kSecaoConfig, kChaveRoboexe, robo);
-    } catch (const AppError&) {
+        ini->gravarBooleano(kSecaoConfig, kChaveRoboexe, robo);
+    } catch (const ErroAplicacao&) {
         // The value read back decides: the robot behaves as stored.
     }
-    if (ini->readBool(kSecaoConfig, kChaveRoboexe, false)) {
+    if (ini->lerBooleano(kSecaoConfig, kChaveRoboexe, false)) {
         spstartrobo->setEnabled(false);
         spstoprobo->setEnabled(true);
         if (!tarefaEmAndamento()) {
@@ -284,11 +284,11 @@ void Tform2::spstoproboClick() {
 
 // The robot part of every show: the stored state, the interval, the timer on.
 void Tform2::RestaurarRobo() {
-    if (ini->readBool(kSecaoConfig, kChaveRoboexe, false)) robo = true;
+    if (ini->lerBooleano(kSecaoConfig, kChaveRoboexe, false)) robo = true;
     const QString texto = edttempo->text();
     int segundos = 1;
-    if (!texto.isEmpty() && texto != u"0"_s && !IniFile::parseInteger(texto, segundos))
-        throw AppError(
+    if (!texto.isEmpty() && texto != u"0"_s && !ArquivoIni::interpretarInteiro(texto, segundos))
+        throw ErroAplicacao(
             u"O tempo para sincronizar (\"%1\") não é um número inteiro de segundos."_s.arg(texto));
     tQuarvel->setInterval(std::max(segundos, 1) * 1000);
     tQuarvel->start();
@@ -308,10 +308,10 @@ QSqlDatabase Tform2::nuvemJanela() {
     if (QSqlDatabase::contains(m_nomeNuvem)) {
         QSqlDatabase db = QSqlDatabase::database(m_nomeNuvem);
         if (db.isOpen()) return db;
-        Database::close(m_nomeNuvem);
+        BancoDados::fechar(m_nomeNuvem);
     }
     const ConexaoNuvem n = dadosTarefa().nuvem;
-    return Database::openMySql(m_nomeNuvem, n.servidor, n.porta, n.banco, n.usuario, n.senha);
+    return BancoDados::abrirMySql(m_nomeNuvem, n.servidor, n.porta, n.banco, n.usuario, n.senha);
 }
 
 // "Editar": the current row (the first one when none is chosen) in the editor dialog.

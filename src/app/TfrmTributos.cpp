@@ -1,7 +1,7 @@
 #include "TfrmTributos.h"
 
-#include "AppError.h"
-#include "Database.h"
+#include "BancoDados.h"
+#include "ErroAplicacao.h"
 #include "GravarTributo.h"
 #include "Mensagens.h"
 #include "SqlTributos.h"
@@ -134,7 +134,7 @@ TfrmTributos::TfrmTributos(QWidget* pai, const QSqlDatabase& conexao, const QSql
                        Qt::WindowCloseButtonHint),
       m_dadosWeb(dadosWeb), m_modelo(modelo), m_linha(linha), m_mensagens(mensagens) {
     if (linha < 0 || linha >= modelo.rowCount())
-        throw AppError(u"Nenhum produto selecionado para editar."_s);
+        throw ErroAplicacao(u"Nenhum produto selecionado para editar."_s);
     setWindowTitle(u"Tributos"_s);
     setFont(QFont(u"Tahoma"_s, 8));
     setFixedSize(900, 420);
@@ -219,12 +219,12 @@ void TfrmTributos::mostrarLinha() {
 void TfrmTributos::prencheCampos(const QSqlDatabase& conexao) {
     const RowRef linha(m_modelo.tributos().linhas(), m_linha);
     try {
-        QSqlQuery taxas = Database::run(conexao, SqlTributos::listaTaxas());
+        QSqlQuery taxas = BancoDados::executar(conexao, SqlTributos::listaTaxas());
         auto* taxa1 = findChild<QComboBox*>(u"DBLookupComboBox1"_s);
         auto* taxa2 = findChild<QComboBox*>(u"DBLookupComboBox2"_s);
         while (taxas.next()) {
-            const QString codigo = Database::text(taxas, 0);
-            const QString descricao = Database::text(taxas, 1);
+            const QString codigo = BancoDados::texto(taxas, 0);
+            const QString descricao = BancoDados::texto(taxas, 1);
             taxa1->addItem(descricao, codigo);
             taxa2->addItem(descricao, codigo);
         }
@@ -233,18 +233,18 @@ void TfrmTributos::prencheCampos(const QSqlDatabase& conexao) {
 
         for (const SqlTributos::ListaCodigos& lista : SqlTributos::listasCodigos()) {
             QStringList codigos;
-            QSqlQuery q = Database::run(conexao, lista.sql);
+            QSqlQuery q = BancoDados::executar(conexao, lista.sql);
             while (q.next())
-                codigos << Database::text(q, lista.coluna);
+                codigos << BancoDados::texto(q, lista.coluna);
             for (const QString& nome : caixasDaLista(lista.coluna)) {
                 auto* caixa = findChild<QComboBox*>(nome);
                 caixa->addItems(codigos);
                 selecionarCodigo(caixa, linha.text(m_controles.key(caixa)));
             }
         }
-    } catch (const AppError& e) {
+    } catch (const ErroAplicacao& e) {
         // The dialog still opens, with the lists read so far.
-        m_mensagens.erro(e.message());
+        m_mensagens.erro(e.mensagem());
     }
 }
 
@@ -275,8 +275,8 @@ void TfrmTributos::SpeedButton1Click() {
         const RowSet gravada =
             GravarTributo(m_dadosWeb, RowRef(m_modelo.tributos().linhas(), m_linha), valores());
         m_modelo.substituirLinha(m_linha, RowRef(gravada, 0));
-    } catch (const AppError& e) {
-        m_mensagens.erro(e.message());
+    } catch (const ErroAplicacao& e) {
+        m_mensagens.erro(e.mensagem());
         return;
     }
     accept();

@@ -1,7 +1,7 @@
 #include "Configuracao.h"
 
-#include "AppError.h"
-#include "IniFile.h"
+#include "ArquivoIni.h"
+#include "ErroAplicacao.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,7 +48,7 @@ void restringirAoDono(const QString& caminho) {
 Configuracao Configuracao::carregar(const QString& pastaPrograma) {
     const QString caminho = QDir(pastaPrograma).filePath(nomeArquivo());
     if (QFileInfo::exists(caminho)) restringirAoDono(caminho);
-    const IniFile arquivo(caminho);
+    const ArquivoIni arquivo(caminho);
 
     Configuracao c;
     for (const Chave& chave : kChaves) {
@@ -57,15 +57,15 @@ Configuracao Configuracao::carregar(const QString& pastaPrograma) {
         c.*chave.campo =
             qEnvironmentVariableIsSet(variavel.constData())
                 ? qEnvironmentVariable(variavel.constData())
-                : arquivo.readString(u"quarvel"_s, nome, QString::fromUtf16(chave.padrao));
+                : arquivo.lerTexto(u"quarvel"_s, nome, QString::fromUtf16(chave.padrao));
     }
     return c;
 }
 
 int Configuracao::nuvemPorta() const {
     int porta = 0;
-    if (!IniFile::parseInteger(nuvemPortaTexto, porta) || porta <= 0 || porta > 65535)
-        throw AppError(u"A porta do servidor da nuvem (nuvem_porta em %1) não é um número "
-                       u"de porta válido: \"%2\"."_s.arg(nomeArquivo(), nuvemPortaTexto));
+    if (!ArquivoIni::interpretarInteiro(nuvemPortaTexto, porta) || porta <= 0 || porta > 65535)
+        throw ErroAplicacao(u"A porta do servidor da nuvem (nuvem_porta em %1) não é um número "
+                            u"de porta válido: \"%2\"."_s.arg(nomeArquivo(), nuvemPortaTexto));
     return porta;
 }

@@ -31,6 +31,6 @@ public:
     QString caCertificados;    // extra CA certificates (PEM file) trusted besides the system's
     QString chaveSenha;        // key of the stored e-mail password's scrambled form
 
-    // The cloud server's port; raises AppError naming the key when it is not a port number.
+    // The cloud server's port; raises ErroAplicacao naming the key when it is not a port number.
     int nuvemPorta() const;
 };

@@ -9,8 +9,8 @@ namespace {
 
 // Adds the extra CA file to the store curl has already filled with the system's certificates.
 CURLcode adicionarCaExtra(CURL*, void* contextoSsl, void* arquivo) {
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(contextoSsl));
-    if (X509_STORE_load_file(store, static_cast<const char*>(arquivo)) != 1)
+    X509_STORE* armazem = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(contextoSsl));
+    if (X509_STORE_load_file(armazem, static_cast<const char*>(arquivo)) != 1)
         return CURLE_SSL_CACERT_BADFILE;
     return CURLE_OK;
 }

@@ -1,6 +1,6 @@
 #include "Emitente.h"
 
-#include "Database.h"
+#include "BancoDados.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -13,7 +13,7 @@ namespace {
 // Text of a result column at the width the record gives it; a fixed field is blank-filled.
 QString campo(const QSqlQuery& q, const QString& nome, int largura, bool fixo = false) {
     if (q.isNull(nome)) return {};
-    const QString valor = Database::text(q, nome).left(largura);
+    const QString valor = BancoDados::texto(q, nome).left(largura);
     return fixo ? valor.leftJustified(largura, u' ') : valor;
 }
 
@@ -36,7 +36,7 @@ QString Emitente::sql() {
 }
 
 Emitente Emitente::ler(const QSqlDatabase& conexao) {
-    QSqlQuery q = Database::run(conexao, sql());
+    QSqlQuery q = BancoDados::executar(conexao, sql());
     Emitente e;
     e.aberto = true;
     if (!q.next()) return e;

@@ -25,6 +25,6 @@ struct Emitente {
     static QString sql();
 
     // Runs the emitter query on `conexao` and keeps its first row; a database without an
-    // emitter row gives an open, empty record. Raises AppError when the query fails.
+    // emitter row gives an open, empty record. Raises ErroAplicacao when the query fails.
     static Emitente ler(const QSqlDatabase& conexao);
 };

@@ -37,5 +37,5 @@ void LancarErroInstrucao(const QSqlQuery& q, const QString& mensagem) {
         throw ErroConexao(u"A conexão com o servidor MySQL caiu ou ele deixou de responder "
                           u"(erro %1: %2)."_s.arg(erro.nativeErrorCode(), erro.databaseText()));
     }
-    throw AppError(mensagem);
+    throw ErroAplicacao(mensagem);
 }

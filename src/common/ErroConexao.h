@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppError.h"
+#include "ErroAplicacao.h"
 
 class QSqlQuery;
 
@@ -8,9 +8,9 @@ class QSqlQuery;
 // lost or refused, or the server gave no answer within the connection's time limit. What the
 // failed statement did on the server is unknown and the next statements would fail alike, so a
 // job ends at the first one instead of going on statement by statement.
-class ErroConexao : public AppError {
+class ErroConexao : public ErroAplicacao {
 public:
-    using AppError::AppError;
+    using ErroAplicacao::ErroAplicacao;
 };
 
 // Whether the failed statement of `q` failed for the link (see ErroConexao) rather than for
@@ -19,6 +19,6 @@ public:
 bool FalhaDeConexao(const QSqlQuery& q);
 
 // Throws the error of `q`'s failed statement: ErroConexao when the link failed, with a message
-// that says so and the driver's own text, else AppError with `mensagem`. A failed link also
+// that says so and the driver's own text, else ErroAplicacao with `mensagem`. A failed link also
 // closes the connection; its next user opens it again.
 [[noreturn]] void LancarErroInstrucao(const QSqlQuery& q, const QString& mensagem);

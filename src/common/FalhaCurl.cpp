@@ -4,9 +4,9 @@
 
 using namespace Qt::StringLiterals;
 
-QString DetalheFalhaCurl(int codigo, const char* buffer) {
-    return QString::fromUtf8(buffer && *buffer ? buffer
-                                               : curl_easy_strerror(static_cast<CURLcode>(codigo)));
+QString DetalheFalhaCurl(int codigo, const char* textoErro) {
+    return QString::fromUtf8(
+        textoErro && *textoErro ? textoErro : curl_easy_strerror(static_cast<CURLcode>(codigo)));
 }
 
 QString MensagemFalhaCurl(int codigo, const QString& detalhe, const DestinoCurl& destino) {

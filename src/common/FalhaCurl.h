@@ -10,9 +10,9 @@ struct DestinoCurl {
     QString caCertificados; // the extra CA file of the configuration, named when unreadable
 };
 
-// libcurl's own words for a failure: the transfer's error buffer, else the text of `codigo`
-// (a CURLcode).
-QString DetalheFalhaCurl(int codigo, const char* buffer);
+// libcurl's own words for a failure: `textoErro`, the transfer's error buffer, else the text of
+// `codigo` (a CURLcode).
+QString DetalheFalhaCurl(int codigo, const char* textoErro);
 
 // The message of the failures every transfer of the program shares (server not found or not
 // reachable, time-out, untrusted certificate, failed TLS, unreadable CA file), with `detalhe`

@@ -1,6 +1,6 @@
 #include "GravacaoSegura.h"
 
-#include "AppError.h"
+#include "ErroAplicacao.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -72,11 +72,11 @@ void sincronizarPasta(const QString& pasta) {
 
 // The file a path names, through any symbolic link, so a link is never replaced by a file.
 QString alvo(const QString& caminho) {
-    const QFileInfo info(caminho);
-    const QString canonico = info.canonicalFilePath();
+    const QFileInfo dadosArquivo(caminho);
+    const QString canonico = dadosArquivo.canonicalFilePath();
     if (!canonico.isEmpty()) return canonico;
-    if (info.isSymLink()) return info.symLinkTarget();
-    return info.absoluteFilePath();
+    if (dadosArquivo.isSymLink()) return dadosArquivo.symLinkTarget();
+    return dadosArquivo.absoluteFilePath();
 }
 
 QString pastaDiarios() {
@@ -192,15 +192,15 @@ std::optional<QByteArray> recuperar(const QString& destino) {
 }
 
 void removerTemporarios(const QString& arquivo, bool incluirAntigos) {
-    const QFileInfo info(arquivo);
-    const QString nome = QRegularExpression::escape(info.fileName());
+    const QFileInfo dadosArquivo(arquivo);
+    const QString nome = QRegularExpression::escape(dadosArquivo.fileName());
     const QRegularExpression nosso(u"^%1\\.gravando\\.[A-Za-z0-9]{6}$"_s.arg(nome));
     // Earlier versions saved through Qt's QSaveFile: the name, a point and six random letters
     // of both cases (a name like "quarvel.ini.backup" is someone's copy and stays).
     const QRegularExpression antigo(
         u"^%1\\.(?=[A-Za-z]*[A-Z])(?=[A-Za-z]*[a-z])[A-Za-z]{6}$"_s.arg(nome));
     const QFileInfoList candidatos =
-        info.dir().entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+        dadosArquivo.dir().entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& candidato : candidatos) {
         const QString n = candidato.fileName();
         const bool velho = incluirAntigos && antigo.match(n).hasMatch() && !candidato.isSymLink() &&
@@ -229,7 +229,7 @@ void gravar(const QString& caminho, const QByteArray& conteudo, bool somenteDono
     const QByteArray nome = nativo(destino);
     struct stat estado {};
     const bool existe = ::stat(nome.constData(), &estado) == 0;
-    if (existe && ::access(nome.constData(), W_OK) != 0) throw AppError(razao(errno));
+    if (existe && ::access(nome.constData(), W_OK) != 0) throw ErroAplicacao(razao(errno));
     std::optional<mode_t> modo;
     if (somenteDono)
         modo = S_IRUSR | S_IWUSR;
@@ -242,7 +242,7 @@ void gravar(const QString& caminho, const QByteArray& conteudo, bool somenteDono
         QFile::remove(diarioDe(destino)); // one that could not be finished is outdated now
         return;
     }
-    if (criou || !existe) throw AppError(razao(erro));
+    if (criou || !existe) throw ErroAplicacao(razao(erro));
 
     // The folder allows no new file, the file may be written: in place, behind a journal.
     const QString diario = diarioDe(destino);
@@ -252,7 +252,7 @@ void gravar(const QString& caminho, const QByteArray& conteudo, bool somenteDono
         erroDiario =
             substituir(diario, montarDiario(destino, conteudo), S_IRUSR | S_IWUSR, criouDiario);
     if (erroDiario != 0)
-        throw AppError(
+        throw ErroAplicacao(
             u"a pasta %1 não permite criar arquivos (%2) e o diário %3, que protege "
             u"a gravação no próprio arquivo, não pôde ser gravado (%4)"_s.arg(
                 QFileInfo(destino).absolutePath(), razao(erro), diario, razao(erroDiario)));
@@ -261,7 +261,7 @@ void gravar(const QString& caminho, const QByteArray& conteudo, bool somenteDono
         // The old content goes back, so the file and the caller agree; should that fail too,
         // the journal finishes the new content at the next read.
         if (anterior && escreverNoLugar(destino, *anterior, false) == 0) QFile::remove(diario);
-        throw AppError(razao(erroNoLugar));
+        throw ErroAplicacao(razao(erroNoLugar));
     }
     QFile::remove(diario);
 }

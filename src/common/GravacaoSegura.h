@@ -25,7 +25,7 @@ std::optional<QByteArray> ler(const QString& caminho);
 // Replaces the content of `caminho` as described above. With `somenteDono` the file ends up
 // readable and writable by its owner only; otherwise a replaced file keeps its permissions and
 // a new one gets the process's default. A file that cannot be written (read-only) is left
-// untouched. Throws AppError with the reason, the system's own words included.
+// untouched. Throws ErroAplicacao with the reason, the system's own words included.
 void gravar(const QString& caminho, const QByteArray& conteudo, bool somenteDono);
 
 // Removes the temporary copies that interrupted writes of earlier runs left beside `caminho`

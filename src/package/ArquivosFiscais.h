@@ -18,8 +18,8 @@ struct ArquivosCapturados {
 // Each capture: nothing when its setting is empty; otherwise a status line, then the file
 // copied into `pasta` under its fixed name ("sintegra.txt", "EscrituraçãoFiscal.txt",
 // "EFD PIS_COFINS.txt"), replacing a copy of an earlier run. A missing file shows its box and
-// red status line and stops the run (InterrupcaoSilenciosa); a copy that fails raises AppError.
-// Returns the source path taken in, or the empty text.
+// red status line and stops the run (InterrupcaoSilenciosa); a copy that fails raises
+// ErroAplicacao. Returns the source path taken in, or the empty text.
 QString CapturarSintegra(const QString& arqsintegra, const QString& pasta, SaidaPacote& saida);
 QString CapturarSped(const QString& edtsped, const QString& pasta, SaidaPacote& saida);
 QString CapturarSpedefd(const QString& edtefd, const QString& pasta, SaidaPacote& saida);

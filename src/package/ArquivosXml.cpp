@@ -1,8 +1,8 @@
 #include "ArquivosXml.h"
 
-#include "AppError.h"
+#include "BancoDados.h"
 #include "CopiaArquivo.h"
-#include "Database.h"
+#include "ErroAplicacao.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,7 +44,7 @@ RegraCopia regra(CopiaXml tipo) {
 
 void criarPasta(const QString& caminho) {
     if (!QDir().mkpath(caminho))
-        throw AppError(u"Não foi possível criar a pasta \"%1\"."_s.arg(caminho));
+        throw ErroAplicacao(u"Não foi possível criar a pasta \"%1\"."_s.arg(caminho));
 }
 
 // The document date of the cancelled and voided lists: the day/month/year text `data_hora`.
@@ -73,10 +73,10 @@ QString sqlNfeEventos(const QString& condicao) {
 
 QStringList chaves(const QSqlDatabase& conexao, const QString& sql, const QString& coluna,
                    const QDate& inicio, const QDate& fim) {
-    QSqlQuery q = Database::run(conexao, sql, {{u"dtin"_s, inicio}, {u"dtfin"_s, fim}});
+    QSqlQuery q = BancoDados::executar(conexao, sql, {{u"dtin"_s, inicio}, {u"dtfin"_s, fim}});
     QStringList resultado;
     while (q.next())
-        resultado << Database::text(q, coluna);
+        resultado << BancoDados::texto(q, coluna);
     return resultado;
 }
 
@@ -95,7 +95,8 @@ void gravarArquivo(const QString& caminho, const QByteArray& conteudo) {
     QSaveFile arquivo(caminho);
     if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(conteudo) != conteudo.size() ||
         !arquivo.commit())
-        throw AppError(u"Não foi possível gravar \"%1\": %2"_s.arg(caminho, arquivo.errorString()));
+        throw ErroAplicacao(
+            u"Não foi possível gravar \"%1\": %2"_s.arg(caminho, arquivo.errorString()));
 }
 
 // The real path of `caminho` when it is a regular file that lies inside `pastaReal` (a folder's
@@ -220,10 +221,10 @@ void BaixarXMLPorChave(const QSqlDatabase& conexao, const QDate& inicio, const Q
     criarPasta(destino);
     for (const QString& chave : compras) {
         if (chave.trimmed().isEmpty()) continue;
-        QSqlQuery q = Database::run(conexao, u"select * from tb_arquivos where descricao = :arq"_s,
-                                    {{u"arq"_s, chave}});
+        QSqlQuery q = BancoDados::executar(
+            conexao, u"select * from tb_arquivos where descricao = :arq"_s, {{u"arq"_s, chave}});
         if (!q.next()) continue;
-        const QString descricao = Database::text(q, u"descricao"_s);
+        const QString descricao = BancoDados::texto(q, u"descricao"_s);
         if (!nomeDeArquivoSeguro(descricao)) continue;
         gravarArquivo(destino + descricao + u".xml"_s,
                       TextoXmlCompra(q.value(u"arquivo"_s).toByteArray()));

@@ -1,6 +1,6 @@
 #include "Compactacao.h"
 
-#include "AppError.h"
+#include "ErroAplicacao.h"
 #include "PastaPacote.h"
 
 #include <QDir>
@@ -62,7 +62,7 @@ void gravarArquivoVazio(const QString& arquivo) {
     if (!vazio.open(QIODevice::WriteOnly) ||
         vazio.write(fimDoDiretorio, sizeof fimDoDiretorio) != sizeof fimDoDiretorio ||
         !vazio.commit())
-        throw AppError(u"Não foi possível gravar o arquivo compactado \"%1\": %2"_s.arg(
+        throw ErroAplicacao(u"Não foi possível gravar o arquivo compactado \"%1\": %2"_s.arg(
             arquivo, vazio.errorString()));
 }
 
@@ -77,7 +77,7 @@ void CompactarPasta(const QString& pasta, const QString& arquivo) {
         zip_error_init_with_code(&erro, codigo);
         const QString texto = QString::fromLocal8Bit(zip_error_strerror(&erro));
         zip_error_fini(&erro);
-        throw AppError(
+        throw ErroAplicacao(
             u"Não foi possível criar o arquivo compactado \"%1\": %2"_s.arg(arquivo, texto));
     }
     Compactador compactador{zip, QDir(pasta)};
@@ -90,7 +90,7 @@ void CompactarPasta(const QString& pasta, const QString& arquivo) {
     if (zip_close(zip) != 0) {
         const QString texto = erroZip(zip);
         zip_discard(zip);
-        throw AppError(
+        throw ErroAplicacao(
             u"Não foi possível gravar o arquivo compactado \"%1\": %2"_s.arg(arquivo, texto));
     }
     if (compactador.m_entradas == 0) gravarArquivoVazio(arquivo);

@@ -9,7 +9,7 @@
 // separator, which Windows tools read as folders too, while a backslash name extracts as one
 // flat file elsewhere), UTF-8 names, each entry with its file's modification time. Folders
 // get no entry of their own; symbolic links are not followed. A file that cannot be read is
-// left out. An archive of the same name is replaced. Raises AppError when the archive cannot
+// left out. An archive of the same name is replaced. Raises ErroAplicacao when the archive cannot
 // be written.
 void CompactarArquivos(const QString& pasta, const StatusPacote& status);
 

@@ -1,6 +1,6 @@
 #include "ConsultasRelatorios.h"
 
-#include "AppError.h"
+#include "ErroAplicacao.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -392,7 +392,7 @@ QString filtroCstPis(const QString& texto, bool ignorar) {
     for (QString& c : codigos) {
         c = c.trimmed();
         if (!codigo.match(c).hasMatch()) {
-            throw AppError(
+            throw ErroAplicacao(
                 u"CST Pis/Cofins inválido na aba Parâmetros: \"%1\". Use códigos separados por "
                 u"vírgula, por exemplo 04,06."_s.arg(texto));
         }
@@ -410,17 +410,19 @@ ConjuntoDados abrir(const QSqlDatabase& conexao, const Consulta& consulta, const
     // Rows are read once, in order, straight into the dataset.
     query.setForwardOnly(true);
     if (!query.prepare(consulta.sql)) {
-        throw AppError(
+        throw ErroAplicacao(
             u"Erro ao preparar a consulta %1: %2"_s.arg(consulta.nome, query.lastError().text()));
     }
     query.bindValue(u":dtin"_s, dtin);
     query.bindValue(u":dtfin"_s, dtfin);
     if (!query.exec()) {
-        throw AppError(u"Erro na consulta %1: %2"_s.arg(consulta.nome, query.lastError().text()));
+        throw ErroAplicacao(
+            u"Erro na consulta %1: %2"_s.arg(consulta.nome, query.lastError().text()));
     }
     ConjuntoDados dataset = ConjuntoDados::daConsulta(nome, consulta.colunas, query);
     if (query.lastError().isValid()) {
-        throw AppError(u"Erro na consulta %1: %2"_s.arg(consulta.nome, query.lastError().text()));
+        throw ErroAplicacao(
+            u"Erro na consulta %1: %2"_s.arg(consulta.nome, query.lastError().text()));
     }
     return dataset;
 }

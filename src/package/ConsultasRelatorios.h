@@ -44,12 +44,12 @@ Consulta NfCompras();
 
 // The SQL condition of a CST PIS/COFINS list setting ("04", "04,06", "49,99" or empty):
 // "1=1" for an empty text, "pis.cst_pis in (04)" for one code, "pis.cst_pis IN ('04','06')"
-// for a list; `ignorar` gives the "not in" forms. Raises AppError for a text that is not a
+// for a list; `ignorar` gives the "not in" forms. Raises ErroAplicacao for a text that is not a
 // list of CST codes (one to three digits each), which never reaches the SQL.
 QString filtroCstPis(const QString& texto, bool ignorar);
 
 // Runs a query for the period and reads its whole result as the dataset `nome`.
-// Raises AppError with the database's message when the query fails.
+// Raises ErroAplicacao with the database's message when the query fails.
 ConjuntoDados abrir(const QSqlDatabase& conexao, const Consulta& consulta, const QDate& dtin,
                     const QDate& dtfin, const QString& nome);
 

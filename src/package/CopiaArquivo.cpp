@@ -1,6 +1,6 @@
 #include "CopiaArquivo.h"
 
-#include "AppError.h"
+#include "ErroAplicacao.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,7 +14,7 @@ void copiarSubstituindo(const QString& origem, const QString& destino) {
     QFile fonte(origem);
     if (!fonte.copy(temporario)) {
         QFile::remove(temporario);
-        throw AppError(u"Não foi possível copiar \"%1\" para \"%2\": %3"_s.arg(
+        throw ErroAplicacao(u"Não foi possível copiar \"%1\" para \"%2\": %3"_s.arg(
             origem, destino, fonte.errorString()));
     }
     QFile copia(temporario);
@@ -25,7 +25,8 @@ void copiarSubstituindo(const QString& origem, const QString& destino) {
     QFile::remove(destino);
     if (!copia.rename(destino)) {
         QFile::remove(temporario);
-        throw AppError(u"Não foi possível gravar \"%1\": %2"_s.arg(destino, copia.errorString()));
+        throw ErroAplicacao(
+            u"Não foi possível gravar \"%1\": %2"_s.arg(destino, copia.errorString()));
     }
 }
 

@@ -3,7 +3,7 @@
 #include <QString>
 
 // Copies `origem` to `destino`, replacing a file already there, and gives the copy the
-// source's modification time (as a copy on the shop's Windows machines does). Raises AppError
+// source's modification time (as a copy on the shop's Windows machines does). Raises ErroAplicacao
 // with a Portuguese message when the copy fails; the earlier file at `destino` then stays.
 void copiarSubstituindo(const QString& origem, const QString& destino);
 

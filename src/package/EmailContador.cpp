@@ -1,7 +1,7 @@
 #include "EmailContador.h"
 
-#include "AppError.h"
 #include "CurlTls.h"
+#include "ErroAplicacao.h"
 #include "FalhaCurl.h"
 
 #include <QDateTime>
@@ -28,7 +28,7 @@ bool enderecoValido(const QString& endereco) {
 
 void exigirEndereco(const QString& endereco) {
     if (!enderecoValido(endereco))
-        throw AppError(u"Endereço de e-mail inválido: \"%1\"."_s.arg(endereco));
+        throw ErroAplicacao(u"Endereço de e-mail inválido: \"%1\"."_s.arg(endereco));
 }
 
 bool asciiImprimivel(const QString& texto) {
@@ -85,7 +85,7 @@ using Lista = std::unique_ptr<curl_slist, ListaLivre>;
 
 void acrescentar(Lista& lista, const QByteArray& linha) {
     curl_slist* maior = curl_slist_append(lista.get(), linha.constData());
-    if (!maior) throw AppError(u"Memória insuficiente para montar o e-mail."_s);
+    if (!maior) throw ErroAplicacao(u"Memória insuficiente para montar o e-mail."_s);
     (void)lista.release();
     lista.reset(maior);
 }
@@ -95,19 +95,20 @@ void acrescentar(Lista& lista, const QByteArray& linha) {
     const QString servidor = u"%1:%2"_s.arg(m.servidor).arg(m.porta);
     const QString comum = MensagemFalhaCurl(
         codigo, texto, {u"servidor SMTP"_s, m.servidor, servidor, m.caCertificados});
-    if (!comum.isEmpty()) throw AppError(comum);
+    if (!comum.isEmpty()) throw ErroAplicacao(comum);
     switch (codigo) {
     case CURLE_URL_MALFORMAT:
-        throw AppError(u"Servidor SMTP inválido: \"%1\"."_s.arg(m.servidor));
+        throw ErroAplicacao(u"Servidor SMTP inválido: \"%1\"."_s.arg(m.servidor));
     case CURLE_USE_SSL_FAILED:
-        throw AppError(u"O servidor SMTP %1 não oferece conexão segura (STARTTLS); o e-mail não "
-                       u"foi enviado para não expor a senha."_s.arg(servidor));
+        throw ErroAplicacao(
+            u"O servidor SMTP %1 não oferece conexão segura (STARTTLS); o e-mail não "
+            u"foi enviado para não expor a senha."_s.arg(servidor));
     case CURLE_LOGIN_DENIED:
-        throw AppError(u"O servidor SMTP recusou o usuário ou a senha (%1)."_s.arg(texto));
+        throw ErroAplicacao(u"O servidor SMTP recusou o usuário ou a senha (%1)."_s.arg(texto));
     case CURLE_READ_ERROR:
-        throw AppError(u"Não foi possível ler o anexo \"%1\" (%2)."_s.arg(m.anexo, texto));
+        throw ErroAplicacao(u"Não foi possível ler o anexo \"%1\" (%2)."_s.arg(m.anexo, texto));
     default:
-        throw AppError(u"Falha no envio pelo servidor SMTP %1 (%2)."_s.arg(servidor, texto));
+        throw ErroAplicacao(u"Falha no envio pelo servidor SMTP %1 (%2)."_s.arg(servidor, texto));
     }
 }
 
@@ -126,10 +127,10 @@ int guardarUltimaResposta(CURL*, curl_infotype tipo, char* dados, size_t tamanho
                                    const QByteArray& resposta) {
     try {
         falhaEnvio(codigo, detalhe, m);
-    } catch (const AppError& erro) {
+    } catch (const ErroAplicacao& erro) {
         if (resposta.isEmpty() || (resposta[0] != '4' && resposta[0] != '5')) throw;
-        throw AppError(erro.message() + u" Resposta do servidor: \"%1\""_s.arg(
-                                            semQuebras(QString::fromUtf8(resposta))));
+        throw ErroAplicacao(erro.mensagem() + u" Resposta do servidor: \"%1\""_s.arg(
+                                                  semQuebras(QString::fromUtf8(resposta))));
     }
 }
 
@@ -166,10 +167,10 @@ MensagemEmail MontarEmail(const DadosEmail& dados, const QString& destinatarios,
     bool numero = false;
     m.porta = dados.porta.trimmed().toInt(&numero, 10);
     if (!numero || m.porta <= 0 || m.porta > 65535)
-        throw AppError(u"Porta SMTP inválida: \"%1\"."_s.arg(dados.porta));
+        throw ErroAplicacao(u"Porta SMTP inválida: \"%1\"."_s.arg(dados.porta));
     static const QRegularExpression hostValido(u"^([A-Za-z0-9._-]+|\\[[0-9A-Fa-f:.]+\\])$"_s);
     if (!hostValido.match(m.servidor).hasMatch())
-        throw AppError(u"Servidor SMTP inválido: \"%1\"."_s.arg(dados.servidorsmtp));
+        throw ErroAplicacao(u"Servidor SMTP inválido: \"%1\"."_s.arg(dados.servidorsmtp));
 
     m.remetente = dados.edtremetente.trimmed();
     exigirEndereco(m.remetente);
@@ -189,14 +190,16 @@ MensagemEmail MontarEmail(const DadosEmail& dados, const QString& destinatarios,
         exigirEndereco(dados.copiaDestinatario.trimmed());
         m.destinatarios << dados.copiaDestinatario.trimmed();
     }
-    if (m.destinatarios.isEmpty()) throw AppError(u"Nenhum destinatário de e-mail informado."_s);
+    if (m.destinatarios.isEmpty())
+        throw ErroAplicacao(u"Nenhum destinatário de e-mail informado."_s);
 
     m.assunto = assunto;
     m.corpoHtml = dados.mcorpo;
     m.logo = dados.logo;
     m.caCertificados = dados.caCertificados;
     if (!anexo.trimmed().isEmpty()) {
-        if (!QFileInfo(anexo).isFile()) throw AppError(u"Arquivo anexo não encontrado: "_s + anexo);
+        if (!QFileInfo(anexo).isFile())
+            throw ErroAplicacao(u"Arquivo anexo não encontrado: "_s + anexo);
         m.anexo = anexo;
     }
     return m;
@@ -205,7 +208,7 @@ MensagemEmail MontarEmail(const DadosEmail& dados, const QString& destinatarios,
 void EnviarSmtp(const MensagemEmail& m) {
     CurlTls::iniciar();
     std::unique_ptr<CURL, CurlLivre> curl(curl_easy_init());
-    if (!curl) throw AppError(u"Não foi possível iniciar o envio de e-mail."_s);
+    if (!curl) throw ErroAplicacao(u"Não foi possível iniciar o envio de e-mail."_s);
     CURL* h = curl.get();
 
     const bool implicito = m.porta == 465;
@@ -256,7 +259,7 @@ void EnviarSmtp(const MensagemEmail& m) {
     if (!m.anexo.isEmpty()) {
         curl_mimepart* anexo = curl_mime_addpart(mime.get());
         if (curl_mime_filedata(anexo, caminhoAnexo.constData()) != CURLE_OK)
-            throw AppError(u"Arquivo anexo não encontrado: "_s + m.anexo);
+            throw ErroAplicacao(u"Arquivo anexo não encontrado: "_s + m.anexo);
         const QString nome = QFileInfo(m.anexo).fileName();
         curl_mime_type(anexo, nome.endsWith(u".zip"_s, Qt::CaseInsensitive)
                                   ? "application/zip"
@@ -298,9 +301,9 @@ void EnviarEmail(const DadosEmail& dados, const QString& destinatarios, const QS
     try {
         EnviarSmtp(MontarEmail(dados, destinatarios, assunto, anexo));
     } catch (const std::exception& erro) {
-        const auto* appErro = dynamic_cast<const AppError*>(&erro);
+        const auto* appErro = dynamic_cast<const ErroAplicacao*>(&erro);
         const QString texto = u"Erro ao enviar e-mail: "_s +
-                              (appErro ? appErro->message() : QString::fromLocal8Bit(erro.what()));
+                              (appErro ? appErro->mensagem() : QString::fromLocal8Bit(erro.what()));
         saida.dialogo(texto);
         saida.status(texto);
         saida.pausa(3000);

@@ -28,12 +28,12 @@ struct MensagemEmail {
 
 // Builds the message from the settings and the run's three texts: the ";" separated
 // recipients (trimmed, empty pieces dropped) plus the fixed copy recipient when the CNPJ
-// setting as typed is the fixed company number. Raises AppError for a port that is no number,
+// setting as typed is the fixed company number. Raises ErroAplicacao for a port that is no number,
 // an invalid address, no recipient at all, or an attachment that does not exist.
 MensagemEmail MontarEmail(const DadosEmail& dados, const QString& destinatarios,
                           const QString& assunto, const QString& anexo);
 
-// Connects, logs in and sends; raises AppError with a Portuguese message (the password never
+// Connects, logs in and sends; raises ErroAplicacao with a Portuguese message (the password never
 // appears in it). A refusal by the server (4xx, 5xx) carries the server's last reply line.
 void EnviarSmtp(const MensagemEmail& mensagem);
 

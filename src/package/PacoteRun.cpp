@@ -1,11 +1,11 @@
 #include "PacoteRun.h"
 
-#include "AppError.h"
 #include "ArquivosFiscais.h"
 #include "ArquivosXml.h"
+#include "BancoDados.h"
 #include "Compactacao.h"
-#include "Database.h"
 #include "EmailContador.h"
+#include "ErroAplicacao.h"
 #include "PastaPacote.h"
 #include "Trabalho.h"
 
@@ -29,7 +29,7 @@ public:
     ~ConexaoPacote() {
         if (m_aberta) {
             m_conexao.reset();
-            Database::close(m_nome);
+            BancoDados::fechar(m_nome);
         }
     }
     ConexaoPacote(const ConexaoPacote&) = delete;
@@ -37,8 +37,8 @@ public:
 
     const QSqlDatabase& conexao() {
         if (!m_conexao) {
-            m_conexao = Database::openFirebird(m_nome, m_entrada.erpBanco, m_entrada.erpUsuario,
-                                               m_entrada.erpSenha);
+            m_conexao = BancoDados::abrirFirebird(m_nome, m_entrada.erpBanco, m_entrada.erpUsuario,
+                                                  m_entrada.erpSenha);
             m_aberta = true;
         }
         return *m_conexao;
@@ -111,7 +111,7 @@ private:
 
 void abrirquery(const QSqlDatabase& conexao, const QDate& inicio, const QDate& fim,
                 SaidaPacote& saida) {
-    QSqlQuery q = Database::run(
+    QSqlQuery q = BancoDados::executar(
         conexao,
         u"select * from v_nfce where (status not in (100,101,102,135) or status is null)\n"
         u"and dt_emissao between :dtin and :dtfin and coalesce(vlr_total,0) > 0"_s,
@@ -127,7 +127,7 @@ QString CriarPastaData(const QString& pastaPrograma, const QDate& datain, const 
     const QString pasta = CaminhoPasta(pastaPrograma, datain, nome);
     saida.status(u"Criando pasta, aguarde..."_s);
     if (!QDir().mkpath(pasta))
-        throw AppError(u"Não foi possível criar a pasta do pacote \"%1\"."_s.arg(pasta));
+        throw ErroAplicacao(u"Não foi possível criar a pasta do pacote \"%1\"."_s.arg(pasta));
     return pasta;
 }
 
@@ -203,8 +203,8 @@ bool PacoteRun::SpeedButton3Click(const PacoteEntrada& entrada) {
                 ExecutarPacote(entrada, saida, whatsapp);
                 resultado.sucesso = true;
             } catch (const InterrupcaoSilenciosa&) {
-            } catch (const AppError& erro) {
-                resultado.erro = erro.message();
+            } catch (const ErroAplicacao& erro) {
+                resultado.erro = erro.mensagem();
             } catch (const std::exception& erro) {
                 resultado.erro = QString::fromLocal8Bit(erro.what());
             } catch (...) {

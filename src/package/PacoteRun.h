@@ -16,7 +16,7 @@ class Trabalho;
 void abrirquery(const QSqlDatabase& conexao, const QDate& inicio, const QDate& fim,
                 SaidaPacote& saida);
 
-// Computes the package folder of the run and creates it; returns its path. Raises AppError
+// Computes the package folder of the run and creates it; returns its path. Raises ErroAplicacao
 // when the folder cannot be created.
 QString CriarPastaData(const QString& pastaPrograma, const QDate& datain, const QString& nome,
                        SaidaPacote& saida);

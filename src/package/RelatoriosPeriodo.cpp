@@ -1,7 +1,7 @@
 #include "RelatoriosPeriodo.h"
 
-#include "AppError.h"
 #include "ConsultasRelatorios.h"
+#include "ErroAplicacao.h"
 #include "GeradorRelatorio.h"
 #include "LocaleBrasil.h"
 #include "ModeloRelatorio.h"
@@ -64,7 +64,7 @@ public:
     // Writes the message as the last status line and ends the run with it.
     [[noreturn]] void falhar(const QString& mensagem) const {
         status(mensagem);
-        throw AppError(mensagem);
+        throw ErroAplicacao(mensagem);
     }
 
     ConjuntoDados abrir(const Q::Consulta& consulta, const QString& nome) const {
@@ -164,8 +164,8 @@ void prepararRelatorios(const QSqlDatabase& conexao, const EntradaRelatorios& en
         try {
             filtroCst = Q::filtroCstPis(entrada.cbcstpis, false);
             filtroCstIgnorar = Q::filtroCstPis(entrada.cbcstpisignorar, true);
-        } catch (const AppError& e) {
-            g.falhar(e.message());
+        } catch (const ErroAplicacao& e) {
+            g.falhar(e.mensagem());
         }
     }
 

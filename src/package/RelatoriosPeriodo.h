@@ -63,7 +63,7 @@ struct EntradaRelatorios {
 using StatusRelatorios = std::function<void(const QString&)>;
 
 // Writes every ticked report that has data (report 5 even without data) into `pasta` as PDF,
-// XLSX or both. Raises AppError at the first failure (query, template, export), which ends
+// XLSX or both. Raises ErroAplicacao at the first failure (query, template, export), which ends
 // the run; reports written before it stay. A missing template or an invalid CST list is also
 // written as the last status line.
 void gerarPdf(const QSqlDatabase& conexao, const EntradaRelatorios& entrada,

@@ -14,7 +14,7 @@ enum class Resultado {
 
 QString caminhoEntrada();
 
-// Writes the entry for `executavel`. Raises AppError when the folder exists but the file
+// Writes the entry for `executavel`. Raises ErroAplicacao when the folder exists but the file
 // cannot be written.
 Resultado adicionar(const QString& executavel);
 

@@ -1,6 +1,6 @@
 #include "ConjuntoDados.h"
 
-#include "Database.h"
+#include "BancoDados.h"
 
 #include <QDate>
 #include <QSqlQuery>
@@ -34,7 +34,7 @@ QVariant lerValor(const QSqlQuery& q, int coluna, const CampoDados& campo) {
     case TipoCampo::Bytes:
         return q.value(coluna).toByteArray();
     case TipoCampo::Texto: {
-        const QString texto = Database::text(q, coluna);
+        const QString texto = BancoDados::texto(q, coluna);
         return campo.tamanho > 0 ? texto.left(campo.tamanho) : texto;
     }
     }

@@ -2,7 +2,7 @@
 // top of a page that continues a section. The layout is walked twice: once without painting
 // to count the pages (for "page N of M"), then to paint. Both walks measure texts on a PDF
 // writer of the same resolution, so they place every band alike.
-#include "AppError.h"
+#include "ErroAplicacao.h"
 #include "GeradorRelatorio.h"
 #include "RelatorioCompilado.h"
 
@@ -404,7 +404,8 @@ void gravarPdf(const RelatorioCompilado& compilado, const QString& caminho) {
     const int paginas = contarPaginasPdf(compilado);
     QSaveFile file(caminho);
     if (!file.open(QIODevice::WriteOnly)) {
-        throw AppError(u"Não foi possível gravar o PDF %1: %2"_s.arg(caminho, file.errorString()));
+        throw ErroAplicacao(
+            u"Não foi possível gravar o PDF %1: %2"_s.arg(caminho, file.errorString()));
     }
     {
         QPdfWriter escritor(&file);
@@ -417,13 +418,14 @@ void gravarPdf(const RelatorioCompilado& compilado, const QString& caminho) {
                         QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
         QPainter pintor;
         if (!pintor.begin(&escritor))
-            throw AppError(u"Não foi possível gravar o PDF %1."_s.arg(caminho));
+            throw ErroAplicacao(u"Não foi possível gravar o PDF %1."_s.arg(caminho));
         SaidaPdf saida(compilado, escritor, &pintor, paginas);
         compilado.percorrer(saida);
         saida.concluir();
         pintor.end();
     }
     if (!file.commit()) {
-        throw AppError(u"Não foi possível gravar o PDF %1: %2"_s.arg(caminho, file.errorString()));
+        throw ErroAplicacao(
+            u"Não foi possível gravar o PDF %1: %2"_s.arg(caminho, file.errorString()));
     }
 }

@@ -5,7 +5,7 @@
 // columns stand under those of the first one shares its columns, so its totals fall under the
 // same captions. Every item goes into the column under which it starts. Numbers are written
 // as numbers, dates as dates, with the item's format; a column is as wide as what it holds.
-#include "AppError.h"
+#include "ErroAplicacao.h"
 #include "RelatorioCompilado.h"
 
 #include <QDate>
@@ -240,7 +240,8 @@ void gravarXlsx(const RelatorioCompilado& compilado, const QString& caminho) {
         destino.absoluteDir().filePath(u".%1.parcial"_s.arg(destino.fileName()));
     const QByteArray nomeParcial = QFile::encodeName(parcial);
     lxw_workbook* pastaTrabalho = workbook_new(nomeParcial.constData());
-    if (!pastaTrabalho) throw AppError(u"Não foi possível gravar a planilha %1."_s.arg(caminho));
+    if (!pastaTrabalho)
+        throw ErroAplicacao(u"Não foi possível gravar a planilha %1."_s.arg(caminho));
     lxw_worksheet* planilha = workbook_add_worksheet(
         pastaTrabalho, nomePlanilha(compilado.modelo->titulo).toUtf8().constData());
     SaidaXlsx saida(pastaTrabalho, planilha, compilado);
@@ -250,11 +251,11 @@ void gravarXlsx(const RelatorioCompilado& compilado, const QString& caminho) {
     const lxw_error erro = workbook_close(pastaTrabalho);
     if (erro != LXW_NO_ERROR) {
         QFile::remove(parcial);
-        throw AppError(u"Não foi possível gravar a planilha %1: %2"_s.arg(
+        throw ErroAplicacao(u"Não foi possível gravar a planilha %1: %2"_s.arg(
             caminho, QString::fromUtf8(lxw_strerror(erro))));
     }
     if (std::rename(nomeParcial.constData(), QFile::encodeName(caminho).constData()) != 0) {
         QFile::remove(parcial);
-        throw AppError(u"Não foi possível gravar a planilha %1."_s.arg(caminho));
+        throw ErroAplicacao(u"Não foi possível gravar a planilha %1."_s.arg(caminho));
     }
 }

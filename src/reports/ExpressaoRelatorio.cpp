@@ -1,6 +1,6 @@
 #include "ExpressaoRelatorio.h"
 
-#include "AppError.h"
+#include "ErroAplicacao.h"
 #include "LocaleBrasil.h"
 
 #include <QDate>
@@ -57,7 +57,7 @@ TextoCompilado::TextoCompilado(const QString& texto, const QString& formato,
                                const EscopoRelatorio& escopo, const QString& onde)
     : m_formato(formato) {
     auto falhar = [&](const QString& problema) {
-        throw AppError(u"Modelo de relatório: %1: %2 em \"%3\""_s.arg(onde, problema, texto));
+        throw ErroAplicacao(u"Modelo de relatório: %1: %2 em \"%3\""_s.arg(onde, problema, texto));
     };
     auto campoDe = [&](const ConjuntoDados* conjunto, const QString& nome, const QString& expr) {
         if (!conjunto) falhar(u"[%1] precisa de uma seção com dados"_s.arg(expr));

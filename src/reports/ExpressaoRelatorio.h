@@ -31,7 +31,7 @@ struct EscopoRelatorio {
 class TextoCompilado {
 public:
     TextoCompilado() = default;
-    // Raises AppError (naming `onde`) for an unknown variable, dataset or field.
+    // Raises ErroAplicacao (naming `onde`) for an unknown variable, dataset or field.
     TextoCompilado(const QString& texto, const QString& formato, const EscopoRelatorio& escopo,
                    const QString& onde);
 

@@ -1,6 +1,6 @@
 #include "GeradorRelatorio.h"
 
-#include "AppError.h"
+#include "ErroAplicacao.h"
 #include "RelatorioCompilado.h"
 
 #include <QRegularExpression>
@@ -46,7 +46,7 @@ FaixaCompilada compilarFaixa(const FaixaModelo& faixa, const EscopoRelatorio& es
                     ? m.conjuntoImagem->indiceCampo(item.texto.section(u'.', 1).trimmed())
                     : -1;
             if (m.campoImagem < 0) {
-                throw AppError(u"Modelo de relatório: %1: imagem \"%2\" não encontrada"_s.arg(
+                throw ErroAplicacao(u"Modelo de relatório: %1: imagem \"%2\" não encontrada"_s.arg(
                     aqui, item.texto));
             }
         }
@@ -72,7 +72,7 @@ QString GeradorRelatorio::entreAspas(const QString& texto) {
 void GeradorRelatorio::definirVariavel(const QString& nome, const QString& expressao) {
     const auto valor = literalDe(expressao);
     if (!valor) {
-        throw AppError(
+        throw ErroAplicacao(
             u"Valor inválido para a variável %1 do relatório: %2"_s.arg(nome, expressao));
     }
     m_variaveis.insert(nome.toLower(), *valor);
@@ -109,15 +109,16 @@ void GeradorRelatorio::preparar() {
         const QString onde = u"seção %1 (%2)"_s.arg(i + 1).arg(origem.conjunto);
         const auto achado = m_conjuntos.constFind(origem.conjunto.toLower());
         if (achado == m_conjuntos.cend()) {
-            throw AppError(u"Modelo de relatório \"%1\": %2: conjunto de dados desconhecido"_s.arg(
-                titulo, onde));
+            throw ErroAplicacao(
+                u"Modelo de relatório \"%1\": %2: conjunto de dados desconhecido"_s.arg(titulo,
+                                                                                        onde));
         }
         auto secao = std::make_unique<SecaoCompilada>();
         secao->origem = &origem;
         secao->dados = *achado;
         for (const QString& campo : {origem.campoOrdem, origem.campoGrupo}) {
             if (!campo.isEmpty() && secao->dados.indiceCampo(campo) < 0) {
-                throw AppError(u"Modelo de relatório \"%1\": %2: o campo %3 não existe"_s.arg(
+                throw ErroAplicacao(u"Modelo de relatório \"%1\": %2: o campo %3 não existe"_s.arg(
                     titulo, onde, campo));
             }
         }
@@ -140,22 +141,22 @@ void GeradorRelatorio::preparar() {
 }
 
 void GeradorRelatorio::exportarPdf(const QString& caminho) const {
-    if (!m_compilado) throw AppError(u"O relatório não foi preparado."_s);
+    if (!m_compilado) throw ErroAplicacao(u"O relatório não foi preparado."_s);
     gravarPdf(*m_compilado, caminho);
 }
 
 void GeradorRelatorio::exportarXlsx(const QString& caminho) const {
-    if (!m_compilado) throw AppError(u"O relatório não foi preparado."_s);
+    if (!m_compilado) throw ErroAplicacao(u"O relatório não foi preparado."_s);
     gravarXlsx(*m_compilado, caminho);
 }
 
 int GeradorRelatorio::quantidadePaginas() const {
-    if (!m_compilado) throw AppError(u"O relatório não foi preparado."_s);
+    if (!m_compilado) throw ErroAplicacao(u"O relatório não foi preparado."_s);
     return contarPaginasPdf(*m_compilado);
 }
 
 QList<TextoImpresso> GeradorRelatorio::textosImpressos() const {
-    if (!m_compilado) throw AppError(u"O relatório não foi preparado."_s);
+    if (!m_compilado) throw ErroAplicacao(u"O relatório não foi preparado."_s);
     return textosPdf(*m_compilado);
 }
 

@@ -31,7 +31,7 @@ public:
     GeradorRelatorio& operator=(const GeradorRelatorio&) = delete;
 
     // Sets a report variable to an expression: a text in single quotes with any inner quote
-    // doubled ('Soluções: D''Ávila'), or a number. Raises AppError for anything else. A
+    // doubled ('Soluções: D''Ávila'), or a number. Raises ErroAplicacao for anything else. A
     // variable the template does not define is added.
     void definirVariavel(const QString& nome, const QString& expressao);
     // The text a variable holds (empty when it has none).
@@ -40,11 +40,11 @@ public:
     // Offers a dataset to the template under its name (a later one of the same name wins).
     void adicionarConjunto(const ConjuntoDados& conjunto);
 
-    // Binds the template to the datasets and variables. Raises AppError for a section whose
+    // Binds the template to the datasets and variables. Raises ErroAplicacao for a section whose
     // dataset was not offered and for any unknown field or variable in the template.
     void preparar();
 
-    // Writes the prepared report. Raise AppError when the file cannot be written.
+    // Writes the prepared report. Raise ErroAplicacao when the file cannot be written.
     void exportarPdf(const QString& caminho) const;
     void exportarXlsx(const QString& caminho) const;
 

@@ -1,6 +1,6 @@
 #include "ModeloRelatorio.h"
 
-#include "AppError.h"
+#include "ErroAplicacao.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,7 +19,7 @@ public:
     explicit LeitorModelo(const QString& origem) : m_origem(origem) {}
 
     [[noreturn]] void falhar(const QString& onde, const QString& problema) const {
-        throw AppError(
+        throw ErroAplicacao(
             u"Modelo de relatório inválido (%1): %2: %3"_s.arg(m_origem, onde, problema));
     }
 
@@ -199,10 +199,10 @@ ModeloRelatorio ModeloRelatorio::interpretar(const QByteArray& json, const QStri
 ModeloRelatorio ModeloRelatorio::carregar(const QString& caminho) {
     QFile file(caminho);
     if (!QFileInfo(caminho).isFile()) {
-        throw AppError(u"Modelo de relatório não encontrado: %1"_s.arg(caminho));
+        throw ErroAplicacao(u"Modelo de relatório não encontrado: %1"_s.arg(caminho));
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        throw AppError(u"Não foi possível ler o modelo de relatório %1: %2"_s.arg(
+        throw ErroAplicacao(u"Não foi possível ler o modelo de relatório %1: %2"_s.arg(
             caminho, file.errorString()));
     }
     return interpretar(file.readAll(), caminho);

@@ -62,7 +62,7 @@ struct ModeloRelatorio {
     FaixaModelo rodapePagina;
     QList<SecaoModelo> secoes;
 
-    // Reads a template file. Raises AppError naming the file when it is missing, unreadable
+    // Reads a template file. Raises ErroAplicacao naming the file when it is missing, unreadable
     // or not a valid template.
     static ModeloRelatorio carregar(const QString& caminho);
     // Reads a template from its text; `origem` names it in error messages.

@@ -1,7 +1,7 @@
 #include "SintegraConsulta.h"
 
-#include "AppError.h"
-#include "Database.h"
+#include "BancoDados.h"
+#include "ErroAplicacao.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -12,15 +12,15 @@ using namespace Qt::StringLiterals;
 
 TSintegraConsulta::TSintegraConsulta(const QSqlDatabase& db, const QString& sql,
                                      const QVariantMap& params)
-    : m_q(Database::run(db, sql, params)), m_colunas(m_q.record()), m_sql(sql) {}
+    : m_q(BancoDados::executar(db, sql, params)), m_colunas(m_q.record()), m_sql(sql) {}
 
 bool TSintegraConsulta::proxima() {
     if (m_q.next()) return true;
     // QSqlQuery::next() answers false both at the end and when the fetch failed (Firebird
     // evaluates the conditions row by row while fetching).
     if (m_q.lastError().isValid()) {
-        throw AppError(u"Erro ao ler o resultado da consulta: "_s + m_q.lastError().text() + u'\n' +
-                       m_sql);
+        throw ErroAplicacao(u"Erro ao ler o resultado da consulta: "_s + m_q.lastError().text() +
+                            u'\n' + m_sql);
     }
     return false;
 }
@@ -28,8 +28,8 @@ bool TSintegraConsulta::proxima() {
 int TSintegraConsulta::coluna(QStringView nome) const {
     const int i = m_colunas.indexOf(nome.toString());
     if (i < 0) {
-        throw AppError(u"A coluna "_s + nome.toString() +
-                       u" não existe no resultado da consulta.\n"_s + m_sql);
+        throw ErroAplicacao(u"A coluna "_s + nome.toString() +
+                            u" não existe no resultado da consulta.\n"_s + m_sql);
     }
     return i;
 }
@@ -39,11 +39,11 @@ bool TSintegraConsulta::nulo(int coluna) const {
 }
 
 QString TSintegraConsulta::texto(int coluna) const {
-    return Database::text(m_q, coluna);
+    return BancoDados::texto(m_q, coluna);
 }
 
 void TSintegraConsulta::valorInvalido(int coluna, const char* forma) const {
-    throw AppError(u"A coluna %1 não contém %2: \"%3\"."_s.arg(
+    throw ErroAplicacao(u"A coluna %1 não contém %2: \"%3\"."_s.arg(
         m_colunas.fieldName(coluna), QLatin1String(forma), m_q.value(coluna).toString()));
 }
 

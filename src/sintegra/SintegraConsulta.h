@@ -11,7 +11,7 @@
 // One query of the Sintegra generator over the ERP database: the statement runs with its
 // named parameters, its rows are read once from first to last, and each column is read in
 // the form the file needs. A null column reads as an empty text, as 0 or as the date origin
-// 30/12/1899. Every failure, a row that cannot be fetched included, is an AppError: a fetch
+// 30/12/1899. Every failure, a row that cannot be fetched included, is an ErroAplicacao: a fetch
 // error never passes for the end of the rows.
 class TSintegraConsulta {
 public:
@@ -20,7 +20,7 @@ public:
     // Moves to the next row; false after the last one.
     bool proxima();
 
-    // The index of a column of the result, by name without regard to case; AppError when the
+    // The index of a column of the result, by name without regard to case; ErroAplicacao when the
     // result has no such column.
     int coluna(QStringView nome) const;
 

@@ -36,7 +36,7 @@ QChar caractereArquivo(char32_t cp) {
     if (ehControle(cp)) return QChar(u' ');
     // An accented letter the code page lacks falls back to its base letter ("ő" -> "o").
     for (int profundidade = 0; profundidade < 4; ++profundidade) {
-        if (Windows1252::byteOf(cp) >= 0 && !ehControle(cp)) return QChar(char16_t(cp));
+        if (Windows1252::byteDe(cp) >= 0 && !ehControle(cp)) return QChar(char16_t(cp));
         if (QChar::decompositionTag(cp) != QChar::Canonical) break;
         const QString partes = QChar::decomposition(cp);
         qsizetype pos = 0;

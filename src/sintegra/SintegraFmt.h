@@ -10,7 +10,7 @@
 // Every function is pure: no settings, no locale, no failures. Widths count characters as the
 // reader of the file sees them: a character outside the Basic Multilingual Plane counts once.
 // Every character returned has a byte of its own in Windows-1252, the file's code page, so
-// Windows1252::encode turns a record line into exactly as many bytes as it has characters:
+// Windows1252::codificar turns a record line into exactly as many bytes as it has characters:
 //  - a character without a Windows-1252 form becomes its base letter when it is an accented
 //    letter whose base letter has one ("ő" -> "o"), otherwise "?";
 //  - a control character (line breaks, tabs, the C1 range) becomes a blank, so that a line of

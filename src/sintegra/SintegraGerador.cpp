@@ -1,6 +1,6 @@
 #include "SintegraGerador.h"
 
-#include "AppError.h"
+#include "ErroAplicacao.h"
 #include "SintegraConsulta.h"
 #include "SintegraFmt.h"
 #include "SintegraRegras.h"
@@ -17,12 +17,12 @@ TSintegraGerador::TSintegraGerador(const QSqlDatabase& AConn) : FConn(AConn) {}
 QString TSintegraGerador::Gerar(const TSintegraOpcoes& Op, const QDateTime& DataIni,
                                 const QDateTime& DataFin, const QString& CaminhoArquivo) {
     if (!DataIni.isValid() || !DataFin.isValid())
-        throw AppError(u"Informe as datas inicial e final do período."_s);
-    if (DataIni > DataFin) throw AppError(u"Data final menor que a inicial."_s);
+        throw ErroAplicacao(u"Informe as datas inicial e final do período."_s);
+    if (DataIni > DataFin) throw ErroAplicacao(u"Data final menor que a inicial."_s);
     // A relative path would land wherever the program happens to run.
     if (!QDir::isAbsolutePath(CaminhoArquivo) || QFileInfo(CaminhoArquivo).fileName().isEmpty()) {
-        throw AppError(u"Informe o caminho completo do arquivo Sintegra, com a pasta: \""_s +
-                       CaminhoArquivo + u"\"."_s);
+        throw ErroAplicacao(u"Informe o caminho completo do arquivo Sintegra, com a pasta: \""_s +
+                            CaminhoArquivo + u"\"."_s);
     }
 
     FOp = Op;
@@ -67,7 +67,8 @@ void TSintegraGerador::Log(const QString& Msg) const {
 
 void TSintegraGerador::AddLinha(const QString& Tipo, const QString& Linha) {
     const int ordem = SintegraOrdemDoTipo(Tipo);
-    if (ordem < 0) throw AppError(u"Tipo de registro sem lugar no arquivo Sintegra: "_s + Tipo);
+    if (ordem < 0)
+        throw ErroAplicacao(u"Tipo de registro sem lugar no arquivo Sintegra: "_s + Tipo);
     m_linhasPorTipo[ordem].append(Linha);
     ++FContagem[Tipo];
 }
@@ -115,7 +116,7 @@ void TSintegraGerador::CarregarEmitente() {
         u"emi.fone_comer, cid.nome as cidade, cid.sigla_uf from tb_emitente emi left join "
         u"tb_cidade_sis cid on cid.id_cidade = emi.id_cidade"_s,
         {});
-    if (!q.proxima()) throw AppError(u"Emitente não encontrado em TB_EMITENTE."_s);
+    if (!q.proxima()) throw ErroAplicacao(u"Emitente não encontrado em TB_EMITENTE."_s);
     const auto campo = [&](QStringView nome) { return q.texto(q.coluna(nome)); };
 
     FCNPJ = campo(u"CNPJ");
@@ -152,12 +153,12 @@ void TSintegraGerador::Gerar90() {
 void TSintegraGerador::GravarArquivo(const QString& Caminho) const {
     const QString pasta = QFileInfo(Caminho).absolutePath();
     if (!QDir().mkpath(pasta))
-        throw AppError(u"Não foi possível criar a pasta \""_s + pasta + u"\"."_s);
+        throw ErroAplicacao(u"Não foi possível criar a pasta \""_s + pasta + u"\"."_s);
 
     QByteArray conteudo;
     conteudo.reserve(FLinhas.size() * 128);
     for (const QString& linha : FLinhas) {
-        conteudo += Windows1252::encode(linha);
+        conteudo += Windows1252::codificar(linha);
         conteudo += "\r\n";
     }
 
@@ -165,7 +166,7 @@ void TSintegraGerador::GravarArquivo(const QString& Caminho) const {
     QSaveFile arquivo(Caminho);
     if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(conteudo) != conteudo.size() ||
         !arquivo.commit()) {
-        throw AppError(u"Não foi possível gravar o arquivo \""_s + Caminho + u"\": "_s +
-                       arquivo.errorString());
+        throw ErroAplicacao(u"Não foi possível gravar o arquivo \""_s + Caminho + u"\": "_s +
+                            arquivo.errorString());
     }
 }

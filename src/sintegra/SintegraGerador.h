@@ -25,7 +25,7 @@ using TSintegraProgresso = std::function<void(const QString&)>;
 // 54, 60D, 60R, 61R and 74 gets one register 75.
 //
 // The file is written only when the whole run succeeds: into a temporary file beside the
-// target, renamed over it at the end. Failures are AppError, except in the steps of
+// target, renamed over it at the end. Failures are ErroAplicacao, except in the steps of
 // registers 70, 74 and 88DV and of the consumer documents' register 75, which report their
 // error through the callback and let the run go on.
 class TSintegraGerador {

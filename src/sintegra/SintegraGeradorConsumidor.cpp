@@ -1,6 +1,6 @@
 // Retail sales of the period: the fiscal printer's registers 60M, 60D and 60R, the consumer
 // documents' registers 61 and 61R, and the register 75 of the consumer documents' products.
-#include "AppError.h"
+#include "ErroAplicacao.h"
 #include "SintegraConsulta.h"
 #include "SintegraFmt.h"
 #include "SintegraGerador.h"
@@ -78,7 +78,7 @@ void TSintegraGerador::Gerar60R() {
                             u"or MES_ANO = :ma"_s,
                   params);
         temLinha = q->proxima();
-    } catch (const AppError&) {
+    } catch (const ErroAplicacao&) {
         // A view whose MES_ANO is in another form: the rows of the year.
         q.reset();
         q.emplace(FConn, colunas + u"MES_ANO containing :ma"_s,
@@ -169,7 +169,7 @@ void TSintegraGerador::Gerar75Consumidor() {
             Acrescentar75(q.texto(cCodigo), q.texto(cNcm), q.texto(cDescricao), q.texto(cUnidade),
                           0, q.numero(cAliquota));
         }
-    } catch (const AppError& e) {
-        Log(u"Tipo 75 das NFC-e ignorado: "_s + e.message());
+    } catch (const ErroAplicacao& e) {
+        Log(u"Tipo 75 das NFC-e ignorado: "_s + e.mensagem());
     }
 }

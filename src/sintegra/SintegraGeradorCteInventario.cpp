@@ -3,7 +3,7 @@
 // not every shop's database has in the same shape, so a failure of its query ends the step
 // with a progress message and the file goes on without it; lines added before the failure
 // stay and count in register 90.
-#include "AppError.h"
+#include "ErroAplicacao.h"
 #include "SintegraConsulta.h"
 #include "SintegraFmt.h"
 #include "SintegraGerador.h"
@@ -27,8 +27,8 @@ bool TSintegraGerador::Protegido(const QString& Prefixo, const std::function<voi
     try {
         Passo();
         return true;
-    } catch (const AppError& e) {
-        erro = e.message();
+    } catch (const ErroAplicacao& e) {
+        erro = e.mensagem();
     } catch (const std::exception& e) {
         erro = QString::fromLocal8Bit(e.what());
     }

@@ -1,6 +1,6 @@
 #include "SintegraOpcoes.h"
 
-#include "IniFile.h"
+#include "ArquivoIni.h"
 
 using namespace Qt::StringLiterals;
 
@@ -99,54 +99,56 @@ QTime lerHora(const QString& texto) {
 }
 
 struct Carregador {
-    const IniFile& ini;
+    const ArquivoIni& ini;
     const QString secao = QString::fromUtf16(kSintegraSecao);
 
     void operator()(const QString& chave, QString& valor) const {
-        valor = ini.readString(secao, chave, valor);
+        valor = ini.lerTexto(secao, chave, valor);
     }
     void operator()(const QString& chave, bool& valor) const {
-        valor = ini.readBool(secao, chave, valor);
+        valor = ini.lerBooleano(secao, chave, valor);
     }
     void operator()(const QString& chave, int& valor) const {
-        valor = ini.readInteger(secao, chave, valor);
+        valor = ini.lerInteiro(secao, chave, valor);
     }
     void operator()(const QString& chave, TSintegraInventarioModo& valor) const {
-        valor = TSintegraInventarioModo(ini.readInteger(secao, chave, int(valor)));
+        valor = TSintegraInventarioModo(ini.lerInteiro(secao, chave, int(valor)));
     }
     void operator()(const QString& chave, QTime& valor) const {
-        if (const QTime lida = lerHora(ini.readString(secao, chave)); lida.isValid()) valor = lida;
+        if (const QTime lida = lerHora(ini.lerTexto(secao, chave)); lida.isValid()) valor = lida;
     }
 };
 
 struct Gravador {
-    IniFile& ini;
+    ArquivoIni& ini;
     const QString secao = QString::fromUtf16(kSintegraSecao);
 
     void operator()(const QString& chave, const QString& valor) const {
-        ini.writeString(secao, chave, valor);
+        ini.gravarTexto(secao, chave, valor);
     }
-    void operator()(const QString& chave, bool valor) const { ini.writeBool(secao, chave, valor); }
+    void operator()(const QString& chave, bool valor) const {
+        ini.gravarBooleano(secao, chave, valor);
+    }
     void operator()(const QString& chave, int valor) const {
-        ini.writeInteger(secao, chave, valor);
+        ini.gravarInteiro(secao, chave, valor);
     }
     void operator()(const QString& chave, TSintegraInventarioModo valor) const {
-        ini.writeInteger(secao, chave, int(valor));
+        ini.gravarInteiro(secao, chave, int(valor));
     }
     void operator()(const QString& chave, const QTime& valor) const {
-        ini.writeString(secao, chave, valor.toString(QString::fromUtf16(kSintegraFormatoHora)));
+        ini.gravarTexto(secao, chave, valor.toString(QString::fromUtf16(kSintegraFormatoHora)));
     }
 };
 
 } // namespace
 
-void SintegraCarregarOpcoes(const IniFile* Ini, TSintegraOpcoes& Op) {
+void SintegraCarregarOpcoes(const ArquivoIni* Ini, TSintegraOpcoes& Op) {
     Op.Defaults();
     if (!Ini) return;
     paraCadaOpcao(Op, Carregador{*Ini});
 }
 
-void SintegraSalvarOpcoes(IniFile* Ini, const TSintegraOpcoes& Op) {
+void SintegraSalvarOpcoes(ArquivoIni* Ini, const TSintegraOpcoes& Op) {
     if (!Ini) return;
     paraCadaOpcao(Op, Gravador{*Ini});
 }

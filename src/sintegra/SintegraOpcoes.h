@@ -3,7 +3,7 @@
 #include <QString>
 #include <QTime>
 
-class IniFile;
+class ArquivoIni;
 
 // Source of the inventory of register 74; stored in the settings as its ordinal, and kept as
 // read even when the number matches no source.
@@ -67,8 +67,8 @@ inline constexpr auto kSintegraFormatoHora = u"HH:mm:ss";
 
 // Fills `Op` from the settings: the defaults, then every key that holds a readable value.
 // Without a settings file (`Ini` null) `Op` gets the defaults.
-void SintegraCarregarOpcoes(const IniFile* Ini, TSintegraOpcoes& Op);
+void SintegraCarregarOpcoes(const ArquivoIni* Ini, TSintegraOpcoes& Op);
 
-// Writes all the options into the settings; nothing without a settings file. Raises AppError
+// Writes all the options into the settings; nothing without a settings file. Raises ErroAplicacao
 // when the file cannot be written.
-void SintegraSalvarOpcoes(IniFile* Ini, const TSintegraOpcoes& Op);
+void SintegraSalvarOpcoes(ArquivoIni* Ini, const TSintegraOpcoes& Op);

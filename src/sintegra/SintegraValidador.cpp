@@ -1,6 +1,6 @@
 #include "SintegraValidador.h"
 
-#include "AppError.h"
+#include "ErroAplicacao.h"
 #include "Windows1252.h"
 
 #include <QFile>
@@ -77,7 +77,7 @@ QString TSintegraValidador::chaveDaLinha() const {
     const QByteArrayView inicio(m_inicio.data(), std::min<qint64>(m_tamanho, kInicioGuardado));
     for (const ChaveLonga& c : kChavesLongas)
         if (inicio.startsWith(c.inicio)) return c.chave.toString();
-    return Windows1252::decode(inicio.first(std::min<qsizetype>(inicio.size(), 2)));
+    return Windows1252::decodificar(inicio.first(std::min<qsizetype>(inicio.size(), 2)));
 }
 
 void TSintegraValidador::erroDeLinha(QString mensagem) {
@@ -145,7 +145,7 @@ TSintegraValidacao TSintegraValidador::Concluir() {
     for (const QString& chave : std::as_const(m_ordemChaves))
         r.Resumo += chave + u'=' + QString::number(m_porChave.value(chave)) + u' ';
     if (!m_totais90.isEmpty())
-        r.Resumo += u"| Totais90="_s + Windows1252::decode(semBrancosNasPontas(m_totais90));
+        r.Resumo += u"| Totais90="_s + Windows1252::decodificar(semBrancosNasPontas(m_totais90));
     r.Erros = std::move(m_erros);
     return r;
 }
@@ -160,9 +160,10 @@ TSintegraValidacao SintegraValidarArquivo(const QString& Caminho) {
     }
 
     QFile file(Caminho);
-    if (!info.isReadable()) throw AppError(u"Sem permissão para ler o arquivo %1."_s.arg(Caminho));
+    if (!info.isReadable())
+        throw ErroAplicacao(u"Sem permissão para ler o arquivo %1."_s.arg(Caminho));
     if (!file.open(QIODevice::ReadOnly))
-        throw AppError(
+        throw ErroAplicacao(
             u"Não foi possível abrir o arquivo %1: %2"_s.arg(Caminho, file.errorString()));
 
     TSintegraValidador validador;
@@ -170,7 +171,7 @@ TSintegraValidacao SintegraValidarArquivo(const QString& Caminho) {
     for (;;) {
         const qint64 lidos = file.read(pedaco.data(), pedaco.size());
         if (lidos < 0)
-            throw AppError(u"Erro ao ler o arquivo %1: %2"_s.arg(Caminho, file.errorString()));
+            throw ErroAplicacao(u"Erro ao ler o arquivo %1: %2"_s.arg(Caminho, file.errorString()));
         if (lidos == 0) break;
         validador.Acrescentar(QByteArrayView(pedaco.constData(), lidos));
     }

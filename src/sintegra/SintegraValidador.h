@@ -19,7 +19,7 @@ struct TSintegraValidacao {
 // any length), exactly one register 10 and one register 11, at least one register 90, the
 // file beginning with register 10 and ending with register 90. The file is read as
 // Windows-1252 in pieces, so its size does not matter. The content never raises; a file that
-// exists but cannot be read raises AppError.
+// exists but cannot be read raises ErroAplicacao.
 TSintegraValidacao SintegraValidarArquivo(const QString& Caminho);
 
 // The same checks over bytes that arrive in pieces of any size.

@@ -1,7 +1,7 @@
 #include "AtualizacaoEstoque.h"
 
-#include "AppError.h"
-#include "Database.h"
+#include "BancoDados.h"
+#include "ErroAplicacao.h"
 #include "ParametrosTributos.h"
 #include "SqlTributos.h"
 
@@ -153,7 +153,7 @@ void ColunasAplicacao::AplicarIBSCBSNoEstoque(int Local, int Nuvem, EscritaProdu
 }
 
 struct AtualizacaoEstoque::Preparadas {
-    std::array<std::optional<Database::Statement>, EscritaProduto::Quantas> instrucoes;
+    std::array<std::optional<BancoDados::Instrucao>, EscritaProduto::Quantas> instrucoes;
 };
 
 AtualizacaoEstoque::AtualizacaoEstoque(const QSqlDatabase& conexao)
@@ -169,8 +169,8 @@ void AtualizacaoEstoque::iniciarTransacao() {
     // A statement prepared outside the transaction would not run inside it.
     *m_preparadas = {};
     if (!m_conexao.transaction()) {
-        throw AppError(u"Não foi possível iniciar a transação no banco do ERP: "_s +
-                       m_conexao.lastError().text());
+        throw ErroAplicacao(u"Não foi possível iniciar a transação no banco do ERP: "_s +
+                            m_conexao.lastError().text());
     }
     m_emTransacao = true;
 }
@@ -182,12 +182,12 @@ void AtualizacaoEstoque::confirmarTransacao() {
     if (!m_conexao.commit()) {
         const QString erro = m_conexao.lastError().text();
         m_conexao.rollback();
-        throw AppError(u"Não foi possível gravar as alterações no banco do ERP: "_s + erro);
+        throw ErroAplicacao(u"Não foi possível gravar as alterações no banco do ERP: "_s + erro);
     }
 }
 
 void AtualizacaoEstoque::executar(const EscritaProduto::Passo& passo) {
-    std::optional<Database::Statement>& preparada = m_preparadas->instrucoes[passo.instrucao];
+    std::optional<BancoDados::Instrucao>& preparada = m_preparadas->instrucoes[passo.instrucao];
     // In the order of EscritaProduto::Instrucao.
     static const std::array<QString, EscritaProduto::Quantas> sql{
         SqlTributos::atualizaEstoque(),   SqlTributos::atualizaProduto(),
@@ -196,8 +196,8 @@ void AtualizacaoEstoque::executar(const EscritaProduto::Passo& passo) {
     };
     if (!preparada) preparada.emplace(m_conexao, sql[passo.instrucao]);
     try {
-        preparada->run(passo.parametros);
-    } catch (const AppError&) {
+        preparada->executar(passo.parametros);
+    } catch (const ErroAplicacao&) {
         preparada.reset(); // prepared again next time, on a sound connection
         throw;
     }
@@ -208,8 +208,8 @@ QString AtualizacaoEstoque::gravar(const EscritaProduto& escrita) {
     for (const EscritaProduto::Passo& passo : escrita.passos) {
         try {
             executar(passo);
-        } catch (const AppError& e) {
-            if (erro.isEmpty()) erro = e.message();
+        } catch (const ErroAplicacao& e) {
+            if (erro.isEmpty()) erro = e.mensagem();
             if (passo.instrucao != EscritaProduto::Estoque) break;
         }
     }

@@ -23,7 +23,7 @@ struct EscritaProduto {
 };
 
 // Where the apply finds each value in the ERP product rows (its ERP statement) and in the
-// cloud rows, found once per pair of row sets. A missing column throws AppError naming it.
+// cloud rows, found once per pair of row sets. A missing column throws ErroAplicacao naming it.
 class ColunasAplicacao {
 public:
     ColunasAplicacao(const RowSet& local, const RowSet& nuvem);
@@ -55,7 +55,7 @@ public:
     // The product's write: its tb_estoque and tb_est_produto updates from the cloud's classic
     // values, then its IBS/CBS rows (AplicarIBSCBSNoEstoque). Every value is checked here,
     // before any statement runs: a rate that is not a number with a decimal comma throws
-    // AppError naming it, and nothing of the product is written.
+    // ErroAplicacao naming it, and nothing of the product is written.
     EscritaProduto escrita(int Local, int Nuvem) const;
 
     // The statements of the cloud row's IBS/CBS data, added to `escrita`, only when the cloud
@@ -95,7 +95,7 @@ public:
     AtualizacaoEstoque(const AtualizacaoEstoque&) = delete;
     AtualizacaoEstoque& operator=(const AtualizacaoEstoque&) = delete;
 
-    // Throw AppError with the driver's text when the transaction cannot start or commit (a
+    // Throw ErroAplicacao with the driver's text when the transaction cannot start or commit (a
     // failed commit is rolled back).
     void iniciarTransacao();
     void confirmarTransacao();

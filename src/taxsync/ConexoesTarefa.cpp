@@ -1,7 +1,7 @@
 #include "ConexoesTarefa.h"
 
-#include "AppError.h"
-#include "Database.h"
+#include "BancoDados.h"
+#include "ErroAplicacao.h"
 
 #include <atomic>
 
@@ -16,8 +16,8 @@ QString nomeUnico(const QString& prefixo) {
 }
 
 QSqlDatabase abrirNuvem(const QString& nome, const ConexaoNuvem& n) {
-    return Database::openMySql(nome, n.servidor, n.porta, n.banco, n.usuario, n.senha,
-                               n.limiteEspera);
+    return BancoDados::abrirMySql(nome, n.servidor, n.porta, n.banco, n.usuario, n.senha,
+                                  n.limiteEspera);
 }
 
 } // namespace
@@ -33,14 +33,14 @@ ConexoesTarefa::~ConexoesTarefa() {
     const bool erpAberto = m_erp.has_value();
     m_erp.reset();
     m_nuvem.reset();
-    if (erpAberto) Database::close(m_nomeErp);
-    Database::close(m_nomeNuvem);
+    if (erpAberto) BancoDados::fechar(m_nomeErp);
+    BancoDados::fechar(m_nomeNuvem);
 }
 
 QSqlDatabase ConexoesTarefa::erp() {
     if (!m_erp) {
-        m_erp = Database::openFirebird(m_nomeErp, m_dadosErp.banco, m_dadosErp.usuario,
-                                       m_dadosErp.senha);
+        m_erp = BancoDados::abrirFirebird(m_nomeErp, m_dadosErp.banco, m_dadosErp.usuario,
+                                          m_dadosErp.senha);
     }
     return *m_erp;
 }
@@ -49,20 +49,20 @@ bool TestarConexaoNuvem(const ConexaoNuvem& nuvem) {
     const QString nome = nomeUnico(u"tributos_teste"_s);
     try {
         abrirNuvem(nome, nuvem);
-    } catch (const AppError&) {
+    } catch (const ErroAplicacao&) {
         return false;
     }
-    Database::close(nome);
+    BancoDados::fechar(nome);
     return true;
 }
 
 void ValidarChaveRevenda(const DadosTarefa& dados) {
     if (dados.cnpjRevenda.trimmed().isEmpty()) {
-        throw AppError(u"Informe o CNPJ da revenda nas configurações antes de sincronizar os "
-                       u"tributos."_s);
+        throw ErroAplicacao(u"Informe o CNPJ da revenda nas configurações antes de sincronizar os "
+                            u"tributos."_s);
     }
     if (dados.simples.trimmed().isEmpty()) {
-        throw AppError(u"O regime tributário do emitente (SIMPLES) não foi lido do banco do "
-                       u"ERP: os tributos não podem ser sincronizados."_s);
+        throw ErroAplicacao(u"O regime tributário do emitente (SIMPLES) não foi lido do banco do "
+                            u"ERP: os tributos não podem ser sincronizados."_s);
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Database.h"
+#include "BancoDados.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -22,7 +22,7 @@ struct ConexaoNuvem {
     QString senha;
     // Seconds a read or write may wait for the server. Not a setting: the window keeps the
     // default; tests of a stalled server shorten it.
-    int limiteEspera = Database::limiteEsperaMySql;
+    int limiteEspera = BancoDados::limiteEsperaMySql;
 };
 
 struct DadosTarefa {
@@ -61,6 +61,6 @@ private:
 // makes before the manual apply.
 bool TestarConexaoNuvem(const ConexaoNuvem& nuvem);
 
-// Throws AppError when the job cannot tell whose rows are whose: no reseller CNPJ or no
+// Throws ErroAplicacao when the job cannot tell whose rows are whose: no reseller CNPJ or no
 // tax-regime flag. Every job checks it before it touches a database.
 void ValidarChaveRevenda(const DadosTarefa& dados);

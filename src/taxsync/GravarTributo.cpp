@@ -1,6 +1,6 @@
 #include "GravarTributo.h"
 
-#include "AppError.h"
+#include "ErroAplicacao.h"
 #include "ParametrosTributos.h"
 #include "TabelaTributos.h"
 
@@ -70,10 +70,10 @@ QList<CampoEditor> montarCampos() {
     return campos;
 }
 
-// The value to store for a changed text; throws AppError when it is not valid.
+// The value to store for a changed text; throws ErroAplicacao when it is not valid.
 QVariant valorGravado(const CampoEditor& campo, const QString& texto) {
     if (campo.obrigatorio && texto.trimmed().isEmpty())
-        throw AppError(
+        throw ErroAplicacao(
             u"O campo \"%1\" é obrigatório: preencha-o antes de salvar."_s.arg(campo.rotulo));
     QVariantMap numero;
     switch (campo.tipo) {
@@ -89,7 +89,7 @@ QVariant valorGravado(const CampoEditor& campo, const QString& texto) {
         const QVariant valor = numero.value(campo.rotulo);
         // DECIMAL(18,4) holds fourteen digits before the comma.
         if (!valor.isNull() && std::fabs(valor.toDouble()) >= 1e14) {
-            throw AppError(u"O valor \"%1\" de %2 é grande demais para ser gravado."_s.arg(
+            throw ErroAplicacao(u"O valor \"%1\" de %2 é grande demais para ser gravado."_s.arg(
                 texto.trimmed(), campo.rotulo));
         }
         return valor;
@@ -109,7 +109,7 @@ RowSet GravarTributo(const QSqlDatabase& dadosWeb, const RowRef& linha,
                      const QMap<QString, QString>& valores) {
     bool idValido = false;
     const qlonglong id = linha.text(u"id"_s).toLongLong(&idValido);
-    if (!idValido) throw AppError(u"O produto não tem identificação na nuvem."_s);
+    if (!idValido) throw ErroAplicacao(u"O produto não tem identificação na nuvem."_s);
 
     QStringList atribuicoes;
     QVariantMap parametros{{u"id"_s, id}};
@@ -133,18 +133,19 @@ RowSet GravarTributo(const QSqlDatabase& dadosWeb, const RowRef& linha,
     if (!ok) {
         // 1062: the unique key (cnpjrevenda, simples, codbarra) refused the new barcode.
         if (q.lastError().nativeErrorCode() == u"1062"_s) {
-            throw AppError(u"Já existe outro produto com o código de barras \"%1\" nesta "
-                           u"revenda e regime tributário: use outro código de barras."_s.arg(
-                               valores.value(u"codbarra"_s)));
+            throw ErroAplicacao(u"Já existe outro produto com o código de barras \"%1\" nesta "
+                                u"revenda e regime tributário: use outro código de barras."_s.arg(
+                                    valores.value(u"codbarra"_s)));
         }
-        throw AppError(u"Não foi possível gravar o produto na nuvem: "_s + q.lastError().text());
+        throw ErroAplicacao(u"Não foi possível gravar o produto na nuvem: "_s +
+                            q.lastError().text());
     }
 
     RowSet gravada = RowSet::query(dadosWeb, u"select * from tributos where id = :id"_s,
                                    {{u"id"_s, id}}, TabelaTributos::separadorDecimal);
     if (gravada.rowCount() == 0) {
-        throw AppError(u"O produto não existe mais na nuvem: ele foi excluído depois de "
-                       u"baixado. Baixe os produtos novamente."_s);
+        throw ErroAplicacao(u"O produto não existe mais na nuvem: ele foi excluído depois de "
+                            u"baixado. Baixe os produtos novamente."_s);
     }
     return gravada;
 }

@@ -32,7 +32,7 @@ const QList<CampoEditor>& CamposEditor();
 // (a NULL equals the empty text) and of `ibs_cbs_sincronizado`, which becomes 1 in any case.
 // `valores` holds the texts of CamposEditor() by column name; a missing one counts as
 // unchanged. Returns the row as the table holds it afterwards (decimal comma).
-// Throws AppError with a message for the user, writing nothing, when a changed value is not
+// Throws ErroAplicacao with a message for the user, writing nothing, when a changed value is not
 // valid (a blank barcode, a number that is not written with a decimal comma), when the new
 // barcode belongs to another row of the same reseller and regime, when the row no longer
 // exists, or with the server's text when the cloud fails.

@@ -1,7 +1,7 @@
 #include "InserirTributos.h"
 
-#include "AppError.h"
-#include "Database.h"
+#include "BancoDados.h"
+#include "ErroAplicacao.h"
 #include "ErroConexao.h"
 #include "FormatosLoja.h"
 #include "ParametrosTributos.h"
@@ -45,7 +45,7 @@ public:
     explicit EnvioLotes(QSqlDatabase nuvem) : m_nuvem(std::move(nuvem)) {}
 
     // Writes `produtos` in one statement. Throws ErroConexao when the link failed (what the
-    // server did is unknown), AppError when the server refused the statement (on a
+    // server did is unknown), ErroAplicacao when the server refused the statement (on a
     // transactional table none of its rows was written; sending them again does no harm
     // anyway, the statement being an insert-or-update).
     void enviar(std::span<const ProdutoEnvio> produtos) {
@@ -60,8 +60,8 @@ public:
             valores.reserve(linhas * SqlTributos::parametrosEnvio().size());
             for (const ProdutoEnvio& p : produtos)
                 valores.append(p.valores);
-            m_instrucao->run(valores);
-        } catch (const AppError&) {
+            m_instrucao->executar(valores);
+        } catch (const ErroAplicacao&) {
             // Prepared again next time: a connection that the driver re-established has lost
             // the server's prepared statements.
             m_instrucao.reset();
@@ -71,7 +71,7 @@ public:
 
 private:
     QSqlDatabase m_nuvem;
-    std::optional<Database::Statement> m_instrucao;
+    std::optional<BancoDados::Instrucao> m_instrucao;
     int m_linhas = 0;
 };
 
@@ -109,7 +109,7 @@ void InserirTributos(const DadosTarefa& dados, bool& FSchemaIBSCBSVerificado, Sa
 
     // A product's lines, once its outcome is known (`recusa`: the server's refusal): the memo
     // reads as if each product had gone on its own.
-    const auto concluir = [&](const ProdutoEnvio& p, const std::optional<AppError>& recusa) {
+    const auto concluir = [&](const ProdutoEnvio& p, const std::optional<ErroAplicacao>& recusa) {
         const RowRef produto(produtos, p.linha);
         const QString& descricao = produto.text(u"descricao"_s);
         saida.linhaMemo(Memo::mTributos, u"enviando produto "_s + descricao + u" - Cód. Barra "_s +
@@ -117,7 +117,7 @@ void InserirTributos(const DadosTarefa& dados, bool& FSchemaIBSCBSVerificado, Sa
         if (recusa) {
             ++falhas;
             saida.linhaMemo(Memo::mTributos,
-                            u"Erro no produto "_s + descricao + u": "_s + recusa->message());
+                            u"Erro no produto "_s + descricao + u": "_s + recusa->mensagem());
         } else {
             saida.linhaMemo(Memo::mTributos, u"Produto enviado/atualizado: "_s + descricao +
                                                  u" - Data/Hora "_s + FormatosLoja::dataHora());
@@ -131,15 +131,15 @@ void InserirTributos(const DadosTarefa& dados, bool& FSchemaIBSCBSVerificado, Sa
     // lost or stalled server ends the run, since every further statement would wait and fail
     // alike; the rows written before stay.
     EnvioLotes envio(conexoes.nuvem());
-    const auto tentar = [&](std::span<const ProdutoEnvio> lote) -> std::optional<AppError> {
+    const auto tentar = [&](std::span<const ProdutoEnvio> lote) -> std::optional<ErroAplicacao> {
         try {
             envio.enviar(lote);
             return std::nullopt;
         } catch (const ErroConexao& e) {
             throw ErroConexao(u"Envio interrompido: %1 Os %2 produto(s) gravado(s) antes da "
-                              u"falha continuam na nuvem."_s.arg(e.message())
+                              u"falha continuam na nuvem."_s.arg(e.mensagem())
                                   .arg(prodenviado - falhas));
-        } catch (const AppError& e) {
+        } catch (const ErroAplicacao& e) {
             return e;
         }
     };
@@ -158,7 +158,7 @@ void InserirTributos(const DadosTarefa& dados, bool& FSchemaIBSCBSVerificado, Sa
             ++proximo;
         }
 
-        const std::optional<AppError> recusa = tentar(lote);
+        const std::optional<ErroAplicacao> recusa = tentar(lote);
         if (!recusa || lote.size() == 1) {
             for (const ProdutoEnvio& p : lote)
                 concluir(p, recusa);

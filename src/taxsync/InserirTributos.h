@@ -13,7 +13,7 @@
 // the products that reached the cloud and, on a line of their own, those that failed.
 // `parar` is polled before each statement and ends the run without its end lines. A lost or
 // stalled cloud server ends the run with ErroConexao; errors of the schema upkeep, of the
-// connections and of the product query escape (AppError). Rows written before any end stay.
+// connections and of the product query escape (ErroAplicacao). Rows written before any end stay.
 // The job opens its own connections and closes them.
 void InserirTributos(const DadosTarefa& dados, bool& FSchemaIBSCBSVerificado, SaidaTributos& saida,
                      const PedidoParada& parar = {});

@@ -1,6 +1,6 @@
 #include "ParametrosTributos.h"
 
-#include "AppError.h"
+#include "ErroAplicacao.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -24,8 +24,8 @@ void ParamFloatOuNull(QVariantMap& Q, const QString& NomeParam, const QString& V
     bool ok = numero.match(texto).hasMatch();
     const double valor = ok ? QString(texto).replace(u',', u'.').toDouble(&ok) : 0.0;
     if (!ok || !std::isfinite(valor)) {
-        throw AppError(u"O valor \"%1\" de %2 não é um número válido: use vírgula como "
-                       u"separador decimal (por exemplo 7,6)."_s.arg(texto, NomeParam));
+        throw ErroAplicacao(u"O valor \"%1\" de %2 não é um número válido: use vírgula como "
+                            u"separador decimal (por exemplo 7,6)."_s.arg(texto, NomeParam));
     }
     Q.insert(NomeParam, valor);
 }

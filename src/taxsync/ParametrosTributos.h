@@ -14,7 +14,7 @@ void ParamCampoOuNull(QVariantMap& Q, const QString& NomeParam, const QVariant& 
 
 // The trimmed text as a number written with a decimal comma ("7,6" → 7.6); blank → NULL. A
 // text that is no such number (a point as separator, letters, thousands separators) throws
-// AppError naming the parameter and the text.
+// ErroAplicacao naming the parameter and the text.
 void ParamFloatOuNull(QVariantMap& Q, const QString& NomeParam, const QString& Valor);
 
 // The trimmed text; blank → NULL.

@@ -1,7 +1,7 @@
 #include "RowSet.h"
 
-#include "AppError.h"
-#include "Database.h"
+#include "BancoDados.h"
+#include "ErroAplicacao.h"
 #include "ErroConexao.h"
 
 #include <QSqlError>
@@ -18,7 +18,8 @@ namespace {
 RowSet::Kind kindOf(const QMetaType& type) {
     if (type.id() == QMetaType::Double || type.id() == QMetaType::Float)
         return RowSet::Kind::Number;
-    if (type.id() == QMetaType::Bool || Database::isIntegerType(type)) return RowSet::Kind::Integer;
+    if (type.id() == QMetaType::Bool || BancoDados::ehTipoInteiro(type))
+        return RowSet::Kind::Integer;
     return RowSet::Kind::Text;
 }
 
@@ -36,7 +37,7 @@ RowSet RowSet::query(const QSqlDatabase& db, const QString& sql, const QVariantM
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql)) {
-        throw AppError(
+        throw ErroAplicacao(
             u"Erro ao preparar a instrução SQL: %1\n%2"_s.arg(q.lastError().text(), sql));
     }
     for (auto it = params.cbegin(); it != params.cend(); ++it)
@@ -50,7 +51,7 @@ RowSet RowSet::query(const QSqlDatabase& db, const QString& sql, const QVariantM
 
 RowSet RowSet::read(QSqlQuery& q, QChar decimalPoint, const QStringList& somente) {
     // The columns are worked out once; each row is then read field by field into one string.
-    const Database::LeituraCampos leitura(q);
+    const BancoDados::LeituraCampos leitura(q);
     QList<Column> columns;
     std::vector<int> campos; // the result's field of each column kept
     std::vector<bool> trocarPonto;
@@ -135,7 +136,7 @@ void RowSet::acrescentarLinhas(const RowSet& outras) {
     bool mesmas = outras.m_columns.size() == m_columns.size();
     for (int c = 0; mesmas && c < m_columns.size(); ++c)
         mesmas = outras.m_columns[c].name == m_columns[c].name;
-    if (!mesmas) throw AppError(u"As linhas acrescentadas não têm as mesmas colunas."_s);
+    if (!mesmas) throw ErroAplicacao(u"As linhas acrescentadas não têm as mesmas colunas."_s);
     m_linhas.append(outras.m_linhas);
     m_fins.append(outras.m_fins);
 }
@@ -154,7 +155,8 @@ int RowSet::indexOf(const QString& name) const {
 
 int RowSet::requireColumn(const QString& name) const {
     const int c = indexOf(name);
-    if (c < 0) throw AppError(u"O campo \"%1\" não existe no resultado da consulta."_s.arg(name));
+    if (c < 0)
+        throw ErroAplicacao(u"O campo \"%1\" não existe no resultado da consulta."_s.arg(name));
     return c;
 }
 

@@ -11,7 +11,7 @@
 class QSqlQuery;
 class RowRef;
 
-// The rows of a result held in memory: every value as the text Database::text() gives it (a
+// The rows of a result held in memory: every value as the text BancoDados::texto() gives it (a
 // CHAR without its pad blanks, numbers rounded to their scale), numbers written with a chosen
 // decimal separator, plus which values are SQL NULL. The texts of a row are kept one after
 // another in one string, so a catalogue of 100,000 rows costs little more than its
@@ -28,7 +28,7 @@ public:
     explicit RowSet(QList<Column> columns, QChar decimalPoint = u'.');
 
     // Runs `sql` with the named parameters on `db` (forward only, so the rows are held once)
-    // and reads every row. Throws AppError with the driver's text.
+    // and reads every row. Throws ErroAplicacao with the driver's text.
     static RowSet query(const QSqlDatabase& db, const QString& sql, const QVariantMap& params,
                         QChar decimalPoint = u'.', const QStringList& somente = {});
     // Reads the remaining rows of an active query. `somente`, when given, names the columns to
@@ -42,7 +42,7 @@ public:
     // to case); a column that `source` lacks keeps its value. Numbers are taken as `source`
     // writes them, so both should share the decimal separator.
     void setRow(int row, const RowRef& source);
-    // Adds the rows of `outras`, which must have the same columns (AppError otherwise).
+    // Adds the rows of `outras`, which must have the same columns (ErroAplicacao otherwise).
     void acrescentarLinhas(const RowSet& outras);
 
     int rowCount() const { return int(m_linhas.size()); }
@@ -50,7 +50,7 @@ public:
     const Column& column(int c) const { return m_columns[c]; }
     // Index of a column by name, without regard to case; -1 when the rows have none.
     int indexOf(const QString& name) const;
-    // The same; a missing column throws AppError naming it.
+    // The same; a missing column throws ErroAplicacao naming it.
     int requireColumn(const QString& name) const;
 
     bool isNull(int row, int c) const { return (m_fins[offset(row, c)] & nulo) != 0; }
@@ -88,7 +88,7 @@ class RowRef {
 public:
     RowRef(const RowSet& rows, int row) : m_rows(&rows), m_row(row) {}
 
-    // Text of the named column (SQL NULL: null); a missing column throws AppError.
+    // Text of the named column (SQL NULL: null); a missing column throws ErroAplicacao.
     QString text(const QString& name) const {
         return m_rows->text(m_row, m_rows->requireColumn(name));
     }

@@ -1,8 +1,8 @@
 #include "Sincronizar.h"
 
-#include "AppError.h"
 #include "AtualizacaoEstoque.h"
-#include "Database.h"
+#include "BancoDados.h"
+#include "ErroAplicacao.h"
 #include "FormatosLoja.h"
 #include "IndiceCodBarra.h"
 #include "SqlTributos.h"
@@ -88,8 +88,8 @@ Desfecho compararEGravar(const ColunasAplicacao& colunas, AtualizacaoEstoque& at
     QString erro;
     try {
         escrita = colunas.escrita(local, nuvem);
-    } catch (const AppError& e) {
-        erro = e.message();
+    } catch (const ErroAplicacao& e) {
+        erro = e.mensagem();
     }
     if (erro.isEmpty()) {
         if (!atualizacao.emTransacao()) atualizacao.iniciarTransacao();
@@ -176,8 +176,8 @@ void Sincronizar(int tp, const DadosTarefa& dados, bool& FSchemaIBSCBSVerificado
     int qtNuvem = 0;
     if (porCodigos) {
         QSqlQuery conta =
-            Database::run(conexoes.nuvem(), SqlTributos::contaTributosDaRevenda(), revenda);
-        qtNuvem = conta.next() ? Database::text(conta, 0).toInt() : 0;
+            BancoDados::executar(conexoes.nuvem(), SqlTributos::contaTributosDaRevenda(), revenda);
+        qtNuvem = conta.next() ? BancoDados::texto(conta, 0).toInt() : 0;
     } else {
         nuvem = RowSet::query(conexoes.nuvem(), SqlTributos::tributosDaRevenda(), revenda, virgula,
                               ColunasAplicacao::camposNuvem());

@@ -20,7 +20,7 @@ enum class LeituraNuvem { Automatica, TabelaInteira };
 // is the manual run over every product, lines into mTributos. The job opens its own
 // connections and closes them at its end. It polls `parar` after each of its two queries and
 // before each product, and then ends without summary. Errors of the schema upkeep, of the
-// connections and of the queries escape (AppError); a product's failure is written as
+// connections and of the queries escape (ErroAplicacao); a product's failure is written as
 // "Erro ao sincronizar produto ..." and the run goes on.
 //
 // Each product is written whole or not at all: its statements go in one ERP transaction,
@@ -36,6 +36,6 @@ void Sincronizar(int tp, const DadosTarefa& dados, bool& FSchemaIBSCBSVerificado
 // The server compares barcodes by the table's collation (without regard to case or trailing
 // blanks), so the rows may hold a few whose barcode is not exactly one of `codigos`: the caller
 // matches them exactly. No barcode: no statement, no rows and no columns. `somente` as for
-// RowSet::read. Throws AppError.
+// RowSet::read. Throws ErroAplicacao.
 RowSet TributosDosCodigos(const QSqlDatabase& dadosWeb, const QString& cnpj, const QString& simples,
                           const QStringList& codigos, const QStringList& somente = {});

@@ -1,6 +1,6 @@
 #include "TabelaTributos.h"
 
-#include "Database.h"
+#include "BancoDados.h"
 
 #include <QSqlQuery>
 
@@ -54,17 +54,17 @@ void GarantirSchemaIBSCBSNuvem(const QSqlDatabase& dadosWeb, bool& FSchemaIBSCBS
     if (FSchemaIBSCBSVerificado) return;
     const QStringList& nomes = TabelaTributos::Nomes();
     const QStringList& definicoes = TabelaTributos::Definicoes();
-    Database::Statement conta(
+    BancoDados::Instrucao conta(
         dadosWeb, u"select count(*) as qt from information_schema.columns where table_schema = "
                   u"database() and table_name = 'tributos' and column_name = :campo"_s);
     for (int i = 0; i < nomes.size(); ++i) {
-        QSqlQuery& q = conta.run(QVariantMap{{u"campo"_s, nomes[i]}});
-        const bool existe = q.next() && Database::text(q, u"qt"_s) != u"0"_s;
+        QSqlQuery& q = conta.executar(QVariantMap{{u"campo"_s, nomes[i]}});
+        const bool existe = q.next() && BancoDados::texto(q, u"qt"_s) != u"0"_s;
         q.finish();
         if (existe) continue;
         // Names and definitions are the constants above, never input.
-        Database::run(dadosWeb,
-                      u"alter table tributos add column `%1` %2"_s.arg(nomes[i], definicoes[i]));
+        BancoDados::executar(
+            dadosWeb, u"alter table tributos add column `%1` %2"_s.arg(nomes[i], definicoes[i]));
     }
     FSchemaIBSCBSVerificado = true;
 }

@@ -36,7 +36,7 @@ QStringList ConfigurarCamposIBSCBS(const RowSet& ADataSet);
 
 // The IBS/CBS columns of a pair of row sets, the ERP's and the cloud's, found once for
 // comparing many rows: the sixteen values in both and the cloud's flag. A missing one throws
-// AppError naming it.
+// ErroAplicacao naming it.
 class ColunasIBSCBS {
 public:
     ColunasIBSCBS(const RowSet& local, const RowSet& nuvem);
@@ -57,7 +57,7 @@ private:
 // True when the cloud row is flagged as carrying IBS/CBS data and one of the sixteen values
 // differs from the ERP row's (texts compared exactly after trimming both ends; NULL reads as
 // the empty text). An unflagged cloud row never differs. A row without one of the fields
-// (or the cloud row without the flag) throws AppError.
+// (or the cloud row without the flag) throws ErroAplicacao.
 bool ConfiguracaoIBSCBSDiferente(const RowRef& Local, const RowRef& Nuvem);
 
 // The flag `ibs_cbs_sincronizado` of a cloud row read as a Boolean (any number but 0 is true).

@@ -1,7 +1,7 @@
 #include "TarefaTributos.h"
 
-#include "AppError.h"
 #include "BaixarTributos.h"
+#include "ErroAplicacao.h"
 #include "InserirTributos.h"
 #include "Sincronizar.h"
 #include "Trabalho.h"
@@ -71,9 +71,9 @@ ResultadoTarefa TarefaTributos::executar(SaidaTributos& saida, const PedidoParad
     resultado.schemaIBSCBSVerificado = schemaIBSCBSVerificado;
     try {
         m_corpo(saida, parar, resultado.schemaIBSCBSVerificado);
-    } catch (const AppError& e) {
+    } catch (const ErroAplicacao& e) {
         resultado.terminouComErro = true;
-        resultado.erro = e.message();
+        resultado.erro = e.mensagem();
     } catch (const std::exception& e) {
         resultado.terminouComErro = true;
         resultado.erro = QString::fromLocal8Bit(e.what());

@@ -20,7 +20,7 @@ struct TributosNuvem {
     static const QList<Campo>& camposFixos();
 
     TributosNuvem() = default;
-    // Takes the rows of "select * from tributos ..."; a missing fixed field throws AppError.
+    // Takes the rows of "select * from tributos ..."; a missing fixed field throws ErroAplicacao.
     explicit TributosNuvem(RowSet linhas);
 
     const RowSet& linhas() const { return m_linhas; }

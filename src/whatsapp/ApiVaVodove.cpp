@@ -1,8 +1,8 @@
 #include "ApiVaVodove.h"
 
-#include "AppError.h"
 #include "ClienteHttp.h"
 #include "Configuracao.h"
+#include "ErroAplicacao.h"
 #include "RespostaGateway.h"
 #include "Trabalho.h"
 
@@ -64,7 +64,7 @@ QString TApiVaVodove::UrlDaInstancia(const QString& caminho) const {
 }
 
 ErroHttpGateway::ErroHttpGateway(int status, const QByteArray& corpo)
-    : AppError(u"O servidor do WhatsApp respondeu com o erro HTTP %1: %2"_s.arg(
+    : ErroAplicacao(u"O servidor do WhatsApp respondeu com o erro HTTP %1: %2"_s.arg(
           QString::number(status), trechoResposta(corpo))),
       m_status(status), m_corpo(corpo) {}
 
@@ -123,7 +123,7 @@ QString TApiVaVodove::PastaFotoPerfil() const {
 }
 
 QString MensagemDoErro(const std::exception& erro) {
-    if (const auto* app = dynamic_cast<const AppError*>(&erro)) return app->message();
+    if (const auto* app = dynamic_cast<const ErroAplicacao*>(&erro)) return app->mensagem();
     return QString::fromUtf8(erro.what());
 }
 

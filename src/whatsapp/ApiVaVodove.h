@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ApiVaVodoveTipos.h"
-#include "AppError.h"
 #include "ClienteHttp.h"
+#include "ErroAplicacao.h"
 #include "TextoJson.h"
 
 #include <QByteArray>
@@ -18,7 +18,7 @@ class Configuracao;
 
 // The gateway answered with a status outside 200-299. The message names the status and the
 // reply; the operations that report the reply body on its own read it here.
-class ErroHttpGateway : public AppError {
+class ErroHttpGateway : public ErroAplicacao {
 public:
     ErroHttpGateway(int status, const QByteArray& corpo);
     int status() const { return m_status; }
@@ -45,7 +45,7 @@ struct TButtonTipo {
 
 // Client of the WhatsApp gateway (an Evolution API server). Every operation makes exactly one
 // HTTP request with a fresh client and reads the settings below as they are when it runs;
-// errors (HTTP status, connection, TLS, files) reach the caller as AppError. The component is
+// errors (HTTP status, connection, TLS, files) reach the caller as ErroAplicacao. The component is
 // a QObject so that an owner can destroy it with itself and so that the events of the worker
 // thread queries reach the thread the component lives in (the main thread) as queued calls.
 class TApiVaVodove : public QObject {
@@ -144,7 +144,7 @@ public:
     // Instance administration. The create, settings, delete, logout, restart and list calls
     // send GlobalAPI as the key, the state and QR code calls ChaveApi. Each reports failures in
     // its own way: the Boolean result (with ErrorMsg where there is one), the State text of the
-    // record, no event (QR code), or an AppError to the caller (the two list queries).
+    // record, no event (QR code), or an ErroAplicacao to the caller (the two list queries).
     // On success stores the new instance's key in ChaveApi and fires OnCriarInstancia; on
     // failure ErrorMsg tells why.
     bool CriarInstancia(QString& ErrorMsg);
@@ -163,7 +163,7 @@ public:
     void obterDadosInstancia();
 
     // Contacts, groups, labels and pictures; every gateway request sends ChaveApi.
-    void ObterContatos(); // raises AppError; fires OnObterContatos on the calling thread
+    void ObterContatos(); // raises ErroAplicacao; fires OnObterContatos on the calling thread
     TGrupoMembros ObterMembrosGrupo(const QString& GroupJid, QString& ErroMsg);
     // These three return at once; their event follows on the component's thread unless the
     // query fails. The settings are taken when the call is made, so the component may change
@@ -179,7 +179,7 @@ public:
     std::optional<Json> ExistWhats(const QString& Numeros, QString& ErroMsg);
     // Sets VersionAPI from the version the server reports; returns it or a failure text.
     QString ObterVersaoServidor();
-    // Raise AppError; the image keeps its old picture then.
+    // Raise ErroAplicacao; the image keeps its old picture then.
     void CarregarImagemDaUrl(const QString& AURL, QImage& AImage) const;
     static void LoadBase64ToImage(const QString& Base64, QImage& Image);
 
@@ -200,7 +200,7 @@ protected:
 
     // The request pattern: one request to `url` with header "apikey" (ChaveApi, or GlobalAPI
     // for the administration calls) and, when `corpo` is given, that JSON body. Raises
-    // ErroHttpGateway for a status outside 200-299 and AppError for every transport failure.
+    // ErroHttpGateway for a status outside 200-299 and ErroAplicacao for every transport failure.
     RespostaHttp Requisitar(const QByteArray& metodo, const QString& url, const Json* corpo,
                             bool chaveGlobal = false) const;
     // The same request made ready to be sent later (by a worker); `extras` go between the
@@ -231,7 +231,7 @@ private:
                       const QString& legenda, const QString& conteudo) const;
 };
 
-// The text of an error for the user: an AppError's own message, otherwise what() as UTF-8.
+// The text of an error for the user: an ErroAplicacao's own message, otherwise what() as UTF-8.
 QString MensagemDoErro(const std::exception& erro);
 
 // Keeps only the characters of the standard Base64 alphabet and "=".

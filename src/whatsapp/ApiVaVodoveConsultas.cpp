@@ -1,7 +1,7 @@
 // What the connected instance knows: contacts, groups and their members, labels, a contact's
 // profile, which numbers have WhatsApp, and the server's version.
 #include "ApiVaVodove.h"
-#include "AppError.h"
+#include "ErroAplicacao.h"
 #include "RespostaGateway.h"
 
 #include <QUrl>

@@ -1,7 +1,7 @@
 // Pictures of the gateway client: a contact's profile picture (optionally kept in
 // "foto_perfil"), and pictures loaded from a URL or from Base64 text.
 #include "ApiVaVodove.h"
-#include "AppError.h"
+#include "ErroAplicacao.h"
 #include "RespostaGateway.h"
 
 #include <QDir>
@@ -24,7 +24,7 @@ QString nomeDaFoto(const QString& numero) {
         if (!permitido) c = u'_';
     }
     if (nome.isEmpty())
-        throw AppError(u"Não há número de telefone para dar nome à foto de perfil."_s);
+        throw ErroAplicacao(u"Não há número de telefone para dar nome à foto de perfil."_s);
     if (nome.startsWith(u'.')) nome[0] = u'_';
     return nome + u".jpg"_s;
 }
@@ -38,17 +38,18 @@ QString SaveImageFromURLToDisk(const QString& url, const QString& numero, const 
     pedido.caCertificados = caCertificados;
     const RespostaHttp resposta = enviarPedidoHttp(pedido);
     if (resposta.status != 200)
-        throw AppError(u"Erro ao baixar a imagem. HTTP Status: "_s +
-                       QString::number(resposta.status));
+        throw ErroAplicacao(u"Erro ao baixar a imagem. HTTP Status: "_s +
+                            QString::number(resposta.status));
 
     if (!QDir().mkpath(pasta))
-        throw AppError(u"Não foi possível criar a pasta \"%1\"."_s.arg(pasta));
+        throw ErroAplicacao(u"Não foi possível criar a pasta \"%1\"."_s.arg(pasta));
     const QString caminho = QFileInfo(QDir(pasta).filePath(nomeDaFoto(numero))).absoluteFilePath();
     // Written aside and renamed into place: two downloads of one number never mix their bytes.
     QSaveFile arquivo(caminho);
     if (!arquivo.open(QIODevice::WriteOnly) ||
         arquivo.write(resposta.corpo) != resposta.corpo.size() || !arquivo.commit())
-        throw AppError(u"Não foi possível gravar \"%1\": %2"_s.arg(caminho, arquivo.errorString()));
+        throw ErroAplicacao(
+            u"Não foi possível gravar \"%1\": %2"_s.arg(caminho, arquivo.errorString()));
     return caminho;
 }
 
@@ -80,10 +81,10 @@ void TApiVaVodove::CarregarImagemDaUrl(const QString& AURL, QImage& AImage) cons
         pedido.url = AURL;
         pedido.caCertificados = CaCertificados;
         const QImage imagem = QImage::fromData(Executar(pedido).corpo, "JPEG");
-        if (imagem.isNull()) throw AppError(u"o conteúdo recebido não é uma imagem JPEG"_s);
+        if (imagem.isNull()) throw ErroAplicacao(u"o conteúdo recebido não é uma imagem JPEG"_s);
         AImage = imagem;
     } catch (const std::exception& erro) {
-        throw AppError(u"Erro ao baixar a imagem: "_s + MensagemDoErro(erro));
+        throw ErroAplicacao(u"Erro ao baixar a imagem: "_s + MensagemDoErro(erro));
     }
 }
 
@@ -93,6 +94,6 @@ void TApiVaVodove::LoadBase64ToImage(const QString& Base64, QImage& Image) {
     if (const qsizetype pos = texto.indexOf(prefixo, 0, Qt::CaseInsensitive); pos >= 0)
         texto.remove(pos, prefixo.size());
     const QImage imagem = QImage::fromData(QByteArray::fromBase64(texto.toLatin1()), "PNG");
-    if (imagem.isNull()) throw AppError(u"O texto recebido não é uma imagem PNG em Base64."_s);
+    if (imagem.isNull()) throw ErroAplicacao(u"O texto recebido não é uma imagem PNG em Base64."_s);
     Image = imagem;
 }

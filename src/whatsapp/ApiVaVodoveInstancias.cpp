@@ -1,7 +1,7 @@
 // Instance administration of the gateway client: create, settings, delete, logout, restart,
 // connection state, QR code and the instance lists.
 #include "ApiVaVodove.h"
-#include "AppError.h"
+#include "ErroAplicacao.h"
 #include "RespostaGateway.h"
 #include "VariantJson.h"
 
@@ -16,7 +16,7 @@ Json booleano(bool valor) {
     return VariantToJSON(QVariant(valor));
 }
 
-// The instance and its key from a creation reply; raises AppError when either is missing.
+// The instance and its key from a creation reply; raises ErroAplicacao when either is missing.
 TInstanceResponse lerCriacao(const QByteArray& resposta) {
     const Json lido = objetoDaResposta(resposta);
     const Json& instancia = objetoExigido(lido, "instance");
@@ -30,7 +30,8 @@ TInstanceResponse lerCriacao(const QByteArray& resposta) {
     else if (hash && hash->is_string())
         r.ApiKey = textoJson(*hash);
     else
-        throw AppError(u"A resposta do servidor do WhatsApp não traz a chave da nova instância."_s);
+        throw ErroAplicacao(
+            u"A resposta do servidor do WhatsApp não traz a chave da nova instância."_s);
     return r;
 }
 
@@ -43,7 +44,7 @@ QString erroDasPropriedades(const QByteArray& corpo) {
         const Json* mensagens = resposta ? membroJson(*resposta, "message") : nullptr;
         if (mensagens && mensagens->is_array() && !mensagens->empty())
             return textoJson(mensagens->front());
-    } catch (const AppError&) {
+    } catch (const ErroAplicacao&) {
     }
     return trechoResposta(corpo);
 }

@@ -1,7 +1,7 @@
 // Text and interactive sends of the gateway client, and the phone number formatting they share.
 #include "ApiVaVodove.h"
-#include "AppError.h"
 #include "ClienteHttp.h"
+#include "ErroAplicacao.h"
 #include "RespostaGateway.h"
 
 using namespace Qt::StringLiterals;

@@ -1,7 +1,7 @@
 // Media sends of the gateway client: a file from disk, Base64 the caller holds, a voice message.
 #include "ApiVaVodove.h"
-#include "AppError.h"
 #include "ClienteHttp.h"
+#include "ErroAplicacao.h"
 #include "RespostaGateway.h"
 
 #include <QFile>
@@ -31,7 +31,7 @@ QString extensao(const QString& caminho) {
 // delivery; refuse before any request instead.
 void exigirArquivo(const QString& caminho) {
     if (!QFileInfo(caminho).isFile())
-        throw AppError(u"O arquivo \"%1\" não foi encontrado."_s.arg(caminho));
+        throw ErroAplicacao(u"O arquivo \"%1\" não foi encontrado."_s.arg(caminho));
 }
 
 } // namespace
@@ -77,11 +77,11 @@ QString TApiVaVodove::FileToBase64(const QString& FileName) {
     if (!QFileInfo(FileName).isFile()) return {};
     QFile arquivo(FileName);
     if (!arquivo.open(QIODevice::ReadOnly))
-        throw AppError(
+        throw ErroAplicacao(
             u"Não foi possível abrir o arquivo \"%1\": %2"_s.arg(FileName, arquivo.errorString()));
     const QByteArray conteudo = arquivo.readAll();
     if (arquivo.error() != QFileDevice::NoError)
-        throw AppError(
+        throw ErroAplicacao(
             u"Não foi possível ler o arquivo \"%1\": %2"_s.arg(FileName, arquivo.errorString()));
     return QString::fromLatin1(conteudo.toBase64()); // one line, padded
 }

@@ -1,7 +1,7 @@
 #include "ClienteHttp.h"
 
-#include "AppError.h"
 #include "CurlTls.h"
+#include "ErroAplicacao.h"
 #include "FalhaCurl.h"
 
 #include <QUrl>
@@ -33,13 +33,14 @@ QString servidorDe(const QString& url) {
     const QString servidor = servidorDe(url);
     const QString comum =
         MensagemFalhaCurl(codigo, detalhe, {u"servidor"_s, servidor, servidor, caCertificados});
-    if (!comum.isEmpty()) throw AppError(comum);
+    if (!comum.isEmpty()) throw ErroAplicacao(comum);
     switch (codigo) {
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_URL_MALFORMAT:
-        throw AppError(u"Endereço de servidor inválido: \"%1\"."_s.arg(url));
+        throw ErroAplicacao(u"Endereço de servidor inválido: \"%1\"."_s.arg(url));
     default:
-        throw AppError(u"Falha na comunicação com o servidor %1 (%2)."_s.arg(servidor, detalhe));
+        throw ErroAplicacao(
+            u"Falha na comunicação com o servidor %1 (%2)."_s.arg(servidor, detalhe));
     }
 }
 
@@ -60,14 +61,15 @@ RespostaHttp enviarPedidoHttp(const PedidoHttp& pedido) {
     auto acrescentarCabecalho = [&cabecalhos](const QByteArray& linha) {
         // Appending keeps the head of a non-empty list; on failure the list stays as it was.
         curl_slist* inicio = curl_slist_append(cabecalhos.get(), linha.constData());
-        if (!inicio) throw AppError(u"Memória insuficiente para montar a requisição."_s);
+        if (!inicio) throw ErroAplicacao(u"Memória insuficiente para montar a requisição."_s);
         if (!cabecalhos) cabecalhos.reset(inicio);
     };
     for (const auto& [nome, valor] : pedido.cabecalhos) {
         if (nome.isEmpty() || temQuebraDeLinha(nome) || temQuebraDeLinha(valor) ||
             nome.contains(':'))
-            throw AppError(u"O cabeçalho \"%1\" da requisição contém caracteres inválidos."_s.arg(
-                QString::fromLatin1(nome).simplified()));
+            throw ErroAplicacao(
+                u"O cabeçalho \"%1\" da requisição contém caracteres inválidos."_s.arg(
+                    QString::fromLatin1(nome).simplified()));
         temTipoDeConteudo |= nome.compare("Content-Type", Qt::CaseInsensitive) == 0;
         // "Name;" sends a header with an empty value; "Name:" would remove it instead.
         acrescentarCabecalho(valor.isEmpty() ? nome + ';' : nome + ": " + valor);
@@ -77,7 +79,7 @@ RespostaHttp enviarPedidoHttp(const PedidoHttp& pedido) {
     acrescentarCabecalho("Expect:");
 
     std::unique_ptr<CURL, CurlLivre> curl(curl_easy_init());
-    if (!curl) throw AppError(u"Não foi possível iniciar a comunicação HTTP."_s);
+    if (!curl) throw ErroAplicacao(u"Não foi possível iniciar a comunicação HTTP."_s);
     CURL* h = curl.get();
 
     const QByteArray url = pedido.url.toUtf8();

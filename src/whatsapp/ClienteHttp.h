@@ -28,7 +28,7 @@ struct RespostaHttp {
 };
 
 // Sends the request and returns the server's status and body, whatever the status. Raises
-// AppError (Portuguese message with curl's detail) when no answer arrives: name resolution,
+// ErroAplicacao (Portuguese message with curl's detail) when no answer arrives: name resolution,
 // connection, TLS handshake or certificate, time-out. Header values must not contain line
-// breaks (raises AppError).
+// breaks (raises ErroAplicacao).
 RespostaHttp enviarPedidoHttp(const PedidoHttp& pedido);

@@ -1,6 +1,6 @@
 #include "InstancesUnit.h"
 
-#include "AppError.h"
+#include "ErroAplicacao.h"
 #include "RespostaGateway.h"
 
 using namespace Qt::StringLiterals;
@@ -41,7 +41,7 @@ const Json& parte(const Json& objeto, QStringView nome) {
 TInstances TInstances::DeJson(const QByteArray& resposta) {
     const Json lido = lerResposta(resposta);
     if (!lido.is_object())
-        throw AppError(u"Resposta inválida do servidor ao criar a instância: %1"_s.arg(
+        throw ErroAplicacao(u"Resposta inválida do servidor ao criar a instância: %1"_s.arg(
             trechoResposta(resposta)));
 
     TInstances r;

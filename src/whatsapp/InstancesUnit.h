@@ -43,7 +43,7 @@ struct TWebsocket {};
 // Not the instance list of the gateway client (TApiVaVodove::TInstances).
 class TInstances {
 public:
-    // Raises AppError when the text is not a JSON object (or nests deeper than replies may).
+    // Raises ErroAplicacao when the text is not a JSON object (or nests deeper than replies may).
     static TInstances DeJson(const QByteArray& resposta);
 
     TInstance Instance;

@@ -1,6 +1,6 @@
 #include "RespostaGateway.h"
 
-#include "AppError.h"
+#include "ErroAplicacao.h"
 
 #include <QRegularExpression>
 #include <limits>
@@ -14,7 +14,7 @@ constexpr qsizetype TamanhoTrecho = 200;
 constexpr qsizetype BytesExaminados = TamanhoTrecho * 8;
 
 [[noreturn]] void respostaInesperada(const QString& detalhe) {
-    throw AppError(u"Resposta inesperada do servidor do WhatsApp: %1."_s.arg(detalhe));
+    throw ErroAplicacao(u"Resposta inesperada do servidor do WhatsApp: %1."_s.arg(detalhe));
 }
 
 QString nomeDoMembro(const char* nome) {
@@ -159,8 +159,8 @@ QString LerIdMensagem(const QByteArray& resposta) {
     if (!chave || !chave->is_object()) return {};
     const Json* id = membroJson(*chave, "id");
     if (!id)
-        throw AppError(u"A resposta do servidor do WhatsApp não traz o identificador (\"id\") "
-                       u"da mensagem: %1"_s.arg(trechoResposta(resposta)));
+        throw ErroAplicacao(u"A resposta do servidor do WhatsApp não traz o identificador (\"id\") "
+                            u"da mensagem: %1"_s.arg(trechoResposta(resposta)));
     return textoJson(*id);
 }
 
@@ -178,7 +178,7 @@ QString LerStatusMensagem(const QByteArray& resposta) {
     if (lido.empty() || !lido.back().is_object()) return {};
     const Json* status = membroJson(lido.back(), "status");
     if (!status)
-        throw AppError(
+        throw ErroAplicacao(
             u"A resposta do servidor do WhatsApp não traz o status da mensagem: %1"_s.arg(
                 trechoResposta(resposta)));
     return textoJson(*status);

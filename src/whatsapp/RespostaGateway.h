@@ -18,7 +18,7 @@
 
 constexpr int ProfundidadeMaximaResposta = 100;
 
-// The reply parsed; a discarded value (is_discarded()) when it is not JSON. Raises AppError
+// The reply parsed; a discarded value (is_discarded()) when it is not JSON. Raises ErroAplicacao
 // when arrays and objects are nested more than ProfundidadeMaximaResposta deep.
 Json lerResposta(const QByteArray& resposta);
 // A short excerpt of a reply for a message: its first characters with line breaks as blanks,
@@ -29,23 +29,23 @@ QString trechoResposta(const QByteArray& resposta);
 QString textoJson(const Json& valor);
 // The member, or nullptr when it is absent or `objeto` is no object.
 const Json* membroJson(const Json& objeto, const char* nome);
-// A member the reply must carry; raises AppError when absent.
+// A member the reply must carry; raises ErroAplicacao when absent.
 const Json& membroExigido(const Json& objeto, const char* nome);
 // The member's text when it is present and not null; otherwise an empty text.
 QString textoNaoNulo(const Json& objeto, const char* nome);
 // A JSON number's integer value (a fraction cut off); nothing for another kind of value or a
 // number outside the 64-bit range.
 std::optional<int64_t> inteiroJson(const Json& valor);
-// A member the reply must carry; a null reads as an empty text. Raises AppError when absent.
+// A member the reply must carry; a null reads as an empty text. Raises ErroAplicacao when absent.
 QString textoExigido(const Json& objeto, const char* nome);
-// A member that must hold an object (an array); raises AppError otherwise.
+// A member that must hold an object (an array); raises ErroAplicacao otherwise.
 const Json& objetoExigido(const Json& objeto, const char* nome);
 const Json& arrayExigido(const Json& objeto, const char* nome);
 
-// `lido` itself when it is JSON of the kind asked for; raises AppError otherwise.
+// `lido` itself when it is JSON of the kind asked for; raises ErroAplicacao otherwise.
 const Json& exigirObjeto(const Json& lido);
 const Json& exigirArray(const Json& lido);
-// The reply parsed, when it is JSON of the kind asked for; raises AppError otherwise.
+// The reply parsed, when it is JSON of the kind asked for; raises ErroAplicacao otherwise.
 Json objetoDaResposta(const QByteArray& resposta);
 Json arrayDaResposta(const QByteArray& resposta);
 
@@ -60,7 +60,7 @@ QList<Registro> lerListaDeObjetos(const QByteArray& resposta, Leitor ler) {
     return registros;
 }
 
-// The replies of the sends. Each raises AppError for a reply it cannot read.
+// The replies of the sends. Each raises ErroAplicacao for a reply it cannot read.
 // The message identifier, "key"."id": empty when the reply is not JSON or has no object "key";
 // an error when it is JSON but no object, or when "key" has no "id".
 QString LerIdMensagem(const QByteArray& resposta);

@@ -1,6 +1,6 @@
 #include "VariantJson.h"
 
-#include "AppError.h"
+#include "ErroAplicacao.h"
 
 #include <QDateTime>
 #include <limits>
@@ -10,16 +10,17 @@ using namespace Qt::StringLiterals;
 int32_t VarToInt(const QVariant& V) {
     bool ok = false;
     const qlonglong valor = V.toLongLong(&ok);
-    if (!ok) throw AppError(u"O valor \"%1\" não é um número inteiro."_s.arg(V.toString()));
+    if (!ok) throw ErroAplicacao(u"O valor \"%1\" não é um número inteiro."_s.arg(V.toString()));
     if (valor < std::numeric_limits<int32_t>::min() || valor > std::numeric_limits<int32_t>::max())
-        throw AppError(u"O valor %1 está fora da faixa de um inteiro de 32 bits."_s.arg(valor));
+        throw ErroAplicacao(
+            u"O valor %1 está fora da faixa de um inteiro de 32 bits."_s.arg(valor));
     return static_cast<int32_t>(valor);
 }
 
 double VarToFloat(const QVariant& V) {
     bool ok = false;
     const double valor = V.toDouble(&ok);
-    if (!ok) throw AppError(u"O valor \"%1\" não é um número."_s.arg(V.toString()));
+    if (!ok) throw ErroAplicacao(u"O valor \"%1\" não é um número."_s.arg(V.toString()));
     return valor;
 }
 

@@ -1,9 +1,9 @@
 #include "WppEvolution.h"
 
 #include "ApiVaVodove.h"
-#include "AppError.h"
 #include "ClienteHttp.h"
 #include "Configuracao.h"
+#include "ErroAplicacao.h"
 #include "InstancesUnit.h"
 #include "Mensagens.h"
 #include "RespostaGateway.h"
@@ -99,8 +99,8 @@ RespostaHttp TWppEvolution::requisitarDireto(const QByteArray& metodo, const QSt
                                              const QString& chave, const QByteArray& corpo) const {
     const QString& servidor = m_configuracao.diretoServidor;
     if (servidor.trimmed().isEmpty())
-        throw AppError(u"O servidor direto do WhatsApp não está configurado (direto_servidor "
-                       u"em %1)."_s.arg(Configuracao::nomeArquivo()));
+        throw ErroAplicacao(u"O servidor direto do WhatsApp não está configurado (direto_servidor "
+                            u"em %1)."_s.arg(Configuracao::nomeArquivo()));
     // The port is 8080; a host given as "host:port" (the tests' loopback server) keeps its own.
     const QString endereco = servidor.contains(u':') ? servidor : servidor + u":8080"_s;
     PedidoHttp pedido;
@@ -117,7 +117,7 @@ QString TWppEvolution::GenerateUID() {
 
 QImage TWppEvolution::Base64toImage(const QString& str64) {
     const QImage imagem = QImage::fromData(QByteArray::fromBase64(str64.toLatin1()));
-    if (imagem.isNull()) throw AppError(u"O QR Code recebido não é uma imagem válida."_s);
+    if (imagem.isNull()) throw ErroAplicacao(u"O QR Code recebido não é uma imagem válida."_s);
     return imagem;
 }
 
@@ -162,7 +162,7 @@ QString TWppEvolution::statusInstance(QImage& Img) {
         if (resposta.status != 200) return {};
         const Json lido = lerResposta(resposta.corpo);
         if (!lido.is_object())
-            throw AppError(
+            throw ErroAplicacao(
                 u"Resposta inválida do servidor: %1"_s.arg(trechoResposta(resposta.corpo)));
         if (const auto qr = lido.find("base64");
             qr != lido.end() && qr->is_string() && !qr->get<std::string>().empty()) {
@@ -183,8 +183,8 @@ void TWppEvolution::gravarErro(int status, const QByteArray& conteudo) const {
         u"Erro HTTP: %1 - %2\r\n"_s.arg(QString::number(status), QString::fromUtf8(conteudo));
     QFile arquivo(QDir(m_pastaPrograma).filePath(u"wpperro.txt"_s));
     if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        arquivo.write(Windows1252::encode(linha)) < 0 || !arquivo.flush())
-        throw AppError(
+        arquivo.write(Windows1252::codificar(linha)) < 0 || !arquivo.flush())
+        throw ErroAplicacao(
             u"Não foi possível gravar \"%1\": %2"_s.arg(arquivo.fileName(), arquivo.errorString()));
 }
 
@@ -203,8 +203,8 @@ QString TWppEvolution::enviarDireto(const QString& caminho, const QByteArray& co
 }
 
 QString TWppEvolution::enviarText(const QString& phone, const QString& msg, const QString&) {
-    if (phone.isEmpty()) throw AppError(u"Informe o Celular"_s);
-    if (msg.isEmpty()) throw AppError(u"Informe a Mensagem"_s);
+    if (phone.isEmpty()) throw ErroAplicacao(u"Informe o Celular"_s);
+    if (msg.isEmpty()) throw ErroAplicacao(u"Informe a Mensagem"_s);
     Json corpo = Json::object();
     corpo["number"] = jsonDeTexto(phone);
     corpo["textMessage"] = {{"text", jsonDeTexto(msg)}};

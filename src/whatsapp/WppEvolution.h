@@ -55,7 +55,7 @@ public:
     // QR code instead, `Img` gets the picture and the text is empty.
     QString verStatusConexao(QImage& Img);
     static QImage gerarQrcode(const QString& Qr);
-    // Raises AppError when the text is no picture.
+    // Raises ErroAplicacao when the text is no picture.
     static QImage Base64toImage(const QString& str64);
 
     // Answer "Mensagem enviada." / "Documento enviado." / "Imagem enviada." on status 201,

@@ -1,6 +1,6 @@
 #include "CadeiaConfiguracao.h"
 
-#include "IniFile.h"
+#include "ArquivoIni.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,8 +64,8 @@ TEST(CadeiaConfiguracao, CadeiaDeCaminhosEMigracao) {
         escrever(d.filePath(u"brelta.ini"_s), c.brelta);
         escrever(d.filePath(u"lodrin.ini"_s), c.lodrin);
 
-        IniFile ini(d.filePath(u"quarvel.ini"_s));
-        const IniFile brelta(d.filePath(u"brelta.ini"_s));
+        ArquivoIni ini(d.filePath(u"quarvel.ini"_s));
+        const ArquivoIni brelta(d.filePath(u"brelta.ini"_s));
         EXPECT_EQ(LocalizarBancoErp(ini, brelta, pasta.path()),
                   QString::fromUtf8(c.caminhoEsperado));
         MigrarConfiguracaoAntiga(ini, pasta.path());
@@ -77,10 +77,10 @@ TEST(CadeiaConfiguracao, MigracaoRodaDeNovoEnquantoOCnpjFicaVazio) {
     QTemporaryDir pasta;
     const QDir d(pasta.path());
     escrever(d.filePath(u"lodrin.ini"_s), "[config]\nempresa=Loja\n");
-    IniFile ini(d.filePath(u"quarvel.ini"_s));
+    ArquivoIni ini(d.filePath(u"quarvel.ini"_s));
     MigrarConfiguracaoAntiga(ini, pasta.path());
     escrever(d.filePath(u"lodrin.ini"_s), "[config]\ncnpj=7\nempresa=Outra\n");
     MigrarConfiguracaoAntiga(ini, pasta.path());
-    EXPECT_EQ(ini.readString(u"config"_s, u"cnpj"_s), u"7"_s);
-    EXPECT_EQ(ini.readString(u"config"_s, u"empresa"_s), u"Loja"_s);
+    EXPECT_EQ(ini.lerTexto(u"config"_s, u"cnpj"_s), u"7"_s);
+    EXPECT_EQ(ini.lerTexto(u"config"_s, u"empresa"_s), u"Loja"_s);
 }

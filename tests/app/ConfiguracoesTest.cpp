@@ -39,7 +39,7 @@ protected:
     }
     QString caminhoIni() const { return QDir(m_pasta.path()).filePath(u"quarvel.ini"_s); }
     QString lerChave(const QString& chave) const {
-        return IniFile(caminhoIni()).readString(u"config"_s, chave, u"<ausente>"_s);
+        return ArquivoIni(caminhoIni()).lerTexto(u"config"_s, chave, u"<ausente>"_s);
     }
 
     // Creates and shows the window; the message about the missing database is dropped.
@@ -263,7 +263,7 @@ TEST_F(ConfiguracoesTest, UmPainelNoEncaixeEhGravadoEEspelhado) {
     EXPECT_TRUE(painel.FchkBandeja->isChecked());
     campo(f, u"edtCnpj"_s)->setText(u"1"_s);
     botao(f, u"SpeedButton1"_s)->click();
-    EXPECT_EQ(IniFile(caminhoIni()).readString(u"sintegra"_s, u"Finalidade"_s), u"1"_s);
+    EXPECT_EQ(ArquivoIni(caminhoIni()).lerTexto(u"sintegra"_s, u"Finalidade"_s), u"1"_s);
     f.colocarPainelSintegra(nullptr);
 }
 

@@ -1,7 +1,7 @@
 #include "Emitente.h"
 
+#include "BancoDados.h"
 #include "ControlesJanela.h"
-#include "Database.h"
 #include "MensagensGravadas.h"
 #include "TestDatabases.h"
 #include "Tform2.h"
@@ -18,7 +18,7 @@ using TestSupport::ErpTest;
 namespace {
 
 void inserirEmitente(const QSqlDatabase& db, const QVariant& inscricao, const QVariant& tipo) {
-    Database::run(
+    BancoDados::executar(
         db,
         u"insert into tb_emitente (id_emitente, nome, nome_fanta, cnpj, insc_estad, "
         u"end_tipo, end_lograd, end_numero, end_comple, end_bairro, id_cidade, "
@@ -33,8 +33,9 @@ class EmitenteTest : public ErpTest {};
 
 TEST_F(EmitenteTest, RegistroComInscricaoEstadualERodape) {
     inserirEmitente(db(), u"123.456.789.110"_s, u"Av."_s);
-    Database::run(db(), u"insert into tb_parametro (id_parametro, informacao, conteudo) values "
-                        u"(90, 'Norvask_MSG_RODAPE_PED', 'Obrigado pela preferência!')"_s);
+    BancoDados::executar(db(),
+                         u"insert into tb_parametro (id_parametro, informacao, conteudo) values "
+                         u"(90, 'Norvask_MSG_RODAPE_PED', 'Obrigado pela preferência!')"_s);
     const Emitente e = Emitente::ler(db());
     ASSERT_TRUE(e.aberto);
     EXPECT_EQ(e.nome, u"Bom Preço"_s);
@@ -92,9 +93,9 @@ TEST_F(CriacaoJanelaTest, CaminhoDoBreltaEhUsadoMostradoEGuardado) {
     const auto janela = criar();
     EXPECT_TRUE(m_mensagens.lista.isEmpty()) << m_mensagens.lista.join(u'\n').toStdString();
     EXPECT_EQ(rotulo(*janela, u"Label20"_s)->text(), u"Banco.: "_s + erp.path());
-    EXPECT_EQ(
-        IniFile(QDir(m_pasta.path()).filePath(u"quarvel.ini"_s)).readString(u"FB"_s, u"Database"_s),
-        erp.path());
+    EXPECT_EQ(ArquivoIni(QDir(m_pasta.path()).filePath(u"quarvel.ini"_s))
+                  .lerTexto(u"FB"_s, u"Database"_s),
+              erp.path());
     EXPECT_TRUE(janela->conexaoErp().isOpen());
     EXPECT_EQ(janela->emitente().simples, u"N"_s);
     EXPECT_EQ(janela->emitente().nome, u"Bom Preço"_s);
@@ -108,9 +109,9 @@ TEST_F(CriacaoJanelaTest, CaminhoErradoEhMostradoEOQueFoiGravadoFica) {
     EXPECT_TRUE(m_mensagens.lista[0].startsWith(u"erro||"_s));
     EXPECT_TRUE(rotulo(*janela, u"Label20"_s)->text().isEmpty());
     EXPECT_FALSE(janela->emitente().aberto);
-    const IniFile ini(QDir(m_pasta.path()).filePath(u"quarvel.ini"_s));
-    EXPECT_EQ(ini.readString(u"FB"_s, u"Database"_s), errado);
-    EXPECT_EQ(ini.readString(u"config"_s, u"empresa"_s), u"Loja"_s);
+    const ArquivoIni ini(QDir(m_pasta.path()).filePath(u"quarvel.ini"_s));
+    EXPECT_EQ(ini.lerTexto(u"FB"_s, u"Database"_s), errado);
+    EXPECT_EQ(ini.lerTexto(u"config"_s, u"empresa"_s), u"Loja"_s);
 }
 
 // Failure rows of window creation: each error is shown once, the window still opens, and the

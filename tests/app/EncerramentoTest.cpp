@@ -27,7 +27,7 @@ protected:
         erpExec(u"insert into tb_emitente (id_emitente, nome, nome_fanta, cnpj, simples) values "
                 u"(1, 'Loja', 'Loja', '11.444.777/0001-61', 'S')"_s);
         erpExec(u"insert into tb_nfcompra (id_nfcompra, dt_entrada) values (1, current_date)"_s);
-        Database::inTransaction(erpDb(), [this] {
+        BancoDados::emTransacao(erpDb(), [this] {
             for (int i = 1; i <= kProdutos; ++i) {
                 addProduto(i, u"Produto %1"_s.arg(i), barra(i));
                 erpExec(u"insert into tb_nfc_item (id_nfcitem, id_nfcompra, id_identificador, "
@@ -72,11 +72,11 @@ protected:
 
     // True once a statement of the program waits for the test's lock on the cloud table.
     bool esperaPelaTrava() {
-        QSqlQuery q = Database::run(cloudDb(),
-                                    u"select count(*) from information_schema.processlist "
-                                    u"where db = :db and id <> connection_id() and "
-                                    u"state like '%lock%'"_s,
-                                    {{u"db"_s, cloud->name()}});
+        QSqlQuery q = BancoDados::executar(cloudDb(),
+                                           u"select count(*) from information_schema.processlist "
+                                           u"where db = :db and id <> connection_id() and "
+                                           u"state like '%lock%'"_s,
+                                           {{u"db"_s, cloud->name()}});
         return q.next() && q.value(0).toInt() > 0;
     }
 

@@ -62,13 +62,13 @@ TEST_F(FormatoRelTest, SemChavesPdfMarcadoExcelDesmarcadoENadaGravado) {
 TEST_F(FormatoRelTest, CliqueGravaNaHoraEAmbosPodemFicarDesmarcados) {
     const TFmtRel vendasNcm = par(u"fmt_chvendancm"_s);
     vendasNcm.Xls->click();
-    EXPECT_EQ(IniFile(caminhoIni()).readString(u"config"_s, u"fmt_chvendancm_xls"_s), u"1"_s);
+    EXPECT_EQ(ArquivoIni(caminhoIni()).lerTexto(u"config"_s, u"fmt_chvendancm_xls"_s), u"1"_s);
 
     vendasNcm.Xls->click();
     vendasNcm.Pdf->click();
-    const IniFile ini(caminhoIni());
-    EXPECT_EQ(ini.readString(u"config"_s, u"fmt_chvendancm_pdf"_s), u"0"_s);
-    EXPECT_EQ(ini.readString(u"config"_s, u"fmt_chvendancm_xls"_s), u"0"_s);
+    const ArquivoIni ini(caminhoIni());
+    EXPECT_EQ(ini.lerTexto(u"config"_s, u"fmt_chvendancm_pdf"_s), u"0"_s);
+    EXPECT_EQ(ini.lerTexto(u"config"_s, u"fmt_chvendancm_xls"_s), u"0"_s);
     EXPECT_TRUE(Tform2::UsaPDF(vendasNcm)); // PDF is the fallback
     EXPECT_FALSE(Tform2::UsaExcel(vendasNcm));
 }
@@ -84,9 +84,9 @@ TEST_F(FormatoRelTest, CarregarMarcaPeloArquivoEGravarGravaAsDuasChaves) {
     EXPECT_FALSE(par(u"fmt_chresumovenda"_s).Xls->isChecked()); // not a number: the default
 
     m_janela->SalvarFormatoRel(par(u"fmt_chnfcompras"_s), u"fmt_chnfcompras"_s);
-    const IniFile ini(caminhoIni());
-    EXPECT_EQ(ini.readString(u"config"_s, u"fmt_chnfcompras_pdf"_s), u"1"_s);
-    EXPECT_EQ(ini.readString(u"config"_s, u"fmt_chnfcompras_xls"_s), u"0"_s);
+    const ArquivoIni ini(caminhoIni());
+    EXPECT_EQ(ini.lerTexto(u"config"_s, u"fmt_chnfcompras_pdf"_s), u"1"_s);
+    EXPECT_EQ(ini.lerTexto(u"config"_s, u"fmt_chnfcompras_xls"_s), u"0"_s);
 }
 
 TEST_F(FormatoRelTest, ParesFicamNumaColunaDepoisDoRotuloMaisLargo) {

@@ -1,5 +1,5 @@
+#include "BancoDados.h"
 #include "ControlesJanela.h"
-#include "Database.h"
 #include "MensagensGravadas.h"
 #include "PastaPacote.h"
 #include "TestDatabases.h"
@@ -24,9 +24,9 @@ namespace {
 class PacoteJanelaTest : public TestSupport::ErpTest {
 protected:
     void SetUp() override {
-        Database::run(db(), u"insert into tb_emitente (id_emitente, nome, nome_fanta, cnpj, "
-                            u"simples) values (1, 'Padaria Pão/Mel Ltda', 'Pão/Mel', "
-                            u"'11.444.777/0001-61', 'S')"_s);
+        BancoDados::executar(db(), u"insert into tb_emitente (id_emitente, nome, nome_fanta, cnpj, "
+                                   u"simples) values (1, 'Padaria Pão/Mel Ltda', 'Pão/Mel', "
+                                   u"'11.444.777/0001-61', 'S')"_s);
         QFile brelta(QDir(m_pasta.path()).filePath(u"brelta.ini"_s));
         ASSERT_TRUE(brelta.open(QIODevice::WriteOnly));
         brelta.write("[FB]\nDatabase=" + erp.path().toUtf8() + "\n[config]\n");

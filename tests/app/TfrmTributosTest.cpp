@@ -128,9 +128,9 @@ protected:
 
     QStringList codigosErp(const QString& sql) const {
         QStringList codigos;
-        QSqlQuery q = Database::run(erpDb(), sql);
+        QSqlQuery q = BancoDados::executar(erpDb(), sql);
         while (q.next())
-            codigos << Database::text(q, 0);
+            codigos << BancoDados::texto(q, 0);
         return codigos;
     }
 
@@ -479,7 +479,7 @@ TEST_F(TfrmTributosTest, CodigoDeColunaDeLarguraFixaViajaSemOBrancoQueACompleta)
 }
 
 TEST_F(TfrmTributosTest, ConsultaDeListaQueFalhaEhMostradaEODialogoAbreComAsListasAteAli) {
-    Database::run(erpDb(), u"drop table tb_cst_pis_sis"_s);
+    BancoDados::executar(erpDb(), u"drop table tb_cst_pis_sis"_s);
     abrir(m_arroz);
     ASSERT_EQ(m_mensagens.lista.size(), 1) << m_mensagens.lista;
     EXPECT_TRUE(m_mensagens.lista[0].startsWith(u"erro||"_s));

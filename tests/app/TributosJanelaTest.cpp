@@ -1,5 +1,5 @@
+#include "BancoDados.h"
 #include "ControlesJanela.h"
-#include "Database.h"
 #include "MensagensGravadas.h"
 #include "TestDatabases.h"
 #include "Tform2.h"
@@ -36,8 +36,9 @@ protected:
     void SetUp() override {
         if (!CloudDatabase::configured()) GTEST_SKIP() << "Sem servidor MariaDB de teste.";
         m_nuvem = std::make_unique<CloudDatabase>();
-        Database::run(db(), u"insert into tb_emitente (id_emitente, nome, nome_fanta, cnpj, "
-                            u"simples) values (1, 'Loja', 'Loja', '11.444.777/0001-61', 'S')"_s);
+        BancoDados::executar(db(),
+                             u"insert into tb_emitente (id_emitente, nome, nome_fanta, cnpj, "
+                             u"simples) values (1, 'Loja', 'Loja', '11.444.777/0001-61', 'S')"_s);
         escrever(u"brelta.ini"_s, "[FB]\nDatabase=" + erp.path().toUtf8() + "\n");
         escrever(u"quarvel.ini"_s, "[config]\ncnpj=" + kRevenda.toUtf8() + "\ntempsinc=60\n");
     }
@@ -65,10 +66,11 @@ protected:
     }
 
     void linhaNuvem(const QString& cnpj, const QString& codbarra, const QString& descricao) {
-        Database::run(m_nuvem->db(),
-                      u"insert into tributos (cnpjrevenda, simples, codbarra, descricao) values "
-                      u"(:c, 'S', :b, :d)"_s,
-                      {{u"c"_s, cnpj}, {u"b"_s, codbarra}, {u"d"_s, descricao}});
+        BancoDados::executar(
+            m_nuvem->db(),
+            u"insert into tributos (cnpjrevenda, simples, codbarra, descricao) values "
+            u"(:c, 'S', :b, :d)"_s,
+            {{u"c"_s, cnpj}, {u"b"_s, codbarra}, {u"d"_s, descricao}});
     }
 
     // Runs the event loop until the tab is free again (the end handler has run).
@@ -169,7 +171,7 @@ TEST_F(TributosJanelaTest, PerguntasRespondidasComNaoNaoMudamNada) {
     botao(f, u"spstartrobo"_s)->click();
     EXPECT_EQ(campo(f, u"edttempo"_s)->text(), u"5"_s);
     EXPECT_EQ(controle<QTimer>(f, u"tQuarvel"_s)->interval(), 5000);
-    EXPECT_EQ(f.configuracoes()->readString(u"config"_s, u"tempsinc"_s), u"5"_s);
+    EXPECT_EQ(f.configuracoes()->lerTexto(u"config"_s, u"tempsinc"_s), u"5"_s);
     EXPECT_FALSE(f.roboLigado());
 }
 
@@ -193,7 +195,7 @@ TEST_F(TributosJanelaTest, RoboRodaAplicaEEsperaOProximoIntervalo) {
     EXPECT_FALSE(botao(f, u"spstartrobo"_s)->isEnabled());
     EXPECT_TRUE(botao(f, u"spstoprobo"_s)->isEnabled());
     esperarFim(f);
-    EXPECT_EQ(f.configuracoes()->readString(u"config"_s, u"roboexe"_s), u"1"_s);
+    EXPECT_EQ(f.configuracoes()->lerTexto(u"config"_s, u"roboexe"_s), u"1"_s);
     EXPECT_TRUE(controle<QTimer>(f, u"tQuarvel"_s)->isActive()); // re-armed by the end of the run
     EXPECT_TRUE(memo(f, u"mTributos"_s)->toPlainText().isEmpty());
 
@@ -201,7 +203,7 @@ TEST_F(TributosJanelaTest, RoboRodaAplicaEEsperaOProximoIntervalo) {
     EXPECT_FALSE(f.roboLigado());
     EXPECT_FALSE(controle<QTimer>(f, u"tQuarvel"_s)->isActive());
     EXPECT_TRUE(botao(f, u"spstartrobo"_s)->isEnabled());
-    EXPECT_EQ(f.configuracoes()->readString(u"config"_s, u"roboexe"_s), u"0"_s);
+    EXPECT_EQ(f.configuracoes()->lerTexto(u"config"_s, u"roboexe"_s), u"0"_s);
 }
 
 // Closing while a real job runs is refused in both modes, asks the job to stop and leaves the
@@ -209,14 +211,15 @@ TEST_F(TributosJanelaTest, RoboRodaAplicaEEsperaOProximoIntervalo) {
 // closed; had it not been asked to stop, it would send every product once the lock goes.
 TEST_F(TributosJanelaTest, FecharDuranteUmaTarefaEhRecusadoEPedeQueElaPare) {
     constexpr int kProdutos = 20;
-    Database::inTransaction(db(), [this] {
+    BancoDados::emTransacao(db(), [this] {
         for (int i = 1; i <= kProdutos; ++i) {
-            Database::run(db(), u"insert into tb_estoque (id_estoque, descricao) values (:i, :d)"_s,
-                          {{u"i"_s, i}, {u"d"_s, u"Produto %1"_s.arg(i)}});
-            Database::run(db(),
-                          u"insert into tb_est_identificador (id_identificador, id_estoque, "
-                          u"cod_barra) values (:i, :i, :b)"_s,
-                          {{u"i"_s, i}, {u"b"_s, u"789%1"_s.arg(i, 10, 10, QChar(u'0'))}});
+            BancoDados::executar(
+                db(), u"insert into tb_estoque (id_estoque, descricao) values (:i, :d)"_s,
+                {{u"i"_s, i}, {u"d"_s, u"Produto %1"_s.arg(i)}});
+            BancoDados::executar(db(),
+                                 u"insert into tb_est_identificador (id_identificador, id_estoque, "
+                                 u"cod_barra) values (:i, :i, :b)"_s,
+                                 {{u"i"_s, i}, {u"b"_s, u"789%1"_s.arg(i, 10, 10, QChar(u'0'))}});
         }
     });
     const auto nuvem = [this](const QString& comando) {

@@ -1,6 +1,6 @@
 #include "Configuracao.h"
 
-#include "AppError.h"
+#include "ErroAplicacao.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,8 +57,8 @@ TEST_F(ConfiguracaoTest, PortaInvalidaDaMensagemClara) {
         try {
             c.nuvemPorta();
             ADD_FAILURE() << porta.toStdString();
-        } catch (const AppError& e) {
-            EXPECT_TRUE(e.message().contains(u"nuvem_porta"_s));
+        } catch (const ErroAplicacao& e) {
+            EXPECT_TRUE(e.mensagem().contains(u"nuvem_porta"_s));
         }
     }
 }

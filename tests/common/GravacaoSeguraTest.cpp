@@ -1,6 +1,6 @@
 #include "GravacaoSegura.h"
 
-#include "AppError.h"
+#include "ErroAplicacao.h"
 
 #include <QCryptographicHash>
 #include <QDir>

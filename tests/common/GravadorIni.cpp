@@ -6,8 +6,8 @@
 //                                            as the next start of the program would.
 // With a uid and root privileges it first becomes that user, since root ignores the
 // permissions that decide how the file is written.
-#include "AppError.h"
-#include "IniFile.h"
+#include "ArquivoIni.h"
+#include "ErroAplicacao.h"
 
 #include <cstdio>
 #include <cstring>
@@ -20,25 +20,25 @@ int main(int argc, char** argv) {
         const auto uid = static_cast<uid_t>(std::atoi(argv[1]));
         if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0) return 3;
     }
-    IniFile ini(QString::fromLocal8Bit(argv[3]));
-    ini.setOwnerOnly(true);
+    ArquivoIni ini(QString::fromLocal8Bit(argv[3]));
+    ini.definirSoDoDono(true);
     ini.limparTemporarios();
     const QString secao = QStringLiteral("config");
     const QString chave = QStringLiteral("contador");
     if (std::strcmp(argv[2], "ler") == 0) {
-        std::printf("%s\n", qPrintable(ini.readString(secao, chave, QStringLiteral("?"))));
+        std::printf("%s\n", qPrintable(ini.lerTexto(secao, chave, QStringLiteral("?"))));
         return 0;
     }
     try {
         for (bool primeira = true;; primeira = false) {
-            ini.writeInteger(secao, chave, ini.readInteger(secao, chave, 0) + 1);
+            ini.gravarInteiro(secao, chave, ini.lerInteiro(secao, chave, 0) + 1);
             if (primeira) {
                 std::puts("pronto");
                 std::fflush(stdout);
             }
         }
-    } catch (const AppError& e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+    } catch (const ErroAplicacao& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.mensagem()));
         return 1;
     }
 }

@@ -1,8 +1,8 @@
 // The cloud side on the test MariaDB server: the table of db/nuvem.sql, the QMYSQL habits
 // the helpers undo, connections, and the demo rows of the reseller.
-#include "AppError.h"
-#include "Database.h"
+#include "BancoDados.h"
 #include "DemoData.h"
+#include "ErroAplicacao.h"
 #include "TestDatabases.h"
 
 #include <QSqlQuery>
@@ -10,21 +10,21 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using Database::run;
-using Database::text;
+using BancoDados::executar;
+using BancoDados::texto;
 
 namespace {
 
 class CloudTableTest : public TestSupport::CloudTest {
 protected:
     void insertRow(const QString& simples, const QString& codbarra, const QString& descricao) {
-        run(cloudDb(),
-            u"insert into tributos (cnpjrevenda, simples, codbarra, descricao) "
-            u"values ('11444777000161', :s, :c, :d)"_s,
-            {{u"s"_s, simples}, {u"c"_s, codbarra}, {u"d"_s, descricao}});
+        executar(cloudDb(),
+                 u"insert into tributos (cnpjrevenda, simples, codbarra, descricao) "
+                 u"values ('11444777000161', :s, :c, :d)"_s,
+                 {{u"s"_s, simples}, {u"c"_s, codbarra}, {u"d"_s, descricao}});
     }
     int count(const QString& sql) {
-        QSqlQuery q = run(cloudDb(), sql);
+        QSqlQuery q = executar(cloudDb(), sql);
         return q.next() ? q.value(0).toInt() : -1;
     }
 };
@@ -36,13 +36,13 @@ TEST_F(CloudTableTest, UniqueKeyRejectsASecondRowOfTheSameResellerRegimeAndBarco
     try {
         insertRow(u"S"_s, u"7891234567895"_s, u"ARROZ DE NOVO"_s);
         ADD_FAILURE() << "duplicate accepted";
-    } catch (const AppError& e) {
-        EXPECT_TRUE(e.message().contains(u"Duplicate entry"_s)) << e.what();
+    } catch (const ErroAplicacao& e) {
+        EXPECT_TRUE(e.mensagem().contains(u"Duplicate entry"_s)) << e.what();
     }
     // What the upload relies on: inserting the same key again updates the row.
-    run(cloudDb(), u"insert into tributos (cnpjrevenda, simples, codbarra, descricao) values "
-                   u"('11444777000161', 'S', '7891234567895', 'ARROZ 5KG') on duplicate key "
-                   u"update descricao = values(descricao)"_s);
+    executar(cloudDb(), u"insert into tributos (cnpjrevenda, simples, codbarra, descricao) values "
+                        u"('11444777000161', 'S', '7891234567895', 'ARROZ 5KG') on duplicate key "
+                        u"update descricao = values(descricao)"_s);
     EXPECT_EQ(count(u"select count(*) from tributos"_s), 3);
     EXPECT_EQ(count(u"select id from tributos where descricao = 'ARROZ 5KG'"_s), 1);
 }
@@ -50,51 +50,53 @@ TEST_F(CloudTableTest, UniqueKeyRejectsASecondRowOfTheSameResellerRegimeAndBarco
 TEST_F(CloudTableTest, TextsGoThroughAsUtf8mb4) {
     const QString description = u"AÇÚCAR CRISTAL ÚNICO 🍬 1KG"_s;
     insertRow(u"S"_s, u"1"_s, description);
-    QSqlQuery q = run(cloudDb(), u"select descricao from tributos"_s);
+    QSqlQuery q = executar(cloudDb(), u"select descricao from tributos"_s);
     ASSERT_TRUE(q.next());
-    EXPECT_EQ(text(q, 0), description);
+    EXPECT_EQ(texto(q, 0), description);
 }
 
 TEST_F(CloudTableTest, NullDecimalsAndFlagsReadAsTheyAre) {
-    run(cloudDb(), u"alter table tributos add column ibs_cbs_sincronizado TINYINT(1) NOT NULL "
-                   u"DEFAULT 0, add column diferimento_cbs_nfe DECIMAL(18,4) NULL"_s);
+    executar(cloudDb(), u"alter table tributos add column ibs_cbs_sincronizado TINYINT(1) NOT NULL "
+                        u"DEFAULT 0, add column diferimento_cbs_nfe DECIMAL(18,4) NULL"_s);
     insertRow(u"S"_s, u"1"_s, u"A"_s);
-    run(cloudDb(), u"insert into tributos (cnpjrevenda, simples, codbarra, ibs_cbs_sincronizado, "
-                   u"diferimento_cbs_nfe) values ('x', 'S', '2', 1, 7.6)"_s);
-    QSqlQuery q = run(cloudDb(), u"select ibs_cbs_sincronizado, diferimento_cbs_nfe, cest from "
-                                 u"tributos order by codbarra"_s);
+    executar(cloudDb(),
+             u"insert into tributos (cnpjrevenda, simples, codbarra, ibs_cbs_sincronizado, "
+             u"diferimento_cbs_nfe) values ('x', 'S', '2', 1, 7.6)"_s);
+    QSqlQuery q =
+        executar(cloudDb(), u"select ibs_cbs_sincronizado, diferimento_cbs_nfe, cest from "
+                            u"tributos order by codbarra"_s);
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(1).toString(), u"0"_s); // the driver's typed NULL prints as 0 ...
-    EXPECT_EQ(text(q, 1), u""_s);             // ... text() knows it is NULL
-    EXPECT_EQ(text(q, 0), u"0"_s);
-    EXPECT_EQ(text(q, u"cest"_s), u""_s);
+    EXPECT_EQ(texto(q, 1), u""_s);            // ... texto() knows it is NULL
+    EXPECT_EQ(texto(q, 0), u"0"_s);
+    EXPECT_EQ(texto(q, u"cest"_s), u""_s);
     ASSERT_TRUE(q.next());
-    EXPECT_EQ(text(q, 0), u"1"_s);
-    EXPECT_EQ(text(q, u"DIFERIMENTO_CBS_NFE"_s), u"7.6"_s);
+    EXPECT_EQ(texto(q, 0), u"1"_s);
+    EXPECT_EQ(texto(q, u"DIFERIMENTO_CBS_NFE"_s), u"7.6"_s);
 }
 
 TEST_F(CloudTableTest, LostConnectionIsReopenedByTheNextStatement) {
-    QSqlQuery id = run(cloudDb(), u"select connection_id()"_s);
+    QSqlQuery id = executar(cloudDb(), u"select connection_id()"_s);
     ASSERT_TRUE(id.next());
-    const QString first = text(id, 0);
+    const QString first = texto(id, 0);
     id.finish();
     {
         const QSqlDatabase other = cloud->open(u"matador"_s);
-        run(other, u"kill connection "_s + first);
+        executar(other, u"kill connection "_s + first);
     }
-    Database::close(u"matador"_s);
+    BancoDados::fechar(u"matador"_s);
     QSqlQuery after;
     // The first statement after the loss may fail while the client notices it; the next one
     // must work on a new connection.
     for (int attempt = 0; attempt < 2 && !after.isActive(); ++attempt) {
         try {
-            after = run(cloudDb(), u"select connection_id()"_s);
-        } catch (const AppError&) {
+            after = executar(cloudDb(), u"select connection_id()"_s);
+        } catch (const ErroAplicacao&) {
         }
     }
     ASSERT_TRUE(after.isActive());
     ASSERT_TRUE(after.next());
-    EXPECT_NE(text(after, 0), first);
+    EXPECT_NE(texto(after, 0), first);
 }
 
 TEST(CloudOpenTest, WrongPasswordIsAnErrorWithTheServersTextAndNoConnectionLeft) {
@@ -102,12 +104,12 @@ TEST(CloudOpenTest, WrongPasswordIsAnErrorWithTheServersTextAndNoConnectionLeft)
     TestSupport::ensureApplication();
     using TestSupport::CloudDatabase;
     try {
-        Database::openMySql(u"errada"_s, CloudDatabase::host(), CloudDatabase::port(), u"quarvel"_s,
-                            CloudDatabase::user(), u"senha errada"_s);
+        BancoDados::abrirMySql(u"errada"_s, CloudDatabase::host(), CloudDatabase::port(),
+                               u"quarvel"_s, CloudDatabase::user(), u"senha errada"_s);
         ADD_FAILURE() << "opened with a wrong password";
-    } catch (const AppError& e) {
-        EXPECT_TRUE(e.message().startsWith(u"Não foi possível conectar ao servidor MySQL"_s));
-        EXPECT_TRUE(e.message().contains(u"Access denied"_s)) << e.what();
+    } catch (const ErroAplicacao& e) {
+        EXPECT_TRUE(e.mensagem().startsWith(u"Não foi possível conectar ao servidor MySQL"_s));
+        EXPECT_TRUE(e.mensagem().contains(u"Access denied"_s)) << e.what();
     }
     EXPECT_FALSE(QSqlDatabase::contains(u"errada"_s));
 }
@@ -117,12 +119,12 @@ protected:
     TestSupport::ErpDatabase erp;
 
     QStringList rows() {
-        QSqlQuery q = run(cloudDb(), u"select * from tributos order by codbarra"_s);
+        QSqlQuery q = executar(cloudDb(), u"select * from tributos order by codbarra"_s);
         QStringList all;
         while (q.next()) {
             QStringList values;
             for (int i = 1; i < q.record().count(); ++i)
-                values << text(q, i); // all but id
+                values << texto(q, i); // all but id
             all << values.join(u'|');
         }
         return all;
@@ -155,19 +157,20 @@ TEST_F(DemoCloudTest, WritesTheResellersRowsOnceWithDecimalCommas) {
 }
 
 TEST_F(DemoCloudTest, FillsTheIbsCbsColumnsWhenTheTableHasThem) {
-    run(cloudDb(), u"alter table tributos add column ibs_cbs_sincronizado TINYINT(1) NOT NULL "
-                   u"DEFAULT 0, add column class_trib_nfe VARCHAR(6) NULL, add column "
-                   u"diferimento_cbs_nfe DECIMAL(18,4) NULL, add column cod_cred_presu_cbs_nfe "
-                   u"VARCHAR(8) NULL, add column aliq_cred_presu_cbs_nfe DECIMAL(18,4) NULL, add "
-                   u"column diferimento_ibs_uf_nfe DECIMAL(18,4) NULL, add column "
-                   u"diferimento_ibs_mun_nfe DECIMAL(18,4) NULL, add column "
-                   u"cod_cred_presu_ibs_nfe VARCHAR(8) NULL, add column aliq_cred_presu_ibs_nfe "
-                   u"DECIMAL(18,4) NULL, add column class_trib_regular_nfe VARCHAR(6) NULL, add "
-                   u"column deduz_cred_presu_cbs_nfe CHAR(1) NULL, add column "
-                   u"deduz_cred_presu_ibs_nfe CHAR(1) NULL, add column ind_bem_movel_usado "
-                   u"CHAR(1) NULL, add column class_trib_nfce VARCHAR(6) NULL, add column "
-                   u"diferimento_cbs_nfce DECIMAL(18,4) NULL, add column diferimento_ibs_uf_nfce "
-                   u"DECIMAL(18,4) NULL, add column diferimento_ibs_mun_nfce DECIMAL(18,4) NULL"_s);
+    executar(cloudDb(),
+             u"alter table tributos add column ibs_cbs_sincronizado TINYINT(1) NOT NULL "
+             u"DEFAULT 0, add column class_trib_nfe VARCHAR(6) NULL, add column "
+             u"diferimento_cbs_nfe DECIMAL(18,4) NULL, add column cod_cred_presu_cbs_nfe "
+             u"VARCHAR(8) NULL, add column aliq_cred_presu_cbs_nfe DECIMAL(18,4) NULL, add "
+             u"column diferimento_ibs_uf_nfe DECIMAL(18,4) NULL, add column "
+             u"diferimento_ibs_mun_nfe DECIMAL(18,4) NULL, add column "
+             u"cod_cred_presu_ibs_nfe VARCHAR(8) NULL, add column aliq_cred_presu_ibs_nfe "
+             u"DECIMAL(18,4) NULL, add column class_trib_regular_nfe VARCHAR(6) NULL, add "
+             u"column deduz_cred_presu_cbs_nfe CHAR(1) NULL, add column "
+             u"deduz_cred_presu_ibs_nfe CHAR(1) NULL, add column ind_bem_movel_usado "
+             u"CHAR(1) NULL, add column class_trib_nfce VARCHAR(6) NULL, add column "
+             u"diferimento_cbs_nfce DECIMAL(18,4) NULL, add column diferimento_ibs_uf_nfce "
+             u"DECIMAL(18,4) NULL, add column diferimento_ibs_mun_nfce DECIMAL(18,4) NULL"_s);
     DemoData::Options options;
     options.products = 60;
     options.purchases = 0;

@@ -1,10 +1,9 @@
 // The database helpers on a real embedded Firebird database: field texts (and the driver's
 // habits they undo), statements and their errors, connections, scripts and database files.
-#include "Database.h"
-
-#include "AppError.h"
-#include "DatabaseScript.h"
-#include "FirebirdCreate.h"
+#include "BancoDados.h"
+#include "CriacaoFirebird.h"
+#include "ErroAplicacao.h"
+#include "ScriptSql.h"
 #include "TestDatabases.h"
 
 #include <QFile>
@@ -15,14 +14,14 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using Database::run;
-using Database::text;
+using BancoDados::executar;
+using BancoDados::texto;
 
 namespace {
 
 class DatabaseTest : public TestSupport::ErpTest {
 protected:
-    void exec(const QString& sql, const QVariantMap& params = {}) { run(db(), sql, params); }
+    void exec(const QString& sql, const QVariantMap& params = {}) { executar(db(), sql, params); }
 };
 
 struct TextCase {
@@ -67,23 +66,23 @@ QSqlQuery sampleRow(const QSqlDatabase& db) {
         columns << u"c%1 %2"_s.arg(i).arg(QString::fromUtf8(textCases[i].type));
         values << QString::fromUtf8(textCases[i].stored);
     }
-    run(db, u"create table amostra (%1)"_s.arg(columns.join(u", "_s)));
-    run(db, u"insert into amostra values (%1)"_s.arg(values.join(u", "_s)));
-    QSqlQuery q = run(db, u"select * from amostra"_s);
+    executar(db, u"create table amostra (%1)"_s.arg(columns.join(u", "_s)));
+    executar(db, u"insert into amostra values (%1)"_s.arg(values.join(u", "_s)));
+    QSqlQuery q = executar(db, u"select * from amostra"_s);
     q.next();
     return q;
 }
 
 TEST_F(DatabaseTest, TextGivesEachTypeAsTheDatabaseDefinesIt) {
     QSqlQuery q = sampleRow(db());
-    const Database::LeituraCampos leitura(q);
+    const BancoDados::LeituraCampos leitura(q);
     for (std::size_t i = 0; i < std::size(textCases); ++i) {
         const TextCase& c = textCases[i];
         const QString expected = QString::fromUtf8(c.expected);
-        EXPECT_EQ(text(q, int(i)), expected) << c.type << " " << c.stored;
+        EXPECT_EQ(texto(q, int(i)), expected) << c.type << " " << c.stored;
         // By name, in any case.
-        EXPECT_EQ(text(q, u"C%1"_s.arg(i)), expected) << c.type;
-        EXPECT_EQ(text(q, u"c%1"_s.arg(i)), expected) << c.type;
+        EXPECT_EQ(texto(q, u"C%1"_s.arg(i)), expected) << c.type;
+        EXPECT_EQ(texto(q, u"c%1"_s.arg(i)), expected) << c.type;
         // Read in bulk, the columns worked out once.
         EXPECT_EQ(leitura.texto(q, int(i)), expected) << c.type << " " << c.stored;
         QString seguidos = u"<"_s;
@@ -95,18 +94,18 @@ TEST_F(DatabaseTest, TextGivesEachTypeAsTheDatabaseDefinesIt) {
 // Firebird types a text literal, a CASE of literals or a cast to CHAR as fixed-width text,
 // padded to the longest: those values lose their pad blanks as a CHAR column's do.
 TEST_F(DatabaseTest, ExpressoesDeLarguraFixaPerdemOsBrancosQueAsCompletam) {
-    QSqlQuery q = run(db(), u"select 'ab' as literal, case when 1 = 1 then 'S' else 'NAO' end "
-                            u"as escolha, cast('q' as char(4)) as convertido, 'x ' || 'y' "
-                            u"as juntado from rdb$database"_s);
+    QSqlQuery q = executar(db(), u"select 'ab' as literal, case when 1 = 1 then 'S' else 'NAO' end "
+                                 u"as escolha, cast('q' as char(4)) as convertido, 'x ' || 'y' "
+                                 u"as juntado from rdb$database"_s);
     ASSERT_TRUE(q.next());
-    EXPECT_EQ(text(q, 0), u"ab"_s);
-    EXPECT_EQ(text(q, 1), u"S"_s);
-    EXPECT_EQ(text(q, 2), u"q"_s);
-    EXPECT_EQ(text(q, 3), u"x y"_s);
+    EXPECT_EQ(texto(q, 0), u"ab"_s);
+    EXPECT_EQ(texto(q, 1), u"S"_s);
+    EXPECT_EQ(texto(q, 2), u"q"_s);
+    EXPECT_EQ(texto(q, 3), u"x y"_s);
 }
 
-// What the driver does by itself, which text() exists to undo. Should a newer driver stop
-// doing it, these expectations show where text() can become simpler.
+// What the driver does by itself, which texto() exists to undo. Should a newer driver stop
+// doing it, these expectations show where texto() can become simpler.
 TEST_F(DatabaseTest, DriverPadsCharAndGivesNumbersAsDoubleAndTextBlobsAsBytes) {
     QSqlQuery q = sampleRow(db());
     EXPECT_EQ(q.value(0).toString(), u"ab          "_s); // CHAR(3) as 4 × 3 characters
@@ -123,13 +122,13 @@ TEST_F(DatabaseTest, NumbersReadWithHighPrecisionStillGiveTheShortestText) {
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     ASSERT_TRUE(q.exec(u"select c8, c11 from amostra"_s));
     ASSERT_TRUE(q.next());
-    EXPECT_EQ(text(q, 0), u"7.6"_s);
-    EXPECT_EQ(text(q, 1), u"-1.65"_s);
+    EXPECT_EQ(texto(q, 0), u"7.6"_s);
+    EXPECT_EQ(texto(q, 1), u"-1.65"_s);
 }
 
 TEST_F(DatabaseTest, UnknownFieldNameIsAnError) {
     QSqlQuery q = sampleRow(db());
-    EXPECT_THROW(text(q, u"nao_existe"_s), AppError);
+    EXPECT_THROW(texto(q, u"nao_existe"_s), ErroAplicacao);
 }
 
 TEST_F(DatabaseTest, TextFollowsTheStatementEachQueryRunsNow) {
@@ -139,38 +138,38 @@ TEST_F(DatabaseTest, TextFollowsTheStatementEachQueryRunsNow) {
     // The same query object running another statement.
     QSqlQuery q(db());
     ASSERT_TRUE(q.exec(u"select c from t"_s) && q.next());
-    EXPECT_EQ(text(q, 0), u"x"_s);
+    EXPECT_EQ(texto(q, 0), u"x"_s);
     ASSERT_TRUE(q.exec(u"select v from t"_s) && q.next());
-    EXPECT_EQ(text(q, 0), u"yy"_s);
+    EXPECT_EQ(texto(q, 0), u"yy"_s);
 
     // Two queries read in turn.
-    QSqlQuery chars = run(db(), u"select c from t"_s);
-    QSqlQuery texts = run(db(), u"select v, c from t"_s);
+    QSqlQuery chars = executar(db(), u"select c from t"_s);
+    QSqlQuery texts = executar(db(), u"select v, c from t"_s);
     ASSERT_TRUE(chars.next() && texts.next());
     for (int round = 0; round < 3; ++round) {
-        EXPECT_EQ(text(chars, 0), u"x"_s);
-        EXPECT_EQ(text(texts, 0), u"yy"_s);
-        EXPECT_EQ(text(texts, u"c"_s), u"x"_s);
+        EXPECT_EQ(texto(chars, 0), u"x"_s);
+        EXPECT_EQ(texto(texts, 0), u"yy"_s);
+        EXPECT_EQ(texto(texts, u"c"_s), u"x"_s);
     }
     chars.finish();
     texts.finish();
 
     // A table that gained a column since the statement last ran.
     ASSERT_TRUE(q.exec(u"select * from t"_s) && q.next());
-    EXPECT_EQ(text(q, u"v"_s), u"yy"_s);
+    EXPECT_EQ(texto(q, u"v"_s), u"yy"_s);
     q.finish();
     exec(u"alter table t add extra char(2)"_s);
     exec(u"update t set extra = 'z'"_s);
     ASSERT_TRUE(q.exec(u"select * from t"_s) && q.next());
-    EXPECT_EQ(text(q, u"extra"_s), u"z"_s);
-    EXPECT_EQ(text(q, 2), u"z"_s);
+    EXPECT_EQ(texto(q, u"extra"_s), u"z"_s);
+    EXPECT_EQ(texto(q, 2), u"z"_s);
 }
 
 TEST_F(DatabaseTest, RunBindsNamedParametersWithOrWithoutColonAndNull) {
     exec(u"insert into tb_parametro (informacao, conteudo) values (:informacao, :conteudo)"_s,
          {{u":informacao"_s, u"a"_s}, {u"conteudo"_s, QVariant()}});
-    QSqlQuery q =
-        run(db(), u"select conteudo from tb_parametro where informacao = :i"_s, {{u"i"_s, u"a"_s}});
+    QSqlQuery q = executar(db(), u"select conteudo from tb_parametro where informacao = :i"_s,
+                           {{u"i"_s, u"a"_s}});
     ASSERT_TRUE(q.next());
     EXPECT_TRUE(q.isNull(0));
     EXPECT_FALSE(q.next());
@@ -194,33 +193,34 @@ TEST_F(DatabaseTest, StatementErrorsBecomeAppErrorsWithTheDriversText) {
         try {
             exec(c.sql);
             ADD_FAILURE() << c.sql.toStdString() << ": no error";
-        } catch (const AppError& e) {
-            EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.start))) << e.what();
-            EXPECT_TRUE(e.message().contains(QLatin1String(c.driverText))) << e.what();
+        } catch (const ErroAplicacao& e) {
+            EXPECT_TRUE(e.mensagem().startsWith(QString::fromUtf8(c.start))) << e.what();
+            EXPECT_TRUE(e.mensagem().contains(QLatin1String(c.driverText))) << e.what();
         }
     }
 }
 
 TEST_F(DatabaseTest, PreparedStatementRunsManyTimes) {
-    Database::Statement insert(db(), u"insert into tb_parametro (informacao, conteudo) values "
-                                     u"(?, ?)"_s);
+    BancoDados::Instrucao insert(db(), u"insert into tb_parametro (informacao, conteudo) values "
+                                       u"(?, ?)"_s);
     for (int i = 0; i < 3; ++i)
-        insert.run({u"p%1"_s.arg(i), i});
-    EXPECT_THROW(insert.run({u"p1"_s, 9}), AppError); // the name is unique
-    QSqlQuery q = run(db(), u"select count(*) from tb_parametro where informacao like 'p%'"_s);
+        insert.executar({u"p%1"_s.arg(i), i});
+    EXPECT_THROW(insert.executar({u"p1"_s, 9}), ErroAplicacao); // the name is unique
+    QSqlQuery q = executar(db(), u"select count(*) from tb_parametro where informacao like 'p%'"_s);
     ASSERT_TRUE(q.next());
-    EXPECT_EQ(text(q, 0), u"3"_s);
+    EXPECT_EQ(texto(q, 0), u"3"_s);
 }
 
 TEST_F(DatabaseTest, SecondConnectionSeesCommittedRows) {
     exec(u"insert into tb_parametro (informacao, conteudo) values ('x', 'y')"_s);
     {
         const QSqlDatabase other = erp.open(u"segunda"_s);
-        QSqlQuery q = run(other, u"select conteudo from tb_parametro where informacao = 'x'"_s);
+        QSqlQuery q =
+            executar(other, u"select conteudo from tb_parametro where informacao = 'x'"_s);
         ASSERT_TRUE(q.next());
-        EXPECT_EQ(text(q, 0), u"y"_s);
+        EXPECT_EQ(texto(q, 0), u"y"_s);
     }
-    Database::close(u"segunda"_s);
+    BancoDados::fechar(u"segunda"_s);
 }
 
 TEST(DatabaseOpenTest, FailedOpenNamesTheDatabaseAndLeavesNoConnection) {
@@ -228,12 +228,12 @@ TEST(DatabaseOpenTest, FailedOpenNamesTheDatabaseAndLeavesNoConnection) {
     QTemporaryDir dir;
     const QString missing = dir.filePath(u"nao_existe.fdb"_s);
     try {
-        Database::openFirebird(u"falha"_s, missing, u"SYSDBA"_s, u"masterkey"_s);
+        BancoDados::abrirFirebird(u"falha"_s, missing, u"SYSDBA"_s, u"masterkey"_s);
         ADD_FAILURE() << "opened a missing file";
-    } catch (const AppError& e) {
-        EXPECT_TRUE(e.message().startsWith(u"Não foi possível conectar ao banco de dados"_s));
-        EXPECT_TRUE(e.message().contains(missing)) << e.what();
-        EXPECT_GT(e.message().size(), 60 + missing.size()) << "driver text missing: " << e.what();
+    } catch (const ErroAplicacao& e) {
+        EXPECT_TRUE(e.mensagem().startsWith(u"Não foi possível conectar ao banco de dados"_s));
+        EXPECT_TRUE(e.mensagem().contains(missing)) << e.what();
+        EXPECT_GT(e.mensagem().size(), 60 + missing.size()) << "driver text missing: " << e.what();
     }
     EXPECT_FALSE(QSqlDatabase::contains(u"falha"_s));
 }
@@ -259,7 +259,7 @@ TEST(DatabaseScriptTest, SplitsStatementsTheWayIsqlDoes) {
         {"select 1", {u"select 1"_s}},
     };
     for (const SplitCase& c : cases) {
-        EXPECT_EQ(Database::splitScript(QString::fromUtf8(c.script)), c.statements) << c.script;
+        EXPECT_EQ(BancoDados::dividirScript(QString::fromUtf8(c.script)), c.statements) << c.script;
     }
 }
 
@@ -271,7 +271,7 @@ TEST(FirebirdCreateTest, RefusesAnExistingFileAndLeavesItAlone) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("não é banco");
     file.close();
-    EXPECT_THROW(createFirebirdDatabase(path, u"SYSDBA"_s, u"masterkey"_s, {}), AppError);
+    EXPECT_THROW(criarBancoFirebird(path, u"SYSDBA"_s, u"masterkey"_s, {}), ErroAplicacao);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("não é banco"));
 }
@@ -279,38 +279,38 @@ TEST(FirebirdCreateTest, RefusesAnExistingFileAndLeavesItAlone) {
 TEST(FirebirdCreateTest, FailingStatementNamesItsFileAndPlace) {
     TestSupport::ensureApplication();
     QTemporaryDir dir;
-    const auto write = [&](const QString& name, const QByteArray& text) {
+    const auto write = [&](const QString& name, const QByteArray& texto) {
         QFile f(dir.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
+        f.write(texto);
     };
     write(u"020_ruim.sql"_s, "create table b (x integer);\ncreate tabel c (x integer);\n");
     write(u"010_bom.sql"_s, "create table a (x integer);\ncommit;\n");
     const QString path = dir.filePath(u"novo.fdb"_s);
     try {
-        createFirebirdDatabase(path, u"SYSDBA"_s, u"masterkey"_s, {dir.path()});
+        criarBancoFirebird(path, u"SYSDBA"_s, u"masterkey"_s, {dir.path()});
         ADD_FAILURE() << "no error";
-    } catch (const AppError& e) {
-        EXPECT_TRUE(e.message().contains(u"020_ruim.sql\", instrução 2"_s)) << e.what();
-        EXPECT_TRUE(e.message().contains(u"tabel"_s)) << e.what();
+    } catch (const ErroAplicacao& e) {
+        EXPECT_TRUE(e.mensagem().contains(u"020_ruim.sql\", instrução 2"_s)) << e.what();
+        EXPECT_TRUE(e.mensagem().contains(u"tabel"_s)) << e.what();
     }
     // The statements before the failing one ran, in name order.
     {
         const QSqlDatabase db =
-            Database::openFirebird(u"parcial"_s, path, u"SYSDBA"_s, u"masterkey"_s);
-        EXPECT_NO_THROW(run(db, u"select count(*) from a"_s));
-        EXPECT_NO_THROW(run(db, u"select count(*) from b"_s));
+            BancoDados::abrirFirebird(u"parcial"_s, path, u"SYSDBA"_s, u"masterkey"_s);
+        EXPECT_NO_THROW(executar(db, u"select count(*) from a"_s));
+        EXPECT_NO_THROW(executar(db, u"select count(*) from b"_s));
     }
-    Database::close(u"parcial"_s);
+    BancoDados::fechar(u"parcial"_s);
 }
 
 TEST(FirebirdCreateTest, MissingScriptCreatesNoDatabase) {
     TestSupport::ensureApplication();
     QTemporaryDir dir;
     const QString path = dir.filePath(u"novo.fdb"_s);
-    EXPECT_THROW(createFirebirdDatabase(path, u"SYSDBA"_s, u"masterkey"_s,
-                                        {dir.filePath(u"nao_existe.sql"_s)}),
-                 AppError);
+    EXPECT_THROW(
+        criarBancoFirebird(path, u"SYSDBA"_s, u"masterkey"_s, {dir.filePath(u"nao_existe.sql"_s)}),
+        ErroAplicacao);
     EXPECT_FALSE(QFile::exists(path));
 }
 

@@ -2,8 +2,8 @@
 // shop's (valid codes, recent purchases for the robot, an emitter with its logo).
 #include "DemoData.h"
 
+#include "BancoDados.h"
 #include "CatalogoDemo.h"
-#include "Database.h"
 #include "TestDatabases.h"
 
 #include <QSet>
@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using Database::run;
-using Database::text;
+using BancoDados::executar;
+using BancoDados::texto;
 
 namespace {
 
@@ -35,13 +35,13 @@ QStringList dump(const QSqlDatabase& db) {
     };
     QStringList rows;
     for (const auto& [table, key] : tables) {
-        QSqlQuery q = run(
+        QSqlQuery q = executar(
             db, u"select * from %1 order by %2"_s.arg(QLatin1String(table), QLatin1String(key)));
         const int columns = q.record().count();
         while (q.next()) {
             QStringList values{QLatin1String(table)};
             for (int i = 0; i < columns; ++i)
-                values << text(q, i);
+                values << texto(q, i);
             rows << values.join(u'|');
         }
     }
@@ -49,7 +49,7 @@ QStringList dump(const QSqlDatabase& db) {
 }
 
 int count(const QSqlDatabase& db, const QString& sql) {
-    QSqlQuery q = run(db, sql);
+    QSqlQuery q = executar(db, sql);
     return q.next() ? q.value(0).toInt() : -1;
 }
 
@@ -93,10 +93,10 @@ TEST_F(DemoDataTest, FillsTheCountsAskedWithRecentPurchasesForTheRobot) {
               0);
     EXPECT_GT(count(db(), u"select count(*) from tb_est_tributos"_s), 0);
 
-    QSqlQuery emitter = run(db(), u"select logo, simples from tb_emitente"_s);
+    QSqlQuery emitter = executar(db(), u"select logo, simples from tb_emitente"_s);
     ASSERT_TRUE(emitter.next());
     EXPECT_TRUE(emitter.value(0).toByteArray().startsWith("\x89PNG"));
-    EXPECT_EQ(text(emitter, 1), u"S"_s);
+    EXPECT_EQ(texto(emitter, 1), u"S"_s);
     EXPECT_EQ(count(db(), u"select count(*) from tb_parametro where informacao = "
                           u"'Norvask_MSG_RODAPE_PED'"_s),
               1);
@@ -109,20 +109,20 @@ TEST_F(DemoDataTest, FillsTheCountsAskedWithRecentPurchasesForTheRobot) {
 
 TEST_F(DemoDataTest, CodesCarryValidCheckDigits) {
     DemoData::fillErp(db(), smallOptions(5));
-    QSqlQuery barcodes = run(db(), u"select cod_barra from tb_est_identificador where "
-                                   u"char_length(cod_barra) >= 13"_s);
+    QSqlQuery barcodes = executar(db(), u"select cod_barra from tb_est_identificador where "
+                                        u"char_length(cod_barra) >= 13"_s);
     QSet<QString> seen;
     while (barcodes.next()) {
-        const QString code = text(barcodes, 0);
+        const QString code = texto(barcodes, 0);
         EXPECT_EQ(code.right(1).toInt(), DemoData::gtinCheckDigit(code.chopped(1))) << code;
         EXPECT_FALSE(seen.contains(code)) << code;
         seen.insert(code);
     }
     EXPECT_GT(seen.size(), 40);
-    QSqlQuery keys = run(db(), u"select nfe_origem from tb_nfcompra union all select id_nfe "
-                               u"from tb_nfvenda"_s);
+    QSqlQuery keys = executar(db(), u"select nfe_origem from tb_nfcompra union all select id_nfe "
+                                    u"from tb_nfvenda"_s);
     while (keys.next()) {
-        const QString key = text(keys, 0);
+        const QString key = texto(keys, 0);
         ASSERT_EQ(key.size(), 44) << key;
         EXPECT_EQ(key.right(1).toInt(), DemoData::accessKeyCheckDigit(key.chopped(1))) << key;
     }
@@ -142,7 +142,7 @@ TEST_F(DemoDataTest, FillingAgainAddsAfterTheRowsThere) {
     EXPECT_EQ(count(db(), u"select count(*) from tb_emitente"_s), 1);
     EXPECT_EQ(count(db(), u"select count(*) from tb_nfcompra"_s), 16);
     // The ERP's own inserts go on after the demo rows.
-    run(db(), u"insert into tb_estoque (descricao) values ('NOVO')"_s);
+    executar(db(), u"insert into tb_estoque (descricao) values ('NOVO')"_s);
     EXPECT_EQ(count(db(), u"select id_estoque from tb_estoque where descricao = 'NOVO'"_s), 71);
 }
 

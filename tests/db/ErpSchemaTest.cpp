@@ -1,8 +1,8 @@
 // The stand-in ERP database made from db/erp: its objects, and the program's own statements
 // running on it with the results they rely on.
-#include "AppError.h"
-#include "Database.h"
+#include "BancoDados.h"
 #include "Emitente.h"
+#include "ErroAplicacao.h"
 #include "SqlTributos.h"
 #include "TestDatabases.h"
 
@@ -13,21 +13,21 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using Database::run;
-using Database::text;
+using BancoDados::executar;
+using BancoDados::texto;
 
 namespace {
 
 class ErpSchemaTest : public TestSupport::ErpTest {
 protected:
-    void exec(const QString& sql, const QVariantMap& params = {}) { run(db(), sql, params); }
+    void exec(const QString& sql, const QVariantMap& params = {}) { executar(db(), sql, params); }
 
     // Texts of one column over all rows of a statement.
     QStringList column(const QString& sql, const QString& field, const QVariantMap& params = {}) {
-        QSqlQuery q = run(db(), sql, params);
+        QSqlQuery q = executar(db(), sql, params);
         QStringList values;
         while (q.next())
-            values << text(q, field);
+            values << texto(q, field);
         return values;
     }
 
@@ -95,11 +95,12 @@ TEST_F(ErpSchemaTest, HoldsEveryTableAndViewTheProgramReads) {
 }
 
 TEST_F(ErpSchemaTest, DatabaseIsDialectThreeInWindows1252) {
-    QSqlQuery q = run(db(), u"select trim(rdb$character_set_name), (select mon$sql_dialect from "
-                            u"mon$database) from rdb$database"_s);
+    QSqlQuery q =
+        executar(db(), u"select trim(rdb$character_set_name), (select mon$sql_dialect from "
+                       u"mon$database) from rdb$database"_s);
     ASSERT_TRUE(q.next());
-    EXPECT_EQ(text(q, 0), u"WIN1252"_s);
-    EXPECT_EQ(text(q, 1), u"3"_s);
+    EXPECT_EQ(texto(q, 0), u"WIN1252"_s);
+    EXPECT_EQ(texto(q, 1), u"3"_s);
     // Accented seed texts went in as UTF-8 and come back unchanged.
     EXPECT_EQ(column(u"select nome from tb_cidade_sis where id_cidade = 1"_s, u"nome"_s),
               QStringList{u"São Paulo"_s});
@@ -109,7 +110,7 @@ TEST_F(ErpSchemaTest, EmitterQueryGivesItsFieldsWithTheirWidths) {
     addEmitter(u"244.123.456.119"_s);
     exec(u"insert into tb_parametro (informacao, conteudo) values ('Norvask_MSG_RODAPE_PED', "
          u"'Volte sempre')"_s);
-    QSqlQuery q = run(db(), Emitente::sql());
+    QSqlQuery q = executar(db(), Emitente::sql());
     ASSERT_TRUE(q.next());
 
     struct Field {
@@ -135,36 +136,36 @@ TEST_F(ErpSchemaTest, EmitterQueryGivesItsFieldsWithTheirWidths) {
         const QString name = QLatin1String(field.name);
         ASSERT_GE(record.indexOf(name), 0) << field.name;
         EXPECT_EQ(record.field(name).length() / 4, field.width) << field.name;
-        EXPECT_EQ(text(q, name), field.value) << field.name;
+        EXPECT_EQ(texto(q, name), field.value) << field.name;
     }
     EXPECT_EQ(q.value(u"LOGO"_s).toByteArray(), QByteArray("\x89PNG\r\n\x00\x01", 8));
 }
 
 TEST_F(ErpSchemaTest, EmitterWithoutStateRegistrationShowsZero) {
     addEmitter(QVariant());
-    QSqlQuery q = run(db(), Emitente::sql());
+    QSqlQuery q = executar(db(), Emitente::sql());
     ASSERT_TRUE(q.next());
-    EXPECT_EQ(text(q, u"CGC"_s), u"CNPJ: 11.444.777/0001-610"_s);
-    EXPECT_EQ(text(q, u"CONTEUDO"_s), u""_s); // no footer row
+    EXPECT_EQ(texto(q, u"CGC"_s), u"CNPJ: 11.444.777/0001-610"_s);
+    EXPECT_EQ(texto(q, u"CONTEUDO"_s), u""_s); // no footer row
 }
 
 TEST_F(ErpSchemaTest, UploadReadsProductsWithLongBarcodesUnderCloudNames) {
     addProducts();
-    QSqlQuery q = run(db(), SqlTributos::produtosEnvio() + u" order by 1"_s);
+    QSqlQuery q = executar(db(), SqlTributos::produtosEnvio() + u" order by 1"_s);
     QStringList rows;
     while (q.next()) {
-        rows << QStringList{text(q, u"codbarra"_s),
-                            text(q, u"descricao"_s),
-                            text(q, u"taxaicms_iss_contrib"_s),
-                            text(q, u"ncm"_s),
-                            text(q, u"cest"_s),
-                            text(q, u"percpis"_s),
-                            text(q, u"perccofins"_s),
-                            text(q, u"class_trib_nfe"_s),
-                            text(q, u"class_trib_regular_nfe"_s),
-                            text(q, u"diferimento_cbs_nfe"_s),
-                            text(q, u"deduz_cred_presu_cbs_nfe"_s),
-                            text(q, u"class_trib_nfce"_s)}
+        rows << QStringList{texto(q, u"codbarra"_s),
+                            texto(q, u"descricao"_s),
+                            texto(q, u"taxaicms_iss_contrib"_s),
+                            texto(q, u"ncm"_s),
+                            texto(q, u"cest"_s),
+                            texto(q, u"percpis"_s),
+                            texto(q, u"perccofins"_s),
+                            texto(q, u"class_trib_nfe"_s),
+                            texto(q, u"class_trib_regular_nfe"_s),
+                            texto(q, u"diferimento_cbs_nfe"_s),
+                            texto(q, u"deduz_cred_presu_cbs_nfe"_s),
+                            texto(q, u"class_trib_nfce"_s)}
                     .join(u'|');
     }
     const QString common = u"ARROZ TIPO 1 5KG|T07|10063021||1.65|7.6|000001|200003|10.5|N|200003"_s;
@@ -229,18 +230,18 @@ TEST_F(ErpSchemaTest, ApplyStatementsWriteTheProductTables) {
                                             {u"diferimento_ibs_uf_nfce"_s, 1.0},
                                             {u"diferimento_ibs_mun_nfce"_s, QVariant()}});
 
-    QSqlQuery q =
-        run(db(), SqlTributos::produtosAplicacao(false) + u"\nwhere ident.id_identificador = 10"_s);
+    QSqlQuery q = executar(db(), SqlTributos::produtosAplicacao(false) +
+                                     u"\nwhere ident.id_identificador = 10"_s);
     ASSERT_TRUE(q.next());
-    EXPECT_EQ(text(q, u"id_cti"_s), u"T18"_s);
-    EXPECT_EQ(text(q, u"id_cti_cfe"_s), u""_s);
-    EXPECT_EQ(text(q, u"cofins"_s), u"7.6"_s);
-    EXPECT_EQ(text(q, u"cod_cest"_s), u"0300700"_s);
-    EXPECT_EQ(text(q, u"class_trib_nfe"_s), u"200034"_s);
-    EXPECT_EQ(text(q, u"class_trib_regular_nfe"_s), u""_s);
-    EXPECT_EQ(text(q, u"diferimento_cbs_nfe"_s), u"2.5"_s);
-    EXPECT_EQ(text(q, u"deduz_cred_presu_cbs_nfe"_s), u"N"_s);
-    EXPECT_EQ(text(q, u"deduz_cred_presu_ibs_nfe"_s), u"N"_s);
+    EXPECT_EQ(texto(q, u"id_cti"_s), u"T18"_s);
+    EXPECT_EQ(texto(q, u"id_cti_cfe"_s), u""_s);
+    EXPECT_EQ(texto(q, u"cofins"_s), u"7.6"_s);
+    EXPECT_EQ(texto(q, u"cod_cest"_s), u"0300700"_s);
+    EXPECT_EQ(texto(q, u"class_trib_nfe"_s), u"200034"_s);
+    EXPECT_EQ(texto(q, u"class_trib_regular_nfe"_s), u""_s);
+    EXPECT_EQ(texto(q, u"diferimento_cbs_nfe"_s), u"2.5"_s);
+    EXPECT_EQ(texto(q, u"deduz_cred_presu_cbs_nfe"_s), u"N"_s);
+    EXPECT_EQ(texto(q, u"deduz_cred_presu_ibs_nfe"_s), u"N"_s);
     EXPECT_EQ(column(u"select diferimento_ibs_uf from tb_est_tributos_nfce where id_estoque = 2"_s,
                      u"diferimento_ibs_uf"_s),
               QStringList{u"1"_s});
@@ -274,8 +275,8 @@ TEST_F(ErpSchemaTest, RejectsWhatTheErpWouldReject) {
         try {
             exec(c.sql);
             ADD_FAILURE() << c.what << ": accepted";
-        } catch (const AppError& e) {
-            EXPECT_TRUE(e.message().contains(QLatin1String(c.constraint)))
+        } catch (const ErroAplicacao& e) {
+            EXPECT_TRUE(e.mensagem().contains(QLatin1String(c.constraint)))
                 << c.what << ": " << e.what();
         }
     }
@@ -286,7 +287,7 @@ TEST_F(ErpSchemaTest, EditorCodeListsHoldTheShippedCodes) {
     for (const SqlTributos::ListaCodigos& list : SqlTributos::listasCodigos())
         lists << list.sql;
     for (const QString& sql : lists) {
-        QSqlQuery q = run(db(), sql);
+        QSqlQuery q = executar(db(), sql);
         EXPECT_TRUE(q.next()) << sql.toStdString();
     }
     const QStringList active = column(lists.last(), u"cod_class_trib"_s);

@@ -1,7 +1,7 @@
 #include "ArquivosXml.h"
 
 #include "ArquivosTeste.h"
-#include "Database.h"
+#include "BancoDados.h"
 #include "TestDatabases.h"
 
 #include <QDir>
@@ -174,14 +174,15 @@ class XmlCompraTest : public TestSupport::ErpTest {
 protected:
     void SetUp() override { ASSERT_TRUE(raiz.isValid()); }
     void compra(const QString& chave, const QDate& entrada, const QString& status) {
-        Database::run(db(),
-                      u"insert into tb_nfcompra (nf_numero, dt_entrada, nfe_origem, status) "
-                      u"values (1, :entrada, :chave, :status)"_s,
-                      {{u"entrada"_s, entrada}, {u"chave"_s, chave}, {u"status"_s, status}});
+        BancoDados::executar(db(),
+                             u"insert into tb_nfcompra (nf_numero, dt_entrada, nfe_origem, status) "
+                             u"values (1, :entrada, :chave, :status)"_s,
+                             {{u"entrada"_s, entrada}, {u"chave"_s, chave}, {u"status"_s, status}});
     }
     void arquivo(const QString& descricao, const QByteArray& bytes) {
-        Database::run(db(), u"insert into tb_arquivos (descricao, arquivo) values (:d, :a)"_s,
-                      {{u"d"_s, descricao}, {u"a"_s, bytes}});
+        BancoDados::executar(db(),
+                             u"insert into tb_arquivos (descricao, arquivo) values (:d, :a)"_s,
+                             {{u"d"_s, descricao}, {u"a"_s, bytes}});
     }
     QStringList baixar(bool marcado) {
         QStringList linhas;
@@ -238,16 +239,17 @@ protected:
     // A document and its file in the ERP folder where the ERP would keep it.
     void venda(const QString& modelo, const QString& chave, const QDate& emissao, int status,
                const QString& evento = {}) {
-        Database::run(db(),
-                      u"insert into tb_nfvenda (nf_numero, nf_serie, nf_modelo, dt_emissao, "
-                      u"vlr_total, id_nfe, status, dh_evento) values (:n, '1', :m, :e, 10, :k, "
-                      u":s, :ev)"_s,
-                      {{u"n"_s, ++numero},
-                       {u"m"_s, modelo},
-                       {u"e"_s, emissao},
-                       {u"k"_s, chave},
-                       {u"s"_s, status},
-                       {u"ev"_s, evento.isEmpty() ? QVariant() : evento}});
+        BancoDados::executar(
+            db(),
+            u"insert into tb_nfvenda (nf_numero, nf_serie, nf_modelo, dt_emissao, "
+            u"vlr_total, id_nfe, status, dh_evento) values (:n, '1', :m, :e, 10, :k, "
+            u":s, :ev)"_s,
+            {{u"n"_s, ++numero},
+             {u"m"_s, modelo},
+             {u"e"_s, emissao},
+             {u"k"_s, chave},
+             {u"s"_s, status},
+             {u"ev"_s, evento.isEmpty() ? QVariant() : evento}});
         const QString pastaErp = raiz.filePath(u"erp/"_s);
         const QString tipo = modelo == u"55"_s ? u"NFe/"_s : u"NFCe/"_s;
         escreverArquivo(pastaErp + tipo + chave + u"-nfe.xml"_s, chave.toLatin1());

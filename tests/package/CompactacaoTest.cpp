@@ -1,7 +1,7 @@
 #include "Compactacao.h"
 
-#include "AppError.h"
 #include "ArquivosTeste.h"
+#include "ErroAplicacao.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -187,7 +187,7 @@ TEST_F(CompactacaoTest, ArquivoAnteriorESubstituidoEPacoteVazioAindaDaArquivo) {
 }
 
 TEST_F(CompactacaoTest, ArquivoQueNaoPodeSerGravadoLevantaErro) {
-    EXPECT_THROW(CompactarPasta(pasta, raiz.filePath(u"nao/existe/pacote.zip"_s)), AppError);
+    EXPECT_THROW(CompactarPasta(pasta, raiz.filePath(u"nao/existe/pacote.zip"_s)), ErroAplicacao);
 }
 
 } // namespace

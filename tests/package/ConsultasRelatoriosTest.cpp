@@ -2,7 +2,7 @@
 // LojaRelatorios.h: which documents and items each one takes for March 2026, and its sums.
 #include "ConsultasRelatorios.h"
 
-#include "AppError.h"
+#include "ErroAplicacao.h"
 #include "LojaRelatorios.h"
 
 #include <algorithm>
@@ -84,7 +84,7 @@ TEST_F(ConsultasRelatoriosTest, CancelledNfeGivesTheKeyOfItsXml) {
 
 TEST_F(ConsultasRelatoriosTest, EventDateNotInDayMonthYearFormFailsTheQuery) {
     exec(u"update tb_nfvenda set dh_evento = '2026-03-10 12:00' where id_nfvenda = 5"_s);
-    EXPECT_THROW(abrir(Q::NFCeCanceladas()), AppError);
+    EXPECT_THROW(abrir(Q::NFCeCanceladas()), ErroAplicacao);
 }
 
 TEST_F(ConsultasRelatoriosTest, SalesPerProductAndPerNcm) {
@@ -205,7 +205,7 @@ TEST_F(ConsultasRelatoriosTest, CstFilterTexts) {
     }
     // Anything but CST codes never reaches the SQL.
     for (const char* ruim : {"04) or (1=1", "04;", "4a", "04,", "'04'", "1234"}) {
-        EXPECT_THROW(Q::filtroCstPis(QString::fromLatin1(ruim), false), AppError) << ruim;
+        EXPECT_THROW(Q::filtroCstPis(QString::fromLatin1(ruim), false), ErroAplicacao) << ruim;
     }
     // The placeholders: the first filter replaces FILTRO_CSTPIS only, not the start of
     // FILTRO_CSTPISIG.

@@ -1,7 +1,7 @@
 #include "EmailContador.h"
 
-#include "AppError.h"
 #include "ArquivosTeste.h"
+#include "ErroAplicacao.h"
 #include "SaidaPacoteGravada.h"
 #include "ServidorSmtp.h"
 
@@ -292,8 +292,8 @@ TEST_F(EmailTest, MensagemMontadaDasConfiguracoes) {
         try {
             MontarEmail(d, e.destinatarios, u"S"_s, e.anexo);
             ADD_FAILURE() << "no error for " << e.mensagem.toStdString();
-        } catch (const AppError& erro) {
-            EXPECT_EQ(erro.message(), e.mensagem);
+        } catch (const ErroAplicacao& erro) {
+            EXPECT_EQ(erro.mensagem(), e.mensagem);
         }
     }
 }

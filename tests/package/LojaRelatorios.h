@@ -4,8 +4,8 @@
 // state (authorised, pending, cancelled, cancelled in April, voided), a sale of another model,
 // items with and without PIS/COFINS rows, and purchase invoices around the period's end.
 
+#include "BancoDados.h"
 #include "ConjuntoDados.h"
-#include "Database.h"
 #include "TestDatabases.h"
 
 #include <QDate>
@@ -15,7 +15,7 @@
 class LojaRelatoriosTest : public TestSupport::ErpTest {
 protected:
     void exec(const QString& sql, const QVariantList& valores = {}) {
-        Database::Statement(db(), sql).run(valores);
+        BancoDados::Instrucao(db(), sql).executar(valores);
     }
 
     void produto(int id, const QString& descricao, const QString& ncm) {

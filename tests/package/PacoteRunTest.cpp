@@ -1,7 +1,7 @@
 #include "PacoteRun.h"
 
-#include "AppError.h"
-#include "Database.h"
+#include "BancoDados.h"
+#include "ErroAplicacao.h"
 #include "PastaPacote.h"
 #include "SaidaPacoteGravada.h"
 #include "TestDatabases.h"
@@ -124,11 +124,11 @@ TEST_F(PacoteRunTest, DocumentosPendentesParamAntesDaPastaEmVermelho) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.valor);
-        Database::run(db(), u"delete from tb_nfvenda"_s);
-        Database::run(db(),
-                      u"insert into tb_nfvenda (nf_numero, nf_serie, nf_modelo, dt_emissao, "
-                      u"vlr_total, status) values (1, '1', '65', :d, :v, :s)"_s,
-                      {{u"d"_s, entrada.datafin}, {u"v"_s, c.valor}, {u"s"_s, c.status}});
+        BancoDados::executar(db(), u"delete from tb_nfvenda"_s);
+        BancoDados::executar(db(),
+                             u"insert into tb_nfvenda (nf_numero, nf_serie, nf_modelo, dt_emissao, "
+                             u"vlr_total, status) values (1, '1', '65', :d, :v, :s)"_s,
+                             {{u"d"_s, entrada.datafin}, {u"v"_s, c.valor}, {u"s"_s, c.status}});
         QDir(pasta).removeRecursively();
         saida.limpar();
         ASSERT_TRUE(rodar());
@@ -150,7 +150,8 @@ TEST_F(PacoteRunTest, DocumentosPendentesParamAntesDaPastaEmVermelho) {
 // The first step that fails ends the run: nothing after it runs, no archive, no box.
 TEST_F(PacoteRunTest, EtapaQueFalhaParaOProcessoESuaMensagemFicaEmVermelho) {
     entrada.whatsapp.enviar = true;
-    ASSERT_TRUE(rodar([](auto&&...) { throw AppError(u"Modelo ilegível: relVendasNCM.fr3"_s); }));
+    ASSERT_TRUE(
+        rodar([](auto&&...) { throw ErroAplicacao(u"Modelo ilegível: relVendasNCM.fr3"_s); }));
     const QStringList eventos = saida.eventos();
     EXPECT_EQ(eventos.mid(eventos.size() - 5),
               (QStringList{u"status:Salvando arquivo Sintegra. Aguarde..."_s, u"execucao:0"_s,

@@ -3,7 +3,7 @@
 // the page header, a missing amount reads as zero like its total, and the spreadsheets hold
 // totals as the report shows them, in columns as wide as what they hold.
 #include "ArquivosRelatorio.h"
-#include "Database.h"
+#include "BancoDados.h"
 #include "GeradorRelatorio.h"
 #include "RelatoriosPeriodo.h"
 #include "TestDatabases.h"
@@ -37,7 +37,7 @@ protected:
     void SetUp() override { montarLoja(); }
 
     void exec(const QString& sql, const QVariantList& valores = {}) {
-        Database::Statement(db(), sql).run(valores);
+        BancoDados::Instrucao(db(), sql).executar(valores);
     }
 
     static constexpr double valor = 6999999.99; // fourteen sales stay under 100 million

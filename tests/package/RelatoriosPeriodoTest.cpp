@@ -3,8 +3,8 @@
 // status lines, and how it stops.
 #include "RelatoriosPeriodo.h"
 
-#include "AppError.h"
 #include "ArquivosRelatorio.h"
+#include "ErroAplicacao.h"
 #include "LojaRelatorios.h"
 
 #include <QDir>
@@ -179,7 +179,7 @@ TEST_F(RelatoriosPeriodoTest, InvalidCstListStopsBeforeAnyReport) {
     marcar(Relatorio::NfceChave);
     marcar(Relatorio::TribMono);
     entrada.cbcstpisignorar = u"49) or (1=1"_s;
-    EXPECT_THROW(gerar(), AppError);
+    EXPECT_THROW(gerar(), ErroAplicacao);
     EXPECT_TRUE(arquivos().isEmpty());
     ASSERT_EQ(status.size(), 1);
     EXPECT_TRUE(status.last().startsWith(u"CST Pis/Cofins inválido"_s)) << status.last();
@@ -195,10 +195,10 @@ TEST_F(RelatoriosPeriodoTest, MissingTemplateStopsTheRunAndSaysWhich) {
     try {
         gerar();
         FAIL() << "no error";
-    } catch (const AppError& e) {
+    } catch (const ErroAplicacao& e) {
         const QString mensagem =
             u"Modelo de relatório não encontrado: %1/relNfceCanceladas.fr3"_s.arg(rels.path());
-        EXPECT_EQ(e.message(), mensagem);
+        EXPECT_EQ(e.mensagem(), mensagem);
         EXPECT_EQ(status.last(), mensagem);
     }
     // The report before it stays written; nothing after it runs.
@@ -209,7 +209,7 @@ TEST_F(RelatoriosPeriodoTest, MissingTemplateStopsTheRunAndSaysWhich) {
 TEST_F(RelatoriosPeriodoTest, PackageFolderMissingIsAnExportError) {
     entrada.pasta = pasta.filePath(u"nao-criada"_s);
     marcar(Relatorio::NfceChave);
-    EXPECT_THROW(gerar(), AppError);
+    EXPECT_THROW(gerar(), ErroAplicacao);
     EXPECT_EQ(status.last(),
               u"Gerando PDF: %1/Vendas por NFC-e (Chave).pdf. Aguarde..."_s.arg(entrada.pasta));
 }

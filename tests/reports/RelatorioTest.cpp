@@ -1,8 +1,8 @@
 // The report layer on its own: templates and their faults, expressions and formats, datasets,
 // and the PDF and XLSX files written for a small grouped report.
-#include "AppError.h"
 #include "ArquivosRelatorio.h"
 #include "ConjuntoDados.h"
+#include "ErroAplicacao.h"
 #include "ExpressaoRelatorio.h"
 #include "GeradorRelatorio.h"
 #include "ModeloRelatorio.h"
@@ -121,8 +121,8 @@ TEST_F(RelatorioTest, FalhasDoModeloDizemOQueEstaErrado) {
         try {
             ModeloRelatorio::interpretar(c.json, u"teste"_s);
             ADD_FAILURE() << "accepted: " << c.json;
-        } catch (const AppError& e) {
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.mensagem))) << e.message();
+        } catch (const ErroAplicacao& e) {
+            EXPECT_TRUE(e.mensagem().contains(QString::fromUtf8(c.mensagem))) << e.mensagem();
         }
     }
 }
@@ -132,8 +132,8 @@ TEST_F(RelatorioTest, ArquivoDeModeloAusenteEhErro) {
     try {
         ModeloRelatorio::carregar(caminho);
         FAIL() << "no error";
-    } catch (const AppError& e) {
-        EXPECT_EQ(e.message(), u"Modelo de relatório não encontrado: "_s + caminho);
+    } catch (const ErroAplicacao& e) {
+        EXPECT_EQ(e.mensagem(), u"Modelo de relatório não encontrado: "_s + caminho);
     }
 }
 
@@ -158,14 +158,14 @@ TEST_F(RelatorioTest, PrepararRecusaNomesDesconhecidos) {
         try {
             relatorio.preparar();
             ADD_FAILURE() << "accepted " << c.texto;
-        } catch (const AppError& e) {
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.mensagem))) << e.message();
+        } catch (const ErroAplicacao& e) {
+            EXPECT_TRUE(e.mensagem().contains(QString::fromUtf8(c.mensagem))) << e.mensagem();
         }
     }
 
     GeradorRelatorio semDados(ModeloRelatorio::interpretar(modelo, u"teste"_s));
     semDados.adicionarConjunto(emitente());
-    EXPECT_THROW(semDados.preparar(), AppError);
+    EXPECT_THROW(semDados.preparar(), ErroAplicacao);
 }
 
 TEST_F(RelatorioTest, VariaveisAceitamTextosEntreAspasOuNumeros) {
@@ -180,7 +180,7 @@ TEST_F(RelatorioTest, VariaveisAceitamTextosEntreAspasOuNumeros) {
     EXPECT_EQ(relatorio.variavel(u"nova"_s), u"12,5"_s);
 
     for (const QString& ruim : {u"texto"_s, u"'a'b'"_s, u"'aberto"_s, u"1 + 1"_s}) {
-        EXPECT_THROW(relatorio.definirVariavel(u"periodo"_s, ruim), AppError) << ruim;
+        EXPECT_THROW(relatorio.definirVariavel(u"periodo"_s, ruim), ErroAplicacao) << ruim;
     }
 }
 
@@ -449,8 +449,8 @@ TEST_F(RelatorioTest, ExportacoesRodamNumaThreadDeTrabalho) {
 TEST_F(RelatorioTest, DestinoSemPermissaoEhErroENaoDeixaNada) {
     auto relatorio = preparado();
     const QString ausente = arquivo(u"nao/existe/relatorio"_s);
-    EXPECT_THROW(relatorio->exportarPdf(ausente + u".pdf"_s), AppError);
-    EXPECT_THROW(relatorio->exportarXlsx(ausente + u".xlsx"_s), AppError);
+    EXPECT_THROW(relatorio->exportarPdf(ausente + u".pdf"_s), ErroAplicacao);
+    EXPECT_THROW(relatorio->exportarXlsx(ausente + u".xlsx"_s), ErroAplicacao);
 
     // A failed spreadsheet over an existing one keeps the old file whole: here the place of
     // the partial file is taken by a folder, so the workbook cannot be written.
@@ -458,7 +458,7 @@ TEST_F(RelatorioTest, DestinoSemPermissaoEhErroENaoDeixaNada) {
     relatorio->exportarXlsx(existente);
     const QByteArray antes = ArquivosRelatorio::bytesArquivo(existente);
     ASSERT_TRUE(QDir(m_pasta.path()).mkdir(u".antigo.xlsx.parcial"_s));
-    EXPECT_THROW(relatorio->exportarXlsx(existente), AppError);
+    EXPECT_THROW(relatorio->exportarXlsx(existente), ErroAplicacao);
     EXPECT_EQ(ArquivosRelatorio::bytesArquivo(existente), antes);
 }
 

@@ -3,7 +3,7 @@
 // A fresh ERP database per test with a few documents of the shop, and a run of the Sintegra
 // generator over it that gives back the written file and the progress messages.
 
-#include "Database.h"
+#include "BancoDados.h"
 #include "SintegraGerador.h"
 #include "SintegraValidador.h"
 #include "TestDatabases.h"
@@ -83,7 +83,7 @@ inline const QString ieFornecedor = u"90.123.456-78"_s;
 class ErpSintegraTest : public TestSupport::ErpTest {
 protected:
     void executar(const QString& sql, const QVariantMap& params = {}) {
-        Database::run(db(), sql, params);
+        BancoDados::executar(db(), sql, params);
     }
 
     void emitente(const QString& nome = u"MERCADÃO X LTDA"_s,
@@ -284,7 +284,7 @@ protected:
         QFile f(g.caminho);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         g.bytes = f.readAll();
-        g.linhas = Windows1252::decode(g.bytes).split(u"\r\n"_s);
+        g.linhas = Windows1252::decodificar(g.bytes).split(u"\r\n"_s);
         EXPECT_EQ(g.linhas.takeLast(), QString()); // a line break after the last line
         EXPECT_EQ(g.linhas, gerador.Linhas());
         return g;

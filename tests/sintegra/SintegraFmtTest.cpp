@@ -327,7 +327,7 @@ TEST(RegistrosSintegra, TodaLinhaTem126CaracteresE126BytesQualquerQueSejaAEntrad
             todosRegistros(entrada.texto, entrada.valor, entrada.inteiro, entrada.date);
         for (const QString& linha : linhas) {
             EXPECT_EQ(linha.size(), 126) << entrada.oque << ": " << linha.left(4).toStdString();
-            EXPECT_EQ(Windows1252::encode(linha).size(), 126) << entrada.oque;
+            EXPECT_EQ(Windows1252::codificar(linha).size(), 126) << entrada.oque;
             EXPECT_FALSE(linha.contains(u'\r') || linha.contains(u'\n')) << entrada.oque;
         }
     }

@@ -1,7 +1,7 @@
 // The Sintegra generator's steps that depend on how the ERP keeps its data: the month of the
 // 60R summaries, the inventory sources, the CT-e parties, and what happens when a table or
 // view is missing or a row cannot be read.
-#include "AppError.h"
+#include "ErroAplicacao.h"
 #include "SintegraErpFixture.h"
 #include "SintegraFmt.h"
 
@@ -201,8 +201,8 @@ TEST_F(SintegraPassosTest, NenhumArquivoQuandoAGeracaoFalha) {
         try {
             gerador.Gerar(TSintegraOpcoes(), di, df, caminho);
             ADD_FAILURE() << "no error for " << mensagem.toStdString();
-        } catch (const AppError& e) {
-            EXPECT_TRUE(e.message().startsWith(mensagem)) << e.message().toStdString();
+        } catch (const ErroAplicacao& e) {
+            EXPECT_TRUE(e.mensagem().startsWith(mensagem)) << e.mensagem().toStdString();
         }
         QFile f(caminho);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
@@ -230,13 +230,13 @@ TEST_F(SintegraPassosTest, ErroDoRetornoDeProgressoEncerraAGeracao) {
     const QString caminho = m_pasta.filePath(u"SINTEGRA.txt"_s);
     TSintegraGerador gerador(db());
     gerador.setOnProgresso([](const QString& m) {
-        if (m.startsWith(u"Tipo 70:"_s)) throw AppError(u"Cancelado."_s);
+        if (m.startsWith(u"Tipo 70:"_s)) throw ErroAplicacao(u"Cancelado."_s);
     });
     try {
         gerador.Gerar(TSintegraOpcoes(), inicio(dia(1)), inicio(dia(31)), caminho);
         ADD_FAILURE() << "no error";
-    } catch (const AppError& e) {
-        EXPECT_EQ(e.message(), u"Cancelado."_s);
+    } catch (const ErroAplicacao& e) {
+        EXPECT_EQ(e.mensagem(), u"Cancelado."_s);
     }
     EXPECT_FALSE(QFile::exists(caminho));
 }
@@ -255,7 +255,7 @@ TEST_F(SintegraPassosTest, LinhaQueNaoPodeSerLidaEhErroNaoOFimDasLinhas) {
     const QString caminho = m_pasta.filePath(u"x.txt"_s);
     EXPECT_THROW(gerador.Gerar(apenas([](TSintegraOpcoes& o) { o.Tipo60M = true; }), inicio(dia(1)),
                                inicio(dia(31)), caminho),
-                 AppError);
+                 ErroAplicacao);
     EXPECT_FALSE(QFile::exists(caminho));
 }
 
@@ -269,7 +269,7 @@ TEST_F(SintegraPassosTest, AlternativasDoEmitenteEUmCaminhoSemPasta) {
     TSintegraGerador gerador(db());
     for (const QString& caminho : {u"SINTEGRA.txt"_s, QString(), m_pasta.path() + u"/"_s}) {
         EXPECT_THROW(gerador.Gerar(TSintegraOpcoes(), inicio(dia(1)), inicio(dia(31)), caminho),
-                     AppError)
+                     ErroAplicacao)
             << caminho.toStdString();
     }
     // Missing folders are made.

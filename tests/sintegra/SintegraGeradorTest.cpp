@@ -1,7 +1,7 @@
 // The Sintegra generator over a real embedded ERP database: the whole file of a small
 // period, the options, the once-per-product register 75, the period's edges, the steps that
 // survive their own errors and the file that is never written half.
-#include "AppError.h"
+#include "ErroAplicacao.h"
 #include "SintegraErpFixture.h"
 #include "SintegraFmt.h"
 

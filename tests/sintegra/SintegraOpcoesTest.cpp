@@ -1,7 +1,7 @@
 #include "SintegraOpcoes.h"
 
-#include "AppError.h"
-#include "IniFile.h"
+#include "ArquivoIni.h"
+#include "ErroAplicacao.h"
 #include "SintegraTestSupport.h"
 
 #include <QFile>
@@ -14,7 +14,7 @@ namespace {
 
 class SintegraOpcoesTest : public ::testing::Test {
 protected:
-    QString caminho() const { return m_dir.filePath(u"quarvel.ini"_s); }
+    QString caminho() const { return m_pasta.filePath(u"quarvel.ini"_s); }
 
     QStringList lerLinhas() const {
         QFile f(caminho());
@@ -65,7 +65,7 @@ protected:
         return op;
     }
 
-    QTemporaryDir m_dir;
+    QTemporaryDir m_pasta;
 };
 
 TEST_F(SintegraOpcoesTest, SemArquivoDeConfiguracaoCarregarDaOsPadroesEGravarNada) {
@@ -77,7 +77,7 @@ TEST_F(SintegraOpcoesTest, SemArquivoDeConfiguracaoCarregarDaOsPadroesEGravarNad
 }
 
 TEST_F(SintegraOpcoesTest, ArquivoAusenteOuSecaoVaziaDaOsPadroes) {
-    IniFile ini(caminho());
+    ArquivoIni ini(caminho());
     TSintegraOpcoes op = todasAlteradas();
     SintegraCarregarOpcoes(&ini, op);
     EXPECT_TRUE(op == TSintegraOpcoes());
@@ -92,7 +92,7 @@ TEST_F(SintegraOpcoesTest, PadroesGravadosTemTodaChaveEmOrdem) {
     // The form of the time must not follow the machine's locale.
     const QLocale antes;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    IniFile ini(caminho());
+    ArquivoIni ini(caminho());
     SintegraSalvarOpcoes(&ini, TSintegraOpcoes());
     QLocale::setDefault(antes);
 
@@ -139,7 +139,7 @@ TEST_F(SintegraOpcoesTest, PadroesGravadosTemTodaChaveEmOrdem) {
 }
 
 TEST_F(SintegraOpcoesTest, OpcoesGravadasVoltamEGravamDeNovoSemMudanca) {
-    IniFile ini(caminho());
+    ArquivoIni ini(caminho());
     const TSintegraOpcoes gravado = todasAlteradas();
     SintegraSalvarOpcoes(&ini, gravado);
     const QStringList primeiraGravacao = lerLinhas();
@@ -163,7 +163,7 @@ TEST_F(SintegraOpcoesTest, ValoresIlegiveisMantemSeusPadroes) {
                              "DiaMes=abc\n"
                              "Hora=25:00\n"
                              "Finalidade=\n");
-    IniFile ini(caminho());
+    ArquivoIni ini(caminho());
     TSintegraOpcoes op;
     SintegraCarregarOpcoes(&ini, op);
     EXPECT_TRUE(op.Tipo50);  // a word is no integer
@@ -188,7 +188,7 @@ TEST_F(SintegraOpcoesTest, HoraDoDiaLidaNasFormasBrasileiras) {
     };
     for (const Case& c : cases) {
         gravarArquivo(caminho(), "[sintegra]\nHora=" + c.gravado + "\n");
-        IniFile ini(caminho());
+        ArquivoIni ini(caminho());
         TSintegraOpcoes op;
         SintegraCarregarOpcoes(&ini, op);
         EXPECT_EQ(op.Hora, c.esperado) << c.gravado.constData();
@@ -196,8 +196,8 @@ TEST_F(SintegraOpcoesTest, HoraDoDiaLidaNasFormasBrasileiras) {
 }
 
 TEST_F(SintegraOpcoesTest, ArquivoQueNaoPodeSerGravadoLevantaParaQuemChamou) {
-    IniFile ini(m_dir.filePath(u"sem-pasta/quarvel.ini"_s));
-    EXPECT_THROW(SintegraSalvarOpcoes(&ini, TSintegraOpcoes()), AppError);
+    ArquivoIni ini(m_pasta.filePath(u"sem-pasta/quarvel.ini"_s));
+    EXPECT_THROW(SintegraSalvarOpcoes(&ini, TSintegraOpcoes()), ErroAplicacao);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "SintegraValidador.h"
 
-#include "AppError.h"
+#include "ErroAplicacao.h"
 #include "SintegraTestSupport.h"
 
 #include <QFile>
@@ -36,7 +36,7 @@ const QByteArray r90 = reg90("9900000003");
 class SintegraValidadorTest : public ::testing::Test {
 protected:
     QString gravar(const QByteArray& conteudo, const QString& nome = u"SINTEGRA_202403.txt"_s) {
-        const QString caminho = m_dir.filePath(nome);
+        const QString caminho = m_pasta.filePath(nome);
         gravarArquivo(caminho, conteudo);
         return caminho;
     }
@@ -45,7 +45,7 @@ protected:
         return SintegraValidarArquivo(gravar(conteudo));
     }
 
-    QTemporaryDir m_dir;
+    QTemporaryDir m_pasta;
 };
 
 TEST_F(SintegraValidadorTest, ArquivosPequenos) {
@@ -153,7 +153,7 @@ TEST_F(SintegraValidadorTest, ArquivosPequenos) {
 }
 
 TEST_F(SintegraValidadorTest, NenhumArquivoNoCaminho) {
-    for (const QString& caminho : {m_dir.filePath(u"nada.txt"_s), m_dir.path(), QString()}) {
+    for (const QString& caminho : {m_pasta.filePath(u"nada.txt"_s), m_pasta.path(), QString()}) {
         const TSintegraValidacao r = SintegraValidarArquivo(caminho);
         EXPECT_FALSE(r.Ok);
         EXPECT_EQ(r.Resumo, u"Arquivo inexistente."_s);
@@ -166,8 +166,8 @@ TEST_F(SintegraValidadorTest, ArquivoQueNaoPodeSerLidoLevantaAppError) {
     try {
         SintegraValidarArquivo(u"/proc/self/mem"_s);
         ADD_FAILURE() << "no error raised";
-    } catch (const AppError& e) {
-        EXPECT_TRUE(e.message().contains(u"/proc/self/mem"_s)) << e.what();
+    } catch (const ErroAplicacao& e) {
+        EXPECT_TRUE(e.mensagem().contains(u"/proc/self/mem"_s)) << e.what();
     }
 }
 
@@ -222,7 +222,7 @@ TEST_F(SintegraValidadorTest, LixoBinarioEhRelatadoNaoLevantado) {
 
 // A file of 200 MiB without a line break: read in pieces, one line, one error.
 TEST_F(SintegraValidadorTest, ArquivoEnormeDeUmaLinha) {
-    const QString caminho = m_dir.filePath(u"grande.txt"_s);
+    const QString caminho = m_pasta.filePath(u"grande.txt"_s);
     {
         QFile f(caminho);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

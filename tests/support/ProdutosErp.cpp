@@ -1,6 +1,6 @@
 #include "ProdutosErp.h"
 
-#include "Database.h"
+#include "BancoDados.h"
 
 using namespace Qt::StringLiterals;
 
@@ -12,21 +12,21 @@ QString codBarraProduto(int n) {
 
 void inserirProdutos(const QSqlDatabase& erp, int primeiro, int quantidade,
                      const std::function<QString(int)>& descricao) {
-    Database::inTransaction(erp, [&] {
-        Database::Statement estoque(
+    BancoDados::emTransacao(erp, [&] {
+        BancoDados::Instrucao estoque(
             erp, u"insert into tb_estoque (id_estoque, descricao, id_cti, id_cti_cfe, pis, "
                  u"cofins, cst_pis, cst_cofins, cfop, cfop_nf) values (?, ?, 'T18', 'T18', "
                  u"1.65, 7.6, '01', '01', '5102', '5102')"_s);
-        Database::Statement identificador(
+        BancoDados::Instrucao identificador(
             erp, u"insert into tb_est_identificador (id_identificador, id_estoque, cod_barra) "
                  u"values (?, ?, ?)"_s);
-        Database::Statement produto(
+        BancoDados::Instrucao produto(
             erp, u"insert into tb_est_produto (id_identificador, cst, csosn, cst_cfe, "
                  u"csosn_cfe, cod_ncm) values (?, '000', '102', '000', '102', '10063021')"_s);
         for (int n = primeiro; n < primeiro + quantidade; ++n) {
-            estoque.run(QVariantList{n, descricao(n)});
-            identificador.run(QVariantList{n * 10 + 1, n, codBarraProduto(n)});
-            produto.run(QVariantList{n * 10 + 1});
+            estoque.executar(QVariantList{n, descricao(n)});
+            identificador.executar(QVariantList{n * 10 + 1, n, codBarraProduto(n)});
+            produto.executar(QVariantList{n * 10 + 1});
         }
     });
 }

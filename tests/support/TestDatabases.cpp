@@ -1,9 +1,9 @@
 #include "TestDatabases.h"
 
-#include "AppError.h"
-#include "Database.h"
-#include "DatabaseScript.h"
-#include "FirebirdCreate.h"
+#include "BancoDados.h"
+#include "CriacaoFirebird.h"
+#include "ErroAplicacao.h"
+#include "ScriptSql.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,8 +27,8 @@ QString env(const char* name) {
 }
 
 QSqlDatabase openCloud(const QString& connectionName, const QString& database) {
-    return Database::openMySql(connectionName, CloudDatabase::host(), CloudDatabase::port(),
-                               database, CloudDatabase::user(), CloudDatabase::password());
+    return BancoDados::abrirMySql(connectionName, CloudDatabase::host(), CloudDatabase::port(),
+                                  database, CloudDatabase::user(), CloudDatabase::password());
 }
 
 } // namespace
@@ -48,14 +48,14 @@ QString dbDir() {
 
 ErpDatabase::ErpDatabase() : m_connection(uniqueName(u"erp_test"_s)) {
     ensureApplication();
-    if (!m_dir.isValid()) throw AppError(u"Pasta temporária: "_s + m_dir.errorString());
+    if (!m_dir.isValid()) throw ErroAplicacao(u"Pasta temporária: "_s + m_dir.errorString());
     m_path = m_dir.filePath(u"erp.fdb"_s);
-    createFirebirdDatabase(m_path, user(), password(), {dbDir() + u"/erp"_s});
-    Database::openFirebird(m_connection, m_path, user(), password());
+    criarBancoFirebird(m_path, user(), password(), {dbDir() + u"/erp"_s});
+    BancoDados::abrirFirebird(m_connection, m_path, user(), password());
 }
 
 ErpDatabase::~ErpDatabase() {
-    Database::close(m_connection);
+    BancoDados::fechar(m_connection);
 }
 
 QSqlDatabase ErpDatabase::db() const {
@@ -63,7 +63,7 @@ QSqlDatabase ErpDatabase::db() const {
 }
 
 QSqlDatabase ErpDatabase::open(const QString& connectionName) const {
-    return Database::openFirebird(connectionName, m_path, user(), password());
+    return BancoDados::abrirFirebird(connectionName, m_path, user(), password());
 }
 
 QString ErpDatabase::user() {
@@ -93,30 +93,30 @@ CloudDatabase::CloudDatabase()
     : m_name(uniqueName(u"quarvel_test"_s)), m_connection(uniqueName(u"cloud_test"_s)) {
     ensureApplication();
     const QString admin = uniqueName(u"cloud_admin"_s);
-    Database::openMySql(admin, host(), port(), env("QUARVEL_TEST_MYSQL_DATABASE"), user(),
-                        password());
+    BancoDados::abrirMySql(admin, host(), port(), env("QUARVEL_TEST_MYSQL_DATABASE"), user(),
+                           password());
     try {
-        Database::run(QSqlDatabase::database(admin, false),
-                      u"create database `%1` character set utf8mb4"_s.arg(m_name));
+        BancoDados::executar(QSqlDatabase::database(admin, false),
+                             u"create database `%1` character set utf8mb4"_s.arg(m_name));
     } catch (...) {
-        Database::close(admin);
+        BancoDados::fechar(admin);
         throw;
     }
-    Database::close(admin);
+    BancoDados::fechar(admin);
 
     const QSqlDatabase db = openCloud(m_connection, m_name);
-    for (const QString& statement : Database::readScript(dbDir() + u"/nuvem.sql"_s)) {
-        Database::run(db, statement);
+    for (const QString& statement : BancoDados::lerScript(dbDir() + u"/nuvem.sql"_s)) {
+        BancoDados::executar(db, statement);
     }
 }
 
 CloudDatabase::~CloudDatabase() {
     try {
-        Database::run(db(), u"drop database `%1`"_s.arg(m_name));
-    } catch (const AppError&) {
+        BancoDados::executar(db(), u"drop database `%1`"_s.arg(m_name));
+    } catch (const ErroAplicacao&) {
         // A database left behind only costs room on the test server.
     }
-    Database::close(m_connection);
+    BancoDados::fechar(m_connection);
 }
 
 QSqlDatabase CloudDatabase::db() const {

@@ -42,22 +42,22 @@ struct Contagem {
 };
 
 Contagem contar(const QSqlDatabase& db) {
-    QSqlQuery q = Database::run(
+    QSqlQuery q = BancoDados::executar(
         db, u"select e.id_estoque, e.cfop, p.cst, (select count(*) from tb_est_tributos t "
             u"where t.id_estoque = e.id_estoque), (select count(*) from tb_est_tributos_nfce t "
             u"where t.id_estoque = e.id_estoque) from tb_estoque e join tb_est_produto p on "
             u"p.id_identificador = e.id_estoque * 10 + 1"_s);
     Contagem contagem;
     while (q.next()) {
-        const int escritos = (Database::text(q, 1) == u"5405"_s) +
-                             (Database::text(q, 2) == u"060"_s) + (q.value(3).toInt() == 1) +
+        const int escritos = (BancoDados::texto(q, 1) == u"5405"_s) +
+                             (BancoDados::texto(q, 2) == u"060"_s) + (q.value(3).toInt() == 1) +
                              (q.value(4).toInt() == 1);
         if (escritos == 0)
             ++contagem.antigos;
         else if (escritos == 4)
             ++contagem.novos;
         else
-            contagem.misturados << Database::text(q, 0);
+            contagem.misturados << BancoDados::texto(q, 0);
     }
     return contagem;
 }
@@ -76,7 +76,7 @@ TEST_F(AplicacaoInterrompidaTest, MortaNoMeioDeixaCadaProdutoComoEraOuComoANuvem
     int novos = 0;
     for (const int atrasoUs : {0, 700, 1500, 2600, 4100}) {
         // An embedded database file is one process's at a time: the apply's process takes it.
-        Database::close(erp.connectionName());
+        BancoDados::fechar(erp.connectionName());
         QProcess sonda;
         sonda.start(QStringLiteral(APLICACAO_SONDA), {erp.path(), cloud->name()});
         ASSERT_TRUE(sonda.waitForStarted());
@@ -92,7 +92,7 @@ TEST_F(AplicacaoInterrompidaTest, MortaNoMeioDeixaCadaProdutoComoEraOuComoANuvem
 
         const QString conexao = u"depois_da_interrupcao"_s;
         const Contagem contagem = contar(erp.open(conexao));
-        Database::close(conexao);
+        BancoDados::fechar(conexao);
         EXPECT_EQ(contagem.antigos + contagem.novos + contagem.misturados.size(), quantos);
         ASSERT_TRUE(contagem.misturados.isEmpty())
             << "half-written: " << contagem.misturados.join(u' ').toStdString();

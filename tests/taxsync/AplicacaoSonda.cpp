@@ -2,7 +2,7 @@
 // applies the cloud rows of the test server's database named by its second argument to the
 // ERP database file named by its first, and prints each progress line as soon as it comes.
 // The server is the one the QUARVEL_TEST_MYSQL_* variables name; the reseller is the tests'.
-#include "AppError.h"
+#include "ErroAplicacao.h"
 #include "Sincronizar.h"
 #include "TestDatabases.h"
 
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     bool verificado = true;
     try {
         Sincronizar(0, dados, verificado, saida);
-    } catch (const AppError& e) {
+    } catch (const ErroAplicacao& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }

@@ -1,7 +1,7 @@
 // The download of the reseller's cloud rows.
 #include "BaixarTributos.h"
 
-#include "AppError.h"
+#include "ErroAplicacao.h"
 #include "TaxsyncTestSupport.h"
 #include "TributosModel.h"
 
@@ -57,7 +57,7 @@ TEST_F(BaixarTributosTest, FailureShowsNothing) {
     DadosTarefa errado = dados();
     errado.nuvem.senha = u"senha errada"_s;
     bool verificado = false;
-    EXPECT_THROW(BaixarTributos(errado, verificado, saida), AppError);
+    EXPECT_THROW(BaixarTributos(errado, verificado, saida), ErroAplicacao);
     EXPECT_TRUE(saida.chamadas().isEmpty());
     EXPECT_FALSE(verificado);
 }

@@ -1,5 +1,5 @@
 // The IBS/CBS comparison of an ERP product row with its cloud row.
-#include "AppError.h"
+#include "ErroAplicacao.h"
 #include "RowSet.h"
 #include "TabelaTributos.h"
 
@@ -101,8 +101,10 @@ TEST(ComparacaoIBSCBSTest, MissingFieldsRaise) {
     const RowSet semFlag = linha(TabelaTributos::Campos(), {});
     const RowSet semNfce =
         linha(TabelaTributos::Campos().mid(0, 12), {{u"ibs_cbs_sincronizado"_s, u"1"_s}});
-    EXPECT_THROW(ConfiguracaoIBSCBSDiferente(RowRef(completa, 0), RowRef(semFlag, 0)), AppError);
-    EXPECT_THROW(ConfiguracaoIBSCBSDiferente(RowRef(semNfce, 0), RowRef(completa, 0)), AppError);
+    EXPECT_THROW(ConfiguracaoIBSCBSDiferente(RowRef(completa, 0), RowRef(semFlag, 0)),
+                 ErroAplicacao);
+    EXPECT_THROW(ConfiguracaoIBSCBSDiferente(RowRef(semNfce, 0), RowRef(completa, 0)),
+                 ErroAplicacao);
 }
 
 TEST(ComparacaoIBSCBSTest, ResultColumnsCarryTheIbsCbsColumnsTheyHave) {

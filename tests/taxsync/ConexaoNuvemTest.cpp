@@ -59,12 +59,12 @@ TEST_P(EnvioSemServidorTest, EndsTheUploadKeepingWhatLanded) {
         InserirTributos(dadosCurtos(proxy.porta()), verificado, saida, antesDeCadaLote);
         FAIL() << "o envio terminou sem erro";
     } catch (const ErroConexao& e) {
-        EXPECT_TRUE(e.message().startsWith(u"Envio interrompido: A conexão com o servidor MySQL "
-                                           u"caiu ou ele deixou de responder (erro 20"_s))
-            << e.message();
-        EXPECT_TRUE(e.message().endsWith(u"Os 500 produto(s) gravado(s) antes da falha "
-                                         u"continuam na nuvem."_s))
-            << e.message();
+        EXPECT_TRUE(e.mensagem().startsWith(u"Envio interrompido: A conexão com o servidor MySQL "
+                                            u"caiu ou ele deixou de responder (erro 20"_s))
+            << e.mensagem();
+        EXPECT_TRUE(e.mensagem().endsWith(u"Os 500 produto(s) gravado(s) antes da falha "
+                                          u"continuam na nuvem."_s))
+            << e.mensagem();
     }
     EXPECT_EQ(perguntas, 2);
     EXPECT_EQ(linhasNuvem(), 500);
@@ -102,9 +102,9 @@ TEST_F(ConexaoNuvemTest, DownloadAndApplyEndWhenTheServerDoesNotAnswer) {
             tarefa();
             ADD_FAILURE() << "a tarefa terminou sem erro";
         } catch (const ErroConexao& e) {
-            EXPECT_TRUE(e.message().startsWith(u"A conexão com o servidor MySQL caiu ou ele "
-                                               u"deixou de responder (erro 2013: "_s))
-                << e.message();
+            EXPECT_TRUE(e.mensagem().startsWith(u"A conexão com o servidor MySQL caiu ou ele "
+                                                u"deixou de responder (erro 2013: "_s))
+                << e.mensagem();
         }
     }
     cloudExec(u"unlock tables"_s);

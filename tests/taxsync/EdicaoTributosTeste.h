@@ -44,10 +44,10 @@ protected:
         return linha(cloudDb(), u"select * from tributos where id = "_s + id);
     }
     QString valorNuvem(const QString& id, const QString& coluna) const {
-        QSqlQuery q = Database::run(
+        QSqlQuery q = BancoDados::executar(
             cloudDb(), u"select %1 from tributos where id = :id"_s.arg(coluna), {{u"id"_s, id}});
         if (!q.next()) return u"<nenhuma>"_s;
-        return q.isNull(0) ? u"NULL"_s : Database::text(q, 0);
+        return q.isNull(0) ? u"NULL"_s : BancoDados::texto(q, 0);
     }
 
     TributosModel modelo;

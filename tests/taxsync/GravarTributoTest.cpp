@@ -2,8 +2,8 @@
 // stored row in place of the downloaded one.
 #include "GravarTributo.h"
 
-#include "AppError.h"
 #include "EdicaoTributosTeste.h"
+#include "ErroAplicacao.h"
 
 #include <QAbstractItemModelTester>
 
@@ -104,8 +104,8 @@ TEST_F(GravarTributoTest, InvalidValuesAreRefusedAndNothingIsWritten) {
         try {
             gravar({{u"descricao"_s, u"NAO GRAVAR"_s}, {caso.campo, caso.texto}});
             ADD_FAILURE() << "aceitou o valor";
-        } catch (const AppError& e) {
-            EXPECT_TRUE(e.message().startsWith(caso.mensagem)) << e.message();
+        } catch (const ErroAplicacao& e) {
+            EXPECT_TRUE(e.mensagem().startsWith(caso.mensagem)) << e.mensagem();
         }
         EXPECT_EQ(linhaNuvem(id), antes);
     }
@@ -117,10 +117,10 @@ TEST_F(GravarTributoTest, BarcodeOfAnotherRowOfTheResellerIsRefused) {
     try {
         gravar({{u"codbarra"_s, u"7890000000022"_s}});
         ADD_FAILURE() << "aceitou o código de barras repetido";
-    } catch (const AppError& e) {
-        EXPECT_EQ(e.message(), u"Já existe outro produto com o código de barras "
-                               u"\"7890000000022\" nesta revenda e regime tributário: use outro "
-                               u"código de barras."_s);
+    } catch (const ErroAplicacao& e) {
+        EXPECT_EQ(e.mensagem(), u"Já existe outro produto com o código de barras "
+                                u"\"7890000000022\" nesta revenda e regime tributário: use outro "
+                                u"código de barras."_s);
     }
     EXPECT_EQ(linhaNuvem(id), antes);
     // The same barcode under another regime is another row's key: no clash.
@@ -134,13 +134,13 @@ TEST_F(GravarTributoTest, RowDeletedSinceTheDownloadIsReported) {
         {
             try {
                 gravar({{u"descricao"_s, u"ARROZ TIPO 1"_s}});
-            } catch (const AppError& e) {
-                EXPECT_TRUE(e.message().startsWith(u"O produto não existe mais na nuvem"_s))
-                    << e.message();
+            } catch (const ErroAplicacao& e) {
+                EXPECT_TRUE(e.mensagem().startsWith(u"O produto não existe mais na nuvem"_s))
+                    << e.mensagem();
                 throw;
             }
         },
-        AppError);
+        ErroAplicacao);
 }
 
 TEST_F(GravarTributoTest, CloudFailureCarriesTheServersText) {
@@ -148,10 +148,10 @@ TEST_F(GravarTributoTest, CloudFailureCarriesTheServersText) {
     try {
         gravar({{u"descricao"_s, u"ARROZ TIPO 1"_s}});
         ADD_FAILURE() << "gravou sem a tabela";
-    } catch (const AppError& e) {
-        EXPECT_TRUE(e.message().startsWith(u"Não foi possível gravar o produto na nuvem: "_s))
-            << e.message();
-        EXPECT_TRUE(e.message().contains(u"tributos"_s)) << e.message();
+    } catch (const ErroAplicacao& e) {
+        EXPECT_TRUE(e.mensagem().startsWith(u"Não foi possível gravar o produto na nuvem: "_s))
+            << e.mensagem();
+        EXPECT_TRUE(e.mensagem().contains(u"tributos"_s)) << e.mensagem();
     }
 }
 

@@ -2,7 +2,7 @@
 // and moment texts.
 #include "ParametrosTributos.h"
 
-#include "AppError.h"
+#include "ErroAplicacao.h"
 #include "FormatosLoja.h"
 
 #include <QDateTime>
@@ -80,9 +80,9 @@ TEST(ParamFloatOuNullTest, TextsThatAreNoNumberWithADecimalCommaRaiseInPortugues
         try {
             ParamFloatOuNull(q, u"pis"_s, texto);
             ADD_FAILURE() << "aceitou " << texto.toStdString();
-        } catch (const AppError& e) {
-            EXPECT_TRUE(e.message().contains(u"\"%1\" de pis"_s.arg(texto))) << e.what();
-            EXPECT_TRUE(e.message().contains(u"vírgula"_s)) << e.what();
+        } catch (const ErroAplicacao& e) {
+            EXPECT_TRUE(e.mensagem().contains(u"\"%1\" de pis"_s.arg(texto))) << e.what();
+            EXPECT_TRUE(e.mensagem().contains(u"vírgula"_s)) << e.what();
         }
         EXPECT_FALSE(q.contains(u"pis"_s));
     }

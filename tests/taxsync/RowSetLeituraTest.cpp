@@ -1,7 +1,7 @@
-// Rows read from a real embedded Firebird database into memory: each value as Database::text()
+// Rows read from a real embedded Firebird database into memory: each value as BancoDados::texto()
 // gives it (a CHAR without its pad blanks), numbers with the decimal comma, NULL apart from the
 // empty text, and only the columns asked for.
-#include "Database.h"
+#include "BancoDados.h"
 #include "RowSet.h"
 #include "TestDatabases.h"
 
@@ -20,7 +20,7 @@ TEST_F(RowSetLeituraTest, LeTodasAsLinhasOuSoAsColunasPedidas) {
           u"insert into amostra values (1, 'T1', 'ARROZ', 7.6, '')"_s,
           u"insert into amostra values (2, null, 'FEIJÃO ', -0.65, null)"_s,
           u"insert into amostra values (3, 'ABC', null, null, 'x')"_s}) {
-        Database::run(db(), sql);
+        BancoDados::executar(db(), sql);
     }
     const QString consulta = u"select * from amostra order by id"_s;
     const RowSet todas = RowSet::query(db(), consulta, {}, u',');

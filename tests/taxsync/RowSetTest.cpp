@@ -2,7 +2,7 @@
 // comes back as it went in, whatever the lengths around it, NULL apart from the empty text.
 #include "RowSet.h"
 
-#include "AppError.h"
+#include "ErroAplicacao.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +75,7 @@ TEST(RowSetTest, LinhasDasMesmasColunasSeJuntam) {
     ASSERT_EQ(rows.rowCount(), 6);
     EXPECT_EQ(conteudo(rows).mid(3), conteudo(linhas()));
     RowSet outras({{u"codigo"_s, RowSet::Kind::Integer}});
-    EXPECT_THROW(rows.acrescentarLinhas(outras), AppError);
+    EXPECT_THROW(rows.acrescentarLinhas(outras), ErroAplicacao);
     EXPECT_EQ(rows.rowCount(), 6);
 }
 

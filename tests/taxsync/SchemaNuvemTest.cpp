@@ -1,6 +1,6 @@
 // The upkeep of the cloud table's IBS/CBS columns on a real MariaDB table.
-#include "AppError.h"
-#include "Database.h"
+#include "BancoDados.h"
+#include "ErroAplicacao.h"
 #include "TabelaTributos.h"
 #include "TestDatabases.h"
 
@@ -8,15 +8,15 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using Database::run;
+using BancoDados::executar;
 
 namespace {
 
 class SchemaNuvemTest : public TestSupport::CloudTest {
 protected:
     QString valor(const QString& sql) {
-        QSqlQuery q = run(cloudDb(), sql);
-        return q.next() ? Database::text(q, 0) : QString();
+        QSqlQuery q = executar(cloudDb(), sql);
+        return q.next() ? BancoDados::texto(q, 0) : QString();
     }
     // ALTER TABLE statements this connection has run so far.
     int alteracoes() {
@@ -26,21 +26,21 @@ protected:
     }
     // name type nullability default, per column of the table, in the table's order.
     QStringList colunas() {
-        QSqlQuery q =
-            run(cloudDb(), u"select column_name, column_type, is_nullable, column_default from "
-                           u"information_schema.columns where table_schema = database() and "
-                           u"table_name = 'tributos' order by ordinal_position"_s);
+        QSqlQuery q = executar(cloudDb(),
+                               u"select column_name, column_type, is_nullable, column_default from "
+                               u"information_schema.columns where table_schema = database() and "
+                               u"table_name = 'tributos' order by ordinal_position"_s);
         QStringList saida;
         while (q.next()) {
-            saida << u"%1 %2 %3 %4"_s.arg(Database::text(q, 0), Database::text(q, 1),
-                                          Database::text(q, 2), Database::text(q, 3));
+            saida << u"%1 %2 %3 %4"_s.arg(BancoDados::texto(q, 0), BancoDados::texto(q, 1),
+                                          BancoDados::texto(q, 2), BancoDados::texto(q, 3));
         }
         return saida;
     }
     void adicionar(int primeiras) {
         for (int i = 0; i < primeiras; ++i) {
-            run(cloudDb(), u"alter table tributos add column `%1` %2"_s.arg(
-                               TabelaTributos::Nomes()[i], TabelaTributos::Definicoes()[i]));
+            executar(cloudDb(), u"alter table tributos add column `%1` %2"_s.arg(
+                                    TabelaTributos::Nomes()[i], TabelaTributos::Definicoes()[i]));
         }
     }
 };
@@ -111,21 +111,23 @@ TEST_F(SchemaNuvemTest, FailingAlterationKeepsTheFlagUnsetAndTheColumnsAddedBefo
     while (naoCabe - cabe > 1) {
         const int meio = (cabe + naoCabe) / 2;
         try {
-            run(cloudDb(), u"alter table tributos add column enchimento varbinary(%1)"_s.arg(meio));
-            run(cloudDb(), u"alter table tributos drop column enchimento"_s);
+            executar(cloudDb(),
+                     u"alter table tributos add column enchimento varbinary(%1)"_s.arg(meio));
+            executar(cloudDb(), u"alter table tributos drop column enchimento"_s);
             cabe = meio;
-        } catch (const AppError&) {
+        } catch (const ErroAplicacao&) {
             naoCabe = meio;
         }
     }
-    run(cloudDb(), u"alter table tributos add column enchimento varbinary(%1)"_s.arg(cabe - 20));
+    executar(cloudDb(),
+             u"alter table tributos add column enchimento varbinary(%1)"_s.arg(cabe - 20));
 
     bool verificado = false;
     try {
         GarantirSchemaIBSCBSNuvem(cloudDb(), verificado);
         ADD_FAILURE() << "a alteração não falhou";
-    } catch (const AppError& e) {
-        EXPECT_TRUE(e.message().contains(u"Row size too large"_s)) << e.what();
+    } catch (const ErroAplicacao& e) {
+        EXPECT_TRUE(e.mensagem().contains(u"Row size too large"_s)) << e.what();
     }
     EXPECT_FALSE(verificado);
     QStringList nomes;
@@ -135,7 +137,7 @@ TEST_F(SchemaNuvemTest, FailingAlterationKeepsTheFlagUnsetAndTheColumnsAddedBefo
     EXPECT_FALSE(nomes.contains(u"cod_cred_presu_cbs_nfe"_s));
 
     // The next job checks again from the first column.
-    run(cloudDb(), u"alter table tributos drop column enchimento"_s);
+    executar(cloudDb(), u"alter table tributos drop column enchimento"_s);
     GarantirSchemaIBSCBSNuvem(cloudDb(), verificado);
     EXPECT_TRUE(verificado);
     EXPECT_EQ(colunas().mid(colunas().size() - 17), colunasIBSCBS);

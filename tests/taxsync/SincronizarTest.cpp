@@ -2,7 +2,7 @@
 // MariaDB cloud table.
 #include "Sincronizar.h"
 
-#include "AppError.h"
+#include "ErroAplicacao.h"
 #include "ProdutosErp.h"
 #include "TaxsyncTestSupport.h"
 
@@ -248,11 +248,11 @@ QStringList estadoErp(const QSqlDatabase& db) {
                                u"select * from tb_est_produto order by id_identificador"_s,
                                u"select * from tb_est_tributos order by id_estoque"_s,
                                u"select * from tb_est_tributos_nfce order by id_estoque"_s}) {
-        QSqlQuery q = Database::run(db, sql);
+        QSqlQuery q = BancoDados::executar(db, sql);
         while (q.next()) {
             QStringList campos;
             for (int i = 0; i < q.record().count(); ++i)
-                campos << (q.isNull(i) ? u"NULL"_s : Database::text(q, i));
+                campos << (q.isNull(i) ? u"NULL"_s : BancoDados::texto(q, i));
             linhas << campos.join(u'|');
         }
     }

@@ -3,8 +3,8 @@
 // key.
 #include "TarefaTributos.h"
 
-#include "AppError.h"
 #include "BaixarTributos.h"
+#include "ErroAplicacao.h"
 #include "InserirTributos.h"
 #include "Sincronizar.h"
 #include "TaxsyncTestSupport.h"
@@ -138,10 +138,10 @@ TEST_F(TarefaTributosTest, EveryJobRefusesToRunWithoutTheResellerKey) {
     for (const auto& tarefa : tarefas) {
         DadosTarefa semCnpj = dados();
         semCnpj.cnpjRevenda = u"  "_s;
-        EXPECT_THROW(tarefa(semCnpj), AppError);
+        EXPECT_THROW(tarefa(semCnpj), ErroAplicacao);
         DadosTarefa semRegime = dados();
         semRegime.simples.clear();
-        EXPECT_THROW(tarefa(semRegime), AppError);
+        EXPECT_THROW(tarefa(semRegime), ErroAplicacao);
     }
     EXPECT_TRUE(saida.chamadas().isEmpty());
     EXPECT_EQ(linha(cloudDb(), u"select count(*) n from tributos"_s), u"n=1"_s);

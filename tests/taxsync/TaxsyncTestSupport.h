@@ -1,7 +1,7 @@
 #pragma once
 
+#include "BancoDados.h"
 #include "ConexoesTarefa.h"
-#include "Database.h"
 #include "SaidaTributos.h"
 #include "TabelaTributos.h"
 #include "TestDatabases.h"
@@ -103,10 +103,10 @@ protected:
 
     QSqlDatabase erpDb() const { return erpAtual->db(); }
     void erpExec(const QString& sql, const QVariantMap& params = {}) {
-        Database::run(erpDb(), sql, params);
+        BancoDados::executar(erpDb(), sql, params);
     }
     void cloudExec(const QString& sql, const QVariantMap& params = {}) {
-        Database::run(cloudDb(), sql, params);
+        BancoDados::executar(cloudDb(), sql, params);
     }
 
     // An ERP product with one identifier (id * 10 + 1) holding `barra` (none when null); the
@@ -169,12 +169,12 @@ protected:
 
     // One row of an ERP or cloud statement as "column=text" pairs joined by "|".
     static QString linha(const QSqlDatabase& db, const QString& sql) {
-        QSqlQuery q = Database::run(db, sql);
+        QSqlQuery q = BancoDados::executar(db, sql);
         if (!q.next()) return u"<nenhuma>"_s;
         QStringList campos;
         for (int i = 0; i < q.record().count(); ++i) {
             campos << q.record().fieldName(i).toLower() + u'=' +
-                          (q.isNull(i) ? u"NULL"_s : Database::text(q, i));
+                          (q.isNull(i) ? u"NULL"_s : BancoDados::texto(q, i));
         }
         return campos.join(u'|');
     }

@@ -1,6 +1,6 @@
 // The downloaded rows in memory: the barcode index of the apply, the grid's model and its
 // search filter.
-#include "AppError.h"
+#include "ErroAplicacao.h"
 #include "IndiceCodBarra.h"
 #include "TabelaTributos.h"
 #include "TributosModel.h"
@@ -94,7 +94,7 @@ TEST(TributosModelTest, ShowsTheFixedFieldsThenTheIbsCbsColumns) {
 
 TEST(TributosModelTest, RowsWithoutAFixedFieldAreRefused) {
     RowSet semSimples(QList<RowSet::Column>{{u"id"_s}, {u"codbarra"_s}});
-    EXPECT_THROW(TributosNuvem{semSimples}, AppError);
+    EXPECT_THROW(TributosNuvem{semSimples}, ErroAplicacao);
 }
 
 struct Pesquisa {

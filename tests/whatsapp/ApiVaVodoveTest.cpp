@@ -2,8 +2,8 @@
 // errors and TLS trust.
 #include "ApiVaVodove.h"
 
-#include "AppError.h"
 #include "Configuracao.h"
+#include "ErroAplicacao.h"
 #include "GatewayTeste.h"
 #include "QtPrinters.h"
 #include "ServidorTeste.h"
@@ -33,7 +33,7 @@ protected:
     }
 
     // One reply after the other for `caminho`; `chamada` must answer `esperado`, or raise
-    // AppError where `falha` is set.
+    // ErroAplicacao where `falha` is set.
     struct CasoResposta {
         QByteArray resposta;
         QString esperado;
@@ -46,7 +46,7 @@ protected:
             SCOPED_TRACE(c.resposta.toStdString());
             servidor.responder(caminho, status, c.resposta);
             if (c.falha) {
-                EXPECT_THROW(chamada(), AppError);
+                EXPECT_THROW(chamada(), ErroAplicacao);
             } else {
                 EXPECT_EQ(chamada(), c.esperado);
             }
@@ -121,10 +121,10 @@ TEST_F(ApiVaVodoveTest, MidiaArquivoAusenteNaoEnvia) {
     try {
         cliente.EnviarMensagemDeMidia(u"5511987654321"_s, {}, {}, caminho);
         FAIL() << "no error";
-    } catch (const AppError& e) {
-        EXPECT_EQ(e.message(), u"O arquivo \"%1\" não foi encontrado."_s.arg(caminho));
+    } catch (const ErroAplicacao& e) {
+        EXPECT_EQ(e.mensagem(), u"O arquivo \"%1\" não foi encontrado."_s.arg(caminho));
     }
-    EXPECT_THROW(cliente.EnviarAudioGravado(u"5511987654321"_s, caminho, 0), AppError);
+    EXPECT_THROW(cliente.EnviarAudioGravado(u"5511987654321"_s, caminho, 0), ErroAplicacao);
     EXPECT_TRUE(servidor.pedidos().isEmpty());
 }
 
@@ -202,9 +202,10 @@ TEST_F(ApiVaVodoveTest, ErroHttpLevaStatusETextoDaResposta) {
         try {
             cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s);
             FAIL() << "no error";
-        } catch (const AppError& e) {
-            EXPECT_EQ(e.message(), u"O servidor do WhatsApp respondeu com o erro HTTP %1: %2"_s.arg(
-                                       QString::number(status), QString::fromUtf8(resposta)));
+        } catch (const ErroAplicacao& e) {
+            EXPECT_EQ(e.mensagem(),
+                      u"O servidor do WhatsApp respondeu com o erro HTTP %1: %2"_s.arg(
+                          QString::number(status), QString::fromUtf8(resposta)));
         }
     }
 }
@@ -218,12 +219,12 @@ TEST_F(ApiVaVodoveTest, ErroHttpCitaTrechoCurtoSemChave) {
     try {
         cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s);
         FAIL() << "no error";
-    } catch (const AppError& e) {
-        EXPECT_TRUE(e.message().startsWith(
+    } catch (const ErroAplicacao& e) {
+        EXPECT_TRUE(e.mensagem().startsWith(
             uR"(O servidor do WhatsApp respondeu com o erro HTTP 500: {"instance":{"apikey":"***"},)"_s))
-            << e.message();
-        EXPECT_FALSE(e.message().contains(u"SEGREDO"_s));
-        EXPECT_LT(e.message().size(), 300);
+            << e.mensagem();
+        EXPECT_FALSE(e.mensagem().contains(u"SEGREDO"_s));
+        EXPECT_LT(e.mensagem().size(), 300);
     }
 }
 
@@ -237,8 +238,8 @@ TEST_F(ApiVaVodoveTest, RespostaAninhadaDemaisEFalhaDaOperacao) {
     auto erroDe = [](const std::function<void()>& chamada) {
         try {
             chamada();
-        } catch (const AppError& e) {
-            return e.message();
+        } catch (const ErroAplicacao& e) {
+            return e.mensagem();
         }
         return u"sem erro"_s;
     };
@@ -351,7 +352,7 @@ TEST_F(ApiVaVodoveTest, ListaVerdadeiraSoCom201) {
     EXPECT_TRUE(cliente.EnviarLista(u"11987654321"_s, u"T"_s, u"D"_s, u"B"_s, u"R"_s, secoes));
     servidor.responder(u"/message/sendList/loja1"_s, 400, "{}");
     EXPECT_THROW(cliente.EnviarLista(u"11987654321"_s, u"T"_s, u"D"_s, u"B"_s, u"R"_s, secoes),
-                 AppError);
+                 ErroAplicacao);
 
     const auto pedidos = servidor.pedidos();
     ASSERT_EQ(pedidos.size(), 3);
@@ -431,7 +432,7 @@ TEST_F(ApiVaVodoveTest, LigacaoSoV2) {
     servidor.responder(u"/call/offer/loja1"_s, 201, "ok");
     EXPECT_EQ(cliente.FazerLigacao(u"11987654321"_s, 30), QString());
     servidor.responder(u"/call/offer/loja1"_s, 201, "[]");
-    EXPECT_THROW(cliente.FazerLigacao(u"11987654321"_s, 30), AppError);
+    EXPECT_THROW(cliente.FazerLigacao(u"11987654321"_s, 30), ErroAplicacao);
 }
 
 TEST_F(ApiVaVodoveTest, StatusDaMensagemDoUltimoElemento) {
@@ -473,8 +474,8 @@ TEST_F(ApiVaVodoveTest, ChaveVaziaOuComQuebraDeLinha) {
     try {
         cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s);
         FAIL() << "no error";
-    } catch (const AppError& e) {
-        EXPECT_FALSE(e.message().contains(u"CHAVE"_s)); // the key is never shown
+    } catch (const ErroAplicacao& e) {
+        EXPECT_FALSE(e.mensagem().contains(u"CHAVE"_s)); // the key is never shown
     }
     EXPECT_EQ(servidor.pedidos().size(), 1);
 }
@@ -491,8 +492,8 @@ TEST_F(ApiVaVodoveTest, NenhumProxy) {
     const QString id = [&] {
         try {
             return cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s);
-        } catch (const AppError& e) {
-            return e.message();
+        } catch (const ErroAplicacao& e) {
+            return e.mensagem();
         }
     }();
     qunsetenv("https_proxy");
@@ -508,9 +509,9 @@ TEST_F(ApiVaVodoveTest, CertificadoNaoConfiavel) {
     try {
         cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s);
         FAIL() << "no error";
-    } catch (const AppError& e) {
-        EXPECT_TRUE(e.message().startsWith(u"O certificado do servidor 127.0.0.1:"_s))
-            << e.message().toStdString();
+    } catch (const ErroAplicacao& e) {
+        EXPECT_TRUE(e.mensagem().startsWith(u"O certificado do servidor 127.0.0.1:"_s))
+            << e.mensagem().toStdString();
     }
     EXPECT_TRUE(servidor.pedidos().isEmpty());
 }
@@ -520,7 +521,7 @@ TEST(ApiVaVodoveTls, NomeDoCertificadoDiferenteDoServidor) {
     TApiVaVodove cliente;
     cliente.EvolutionApiURL = servidor.endereco();
     cliente.CaCertificados = servidor.certificado();
-    EXPECT_THROW(cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s), AppError);
+    EXPECT_THROW(cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s), ErroAplicacao);
     EXPECT_TRUE(servidor.pedidos().isEmpty());
 }
 
@@ -539,7 +540,7 @@ TEST(ApiVaVodoveTls, ArquivoDeCertificadosInvalido) {
     TApiVaVodove cliente;
     cliente.EvolutionApiURL = servidor.endereco();
     cliente.CaCertificados = pasta.filePath(u"nao-existe.pem"_s);
-    EXPECT_THROW(cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s), AppError);
+    EXPECT_THROW(cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s), ErroAplicacao);
 }
 
 TEST(ApiVaVodoveConexao, NadaEscutandoNaPorta) {
@@ -548,9 +549,9 @@ TEST(ApiVaVodoveConexao, NadaEscutandoNaPorta) {
     try {
         cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s);
         FAIL() << "no error";
-    } catch (const AppError& e) {
-        EXPECT_TRUE(e.message().startsWith(u"Não foi possível conectar ao servidor 127.0.0.1:"_s))
-            << e.message().toStdString();
+    } catch (const ErroAplicacao& e) {
+        EXPECT_TRUE(e.mensagem().startsWith(u"Não foi possível conectar ao servidor 127.0.0.1:"_s))
+            << e.mensagem().toStdString();
     }
 }
 
@@ -558,7 +559,7 @@ TEST(ApiVaVodoveConexao, EnderecoInvalido) {
     TApiVaVodove cliente;
     for (const QString& url : {QString(), u"ftp://127.0.0.1"_s, u"file:///etc"_s}) {
         cliente.EvolutionApiURL = url;
-        EXPECT_THROW(cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s), AppError);
+        EXPECT_THROW(cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s), ErroAplicacao);
     }
 }
 

@@ -1,7 +1,7 @@
 // Contacts, groups, labels, profiles, pictures and the server version against the HTTPS
 // stand-in: the requests, the replies, and each operation's way of reporting a failure.
 #include "ApiVaVodove.h"
-#include "AppError.h"
+#include "ErroAplicacao.h"
 #include "GatewayTeste.h"
 #include "QtPrinters.h"
 
@@ -96,7 +96,7 @@ TEST_F(ConsultasTest, PedidosDeCadaOperacao) {
         const qsizetype antes = servidor.pedidos().size();
         try {
             c.chamada(cliente);
-        } catch (const AppError&) {
+        } catch (const ErroAplicacao&) {
             // the default reply does not suit every operation; the request is what counts
         }
         ASSERT_TRUE(esperarPedidos(servidor, antes + 1));
@@ -166,7 +166,7 @@ TEST_F(ConsultasTest, ContatosComFalhaLevantamErroSemEvento) {
     for (const auto& [status, resposta] : respostas) {
         SCOPED_TRACE(resposta.toStdString());
         servidor.responder(u"/chat/findContacts/loja1"_s, status, resposta);
-        EXPECT_THROW(cliente.ObterContatos(), AppError);
+        EXPECT_THROW(cliente.ObterContatos(), ErroAplicacao);
     }
     EXPECT_FALSE(chamado);
 }
@@ -424,7 +424,7 @@ TEST(ConsultasSemServidor, CadaOperacaoRelataASuaManeira) {
     cliente.NomeInstancia = u"loja1"_s;
     const QString semConexao = u"Não foi possível conectar ao servidor 127.0.0.1:"_s;
 
-    EXPECT_THROW(cliente.ObterContatos(), AppError);
+    EXPECT_THROW(cliente.ObterContatos(), ErroAplicacao);
     QString erro;
     EXPECT_TRUE(cliente.ObterMembrosGrupo(u"g"_s, erro).isEmpty());
     EXPECT_TRUE(erro.startsWith(u"Erro ao obter membros do grupo: "_s + semConexao)) << erro;
@@ -523,8 +523,8 @@ TEST_F(ConsultasTest, ImagemDaUrl) {
         try {
             cliente.CarregarImagemDaUrl(servidor.endereco() + caminho, alvo);
             ADD_FAILURE() << "no error";
-        } catch (const AppError& e) {
-            EXPECT_TRUE(e.message().startsWith(u"Erro ao baixar a imagem: "_s)) << e.message();
+        } catch (const ErroAplicacao& e) {
+            EXPECT_TRUE(e.mensagem().startsWith(u"Erro ao baixar a imagem: "_s)) << e.mensagem();
         }
         EXPECT_EQ(alvo, antiga);
     }
@@ -543,7 +543,7 @@ TEST(ImagemBase64, PrefixoEmQualquerCaixa) {
     for (const QString& texto : {u"não é base64"_s, QString(), jpeg}) {
         QImage figura(1, 1, QImage::Format_RGB32);
         figura.fill(Qt::red);
-        EXPECT_THROW(TApiVaVodove::LoadBase64ToImage(texto, figura), AppError);
+        EXPECT_THROW(TApiVaVodove::LoadBase64ToImage(texto, figura), ErroAplicacao);
         EXPECT_EQ(figura.pixelColor(0, 0), QColor(Qt::red));
     }
 }

@@ -1,6 +1,6 @@
 // Phone number formatting and the media type rules of the gateway client.
 #include "ApiVaVodove.h"
-#include "AppError.h"
+#include "ErroAplicacao.h"
 #include "QtPrinters.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 // Instance administration of the gateway client against the HTTPS stand-in: the requests
 // (which key, method, body), the replies, and each operation's way of reporting a failure.
 #include "ApiVaVodove.h"
-#include "AppError.h"
+#include "ErroAplicacao.h"
 #include "GatewayTeste.h"
 #include "QtPrinters.h"
 #include "VariantJson.h"
@@ -133,7 +133,7 @@ TEST_F(InstanciasTest, PedidosDeCadaOperacao) {
         const qsizetype antes = servidor.pedidos().size();
         try {
             c.chamada(api);
-        } catch (const AppError&) {
+        } catch (const ErroAplicacao&) {
             // the default reply does not suit every operation; the request is what counts
         }
         const auto pedidos = servidor.pedidos();
@@ -258,8 +258,8 @@ TEST(InstanciasSemServidor, CadaOperacaoRelataASuaManeira) {
     cliente.OnObterInstancias = [&](TApiVaVodove*, const TApiVaVodove::TInstances&) {
         lista = true;
     };
-    EXPECT_THROW(cliente.obterInstancias(), AppError);
-    EXPECT_THROW(cliente.obterDadosInstancia(), AppError);
+    EXPECT_THROW(cliente.obterInstancias(), ErroAplicacao);
+    EXPECT_THROW(cliente.obterDadosInstancia(), ErroAplicacao);
     EXPECT_FALSE(lista);
 }
 
@@ -385,10 +385,10 @@ TEST_F(InstanciasTest, ListaComRespostaErradaLevantaErroSemEvento) {
     for (const auto& [status, resposta] : respostas) {
         SCOPED_TRACE(resposta.toStdString());
         servidor.responder(u"/instance/fetchInstances"_s, status, resposta);
-        EXPECT_THROW(cliente.obterInstancias(), AppError);
+        EXPECT_THROW(cliente.obterInstancias(), ErroAplicacao);
     }
     servidor.responder(u"/instance/fetchInstances?instanceName=loja1"_s, 200, "[]");
-    EXPECT_THROW(cliente.obterDadosInstancia(), AppError);
+    EXPECT_THROW(cliente.obterDadosInstancia(), ErroAplicacao);
     EXPECT_FALSE(chamado);
 }
 
@@ -504,10 +504,10 @@ TEST(VariantToJSON, TiposDeValor) {
         SCOPED_TRACE(valor.toString().toStdString());
         EXPECT_EQ(VariantToJSON(valor), esperado);
     }
-    EXPECT_THROW(VariantToJSON(QVariant(qlonglong(1) << 40)), AppError);
-    EXPECT_THROW(VarToInt(QVariant(u"doze"_s)), AppError);
+    EXPECT_THROW(VariantToJSON(QVariant(qlonglong(1) << 40)), ErroAplicacao);
+    EXPECT_THROW(VarToInt(QVariant(u"doze"_s)), ErroAplicacao);
     EXPECT_EQ(VarToInt(QVariant(u"12"_s)), 12);
-    EXPECT_THROW(VarToFloat(QVariant(u"x"_s)), AppError);
+    EXPECT_THROW(VarToFloat(QVariant(u"x"_s)), ErroAplicacao);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // the excerpt that messages quote.
 #include "RespostaGateway.h"
 
-#include "AppError.h"
+#include "ErroAplicacao.h"
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -42,8 +42,8 @@ TEST(RespostaGateway, AninhamentoAlemDoLimiteERecusado) {
         try {
             lerResposta(resposta);
             ADD_FAILURE() << "no error at " << resposta.size() << " bytes";
-        } catch (const AppError& erro) {
-            EXPECT_EQ(erro.message(), mensagem);
+        } catch (const ErroAplicacao& erro) {
+            EXPECT_EQ(erro.mensagem(), mensagem);
         }
     }
 }
@@ -94,9 +94,9 @@ TEST(RespostaGateway, RespostasDosEnvios) {
     try {
         LerIdMensagem(R"({"key":{"apikey":"SEGREDO"}})" + QByteArray(1'000'000, ' '));
         ADD_FAILURE() << "no error";
-    } catch (const AppError& erro) {
-        EXPECT_FALSE(erro.message().contains(u"SEGREDO"_s)) << erro.message();
-        EXPECT_LT(erro.message().size(), 400);
+    } catch (const ErroAplicacao& erro) {
+        EXPECT_FALSE(erro.mensagem().contains(u"SEGREDO"_s)) << erro.mensagem();
+        EXPECT_LT(erro.mensagem().size(), 400);
     }
 }
 

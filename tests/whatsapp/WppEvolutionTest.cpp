@@ -2,8 +2,8 @@
 // the direct operations against a plain-HTTP server on loopback.
 #include "WppEvolution.h"
 
-#include "AppError.h"
 #include "Configuracao.h"
+#include "ErroAplicacao.h"
 #include "MensagensGravadas.h"
 #include "QtPrinters.h"
 #include "ServidorTeste.h"
@@ -258,8 +258,8 @@ TEST_F(DiretoTest, FalhaGravaWpperro) {
         servidor.responder(u"/message/sendText/inst1"_s, c.status, respostaTexto.toUtf8());
         servidor.responder(u"/message/sendMedia/inst1"_s, c.status, respostaTexto.toUtf8());
         EXPECT_EQ(c.enviar(), c.falha);
-        EXPECT_EQ(erroGravado(), Windows1252::encode(u"Erro HTTP: %1 - "_s.arg(c.status) +
-                                                     respostaTexto + u"\r\n"_s));
+        EXPECT_EQ(erroGravado(), Windows1252::codificar(u"Erro HTTP: %1 - "_s.arg(c.status) +
+                                                        respostaTexto + u"\r\n"_s));
     }
     EXPECT_TRUE(erroGravado().contains("N\xFAmero inv\xE1lido \x97 a\xE7\xE3o %1"));
 }
@@ -285,14 +285,14 @@ TEST_F(DiretoTest, CamposObrigatorios) {
     try {
         wpp.enviarText(QString(), u"oi"_s);
         FAIL() << "no error";
-    } catch (const AppError& e) {
-        EXPECT_EQ(e.message(), u"Informe o Celular"_s);
+    } catch (const ErroAplicacao& e) {
+        EXPECT_EQ(e.mensagem(), u"Informe o Celular"_s);
     }
     try {
         wpp.enviarText(u"5511987654321"_s, QString());
         FAIL() << "no error";
-    } catch (const AppError& e) {
-        EXPECT_EQ(e.message(), u"Informe a Mensagem"_s);
+    } catch (const ErroAplicacao& e) {
+        EXPECT_EQ(e.mensagem(), u"Informe a Mensagem"_s);
     }
     EXPECT_TRUE(mensagens.lista.isEmpty());
 

@@ -1,8 +1,8 @@
 // Speed of the demo-data generator: a fresh ERP database filled with N products (the goal is
 // 100,000 products well under a minute), and the database creation alone.
-#include "Database.h"
+#include "BancoDados.h"
+#include "CriacaoFirebird.h"
 #include "DemoData.h"
-#include "FirebirdCreate.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -19,7 +19,7 @@ const QString esquema = QStringLiteral(QUARVEL_DB_DIR "/erp");
 void BM_CriarBanco(benchmark::State& estado) {
     for (auto _ : estado) {
         QTemporaryDir dir;
-        createFirebirdDatabase(dir.filePath(u"erp.fdb"_s), u"SYSDBA"_s, u"masterkey"_s, {esquema});
+        criarBancoFirebird(dir.filePath(u"erp.fdb"_s), u"SYSDBA"_s, u"masterkey"_s, {esquema});
     }
 }
 BENCHMARK(BM_CriarBanco)->Unit(benchmark::kMillisecond);
@@ -29,10 +29,10 @@ void BM_PreencherProdutos(benchmark::State& estado) {
         estado.PauseTiming();
         QTemporaryDir dir;
         const QString caminho = dir.filePath(u"erp.fdb"_s);
-        createFirebirdDatabase(caminho, u"SYSDBA"_s, u"masterkey"_s, {esquema});
+        criarBancoFirebird(caminho, u"SYSDBA"_s, u"masterkey"_s, {esquema});
         {
             const QSqlDatabase db =
-                Database::openFirebird(u"bench"_s, caminho, u"SYSDBA"_s, u"masterkey"_s);
+                BancoDados::abrirFirebird(u"bench"_s, caminho, u"SYSDBA"_s, u"masterkey"_s);
             DemoData::Options opcoes;
             opcoes.products = int(estado.range(0));
             opcoes.purchases = 100;
@@ -42,7 +42,7 @@ void BM_PreencherProdutos(benchmark::State& estado) {
             DemoData::fillErp(db, opcoes);
             estado.PauseTiming();
         }
-        Database::close(u"bench"_s);
+        BancoDados::fechar(u"bench"_s);
         estado.ResumeTiming();
     }
     estado.SetItemsProcessed(estado.iterations() * estado.range(0));
@@ -53,10 +53,10 @@ BENCHMARK(BM_PreencherProdutos)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kSec
 void BM_LerProdutosComoTexto(benchmark::State& estado) {
     QTemporaryDir dir;
     const QString caminho = dir.filePath(u"erp.fdb"_s);
-    createFirebirdDatabase(caminho, u"SYSDBA"_s, u"masterkey"_s, {esquema});
+    criarBancoFirebird(caminho, u"SYSDBA"_s, u"masterkey"_s, {esquema});
     {
         const QSqlDatabase db =
-            Database::openFirebird(u"leitura"_s, caminho, u"SYSDBA"_s, u"masterkey"_s);
+            BancoDados::abrirFirebird(u"leitura"_s, caminho, u"SYSDBA"_s, u"masterkey"_s);
         DemoData::Options opcoes;
         opcoes.products = int(estado.range(0));
         opcoes.purchases = 0;
@@ -64,19 +64,19 @@ void BM_LerProdutosComoTexto(benchmark::State& estado) {
         DemoData::fillErp(db, opcoes);
         qint64 campos = 0;
         for (auto _ : estado) {
-            QSqlQuery q = Database::run(
+            QSqlQuery q = BancoDados::executar(
                 db, u"select est.*, c.cod_class_trib from v_estoque est left join tb_class_trib "
                     u"c on c.id_class_trib = est.id_class_trib_nfe"_s);
             const int colunas = q.record().count();
             while (q.next()) {
                 for (int i = 0; i < colunas; ++i)
-                    benchmark::DoNotOptimize(Database::text(q, i));
+                    benchmark::DoNotOptimize(BancoDados::texto(q, i));
                 campos += colunas;
             }
         }
         estado.SetItemsProcessed(campos);
     }
-    Database::close(u"leitura"_s);
+    BancoDados::fechar(u"leitura"_s);
 }
 BENCHMARK(BM_LerProdutosComoTexto)->Arg(10'000)->Unit(benchmark::kMillisecond);
 

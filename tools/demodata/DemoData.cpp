@@ -1,8 +1,8 @@
 #include "DemoData.h"
 
-#include "AppError.h"
+#include "BancoDados.h"
 #include "CatalogoDemo.h"
-#include "Database.h"
+#include "ErroAplicacao.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -28,7 +28,7 @@ double arredondar2(double valor) {
 }
 
 int escalar(const QSqlDatabase& db, const QString& sql) {
-    QSqlQuery q = Database::run(db, sql);
+    QSqlQuery q = BancoDados::executar(db, sql);
     return q.next() ? q.value(0).toInt() : 0;
 }
 
@@ -85,51 +85,51 @@ const QString emitterCnpj = cnpjFromBase(u"114447770001"_s);
 
 void garantirEmitente(const QSqlDatabase& db) {
     if (escalar(db, u"select count(*) from tb_emitente"_s) == 0) {
-        Database::Statement(db, u"insert into tb_emitente (id_emitente, nome, nome_fanta, cnpj, "
-                                u"insc_estad, insc_munic, end_tipo, end_lograd, end_numero, "
-                                u"end_comple, end_bairro, end_cep, id_cidade, ddd_comer, "
-                                u"fone_comer, ddd_celul, fone_celul, email_cont, logo, simples) "
-                                u"values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                u"?, ?)"_s)
-            .run({1,
-                  u"SUPERMERCADO BOA VISTA LTDA"_s,
-                  u"MERCADO BOA VISTA"_s,
-                  emitterCnpj,
-                  u"244.123.456.119"_s,
-                  u"1.234.567-8"_s,
-                  u"RUA"_s,
-                  u"DAS PALMEIRAS"_s,
-                  u"1250"_s,
-                  u"LOJA 2"_s,
-                  u"CENTRO"_s,
-                  u"13010-050"_s,
-                  2,
-                  u"19"_s,
-                  u"3232-4455"_s,
-                  u"19"_s,
-                  u"99876-5432"_s,
-                  u"contato@mercadoboavista.com.br"_s,
-                  logoPng(),
-                  u"S"_s});
+        BancoDados::Instrucao(db, u"insert into tb_emitente (id_emitente, nome, nome_fanta, cnpj, "
+                                  u"insc_estad, insc_munic, end_tipo, end_lograd, end_numero, "
+                                  u"end_comple, end_bairro, end_cep, id_cidade, ddd_comer, "
+                                  u"fone_comer, ddd_celul, fone_celul, email_cont, logo, simples) "
+                                  u"values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                  u"?, ?)"_s)
+            .executar({1,
+                       u"SUPERMERCADO BOA VISTA LTDA"_s,
+                       u"MERCADO BOA VISTA"_s,
+                       emitterCnpj,
+                       u"244.123.456.119"_s,
+                       u"1.234.567-8"_s,
+                       u"RUA"_s,
+                       u"DAS PALMEIRAS"_s,
+                       u"1250"_s,
+                       u"LOJA 2"_s,
+                       u"CENTRO"_s,
+                       u"13010-050"_s,
+                       2,
+                       u"19"_s,
+                       u"3232-4455"_s,
+                       u"19"_s,
+                       u"99876-5432"_s,
+                       u"contato@mercadoboavista.com.br"_s,
+                       logoPng(),
+                       u"S"_s});
     }
-    Database::run(db,
-                  u"update or insert into tb_parametro (informacao, conteudo) values "
-                  u"('Norvask_MSG_RODAPE_PED', :conteudo) matching (informacao)"_s,
-                  {{u"conteudo"_s, u"Obrigado pela preferência! Trocas somente com o cupom "
-                                   u"fiscal em até 7 dias."_s}});
+    BancoDados::executar(db,
+                         u"update or insert into tb_parametro (informacao, conteudo) values "
+                         u"('Norvask_MSG_RODAPE_PED', :conteudo) matching (informacao)"_s,
+                         {{u"conteudo"_s, u"Obrigado pela preferência! Trocas somente com o cupom "
+                                          u"fiscal em até 7 dias."_s}});
 }
 
 void garantirFornecedores(const QSqlDatabase& db, const Options& opcoes) {
     if (escalar(db, u"select count(*) from tb_fornecedor"_s) > 0) return;
     Aleatorio rng = fluxoDe(opcoes, Fornecedores);
-    Database::Statement insercao(db, u"insert into tb_fornecedor (id_fornec, nome, nome_fanta, "
-                                     u"cnpj, insc_estad, id_cidade) values (?, ?, ?, ?, ?, ?)"_s);
+    BancoDados::Instrucao insercao(db, u"insert into tb_fornecedor (id_fornec, nome, nome_fanta, "
+                                       u"cnpj, insc_estad, id_cidade) values (?, ?, ?, ?, ?, ?)"_s);
     const auto nomes = nomesFornecedores();
     for (std::size_t i = 0; i < nomes.size(); ++i) {
         const QString nome = QString::fromUtf8(nomes[i]);
-        insercao.run({int(i + 1), nome, nome.section(u' ', 0, 1),
-                      cnpjFromBase(digitos(rng, 8) + u"0001"_s), digitos(rng, 12),
-                      rng.entre(1, 27)});
+        insercao.executar({int(i + 1), nome, nome.section(u' ', 0, 1),
+                           cnpjFromBase(digitos(rng, 8) + u"0001"_s), digitos(rng, 12),
+                           rng.entre(1, 27)});
     }
 }
 
@@ -143,7 +143,8 @@ struct IdsClasse {
 
 IdsClasse carregarIdsClasse(const QSqlDatabase& db) {
     IdsClasse ids;
-    QSqlQuery q = Database::run(db, u"select cod_class_trib, id_class_trib from tb_class_trib"_s);
+    QSqlQuery q =
+        BancoDados::executar(db, u"select cod_class_trib, id_class_trib from tb_class_trib"_s);
     while (q.next())
         ids.porCodigo.insert(q.value(0).toString().trimmed(), q.value(1).toInt());
     return ids;
@@ -169,22 +170,22 @@ int adicionarProdutos(const QSqlDatabase& db, const Options& opcoes, const QDate
     int identificador =
         escalar(db, u"select coalesce(max(id_identificador), 0) from tb_est_identificador"_s);
 
-    Database::Statement estoque(
+    BancoDados::Instrucao estoque(
         db, u"insert into tb_estoque (id_estoque, descricao, unidade, id_cti, id_cti_cfe, pis, "
             u"cofins, cst_pis, cst_cofins, cfop, cfop_nf, prc_custo, prc_venda, qtd_atual, ativo, "
             u"dt_cadastro) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
-    Database::Statement ident(db, u"insert into tb_est_identificador (id_identificador, "
-                                  u"id_estoque, cod_barra) values (?, ?, ?)"_s);
-    Database::Statement produto(db, u"insert into tb_est_produto (id_identificador, cst, csosn, "
-                                    u"cst_cfe, csosn_cfe, cod_ncm, cod_cest, marca, peso_liq) "
-                                    u"values (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
-    Database::Statement tributos(
+    BancoDados::Instrucao ident(db, u"insert into tb_est_identificador (id_identificador, "
+                                    u"id_estoque, cod_barra) values (?, ?, ?)"_s);
+    BancoDados::Instrucao produto(db, u"insert into tb_est_produto (id_identificador, cst, csosn, "
+                                      u"cst_cfe, csosn_cfe, cod_ncm, cod_cest, marca, peso_liq) "
+                                      u"values (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+    BancoDados::Instrucao tributos(
         db, u"insert into tb_est_tributos (id_estoque, id_class_trib, diferimento_cbs, "
             u"cod_cred_presu_cbs, aliq_cred_presu_cbs, diferimento_ibs_uf, diferimento_ibs_mun, "
             u"cod_cred_presu_ibs, aliq_cred_presu_ibs, id_class_trib_regular, "
             u"deduz_cred_presu_cbs, deduz_cred_presu_ibs, ind_bem_movel_usado) "
             u"values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
-    Database::Statement tributosNfce(
+    BancoDados::Instrucao tributosNfce(
         db, u"insert into tb_est_tributos_nfce (id_estoque, id_class_trib, diferimento_cbs, "
             u"diferimento_ibs_uf, diferimento_ibs_mun) values (?, ?, ?, ?, ?)"_s);
 
@@ -201,12 +202,13 @@ int adicionarProdutos(const QSqlDatabase& db, const Options& opcoes, const QDate
         const bool porPeso = QLatin1String(categoria.unidade) == "KG"_L1;
         const double quantidade = porPeso ? rng.valor(0, 250, 3) : rng.entre(0, 400);
         ++idProduto;
-        estoque.run({idProduto, descricao.left(120), QString::fromLatin1(categoria.unidade),
-                     QString::fromLatin1(fiscal.idCti), QString::fromLatin1(fiscal.idCti),
-                     fiscal.pis, fiscal.cofins, QString::fromLatin1(fiscal.cstPisCofins),
-                     QString::fromLatin1(fiscal.cstPisCofins), QString::fromLatin1(fiscal.cfop),
-                     QString::fromLatin1(fiscal.cfopNf), custo, preco, quantidade,
-                     rng.chance(97) ? u"S"_s : u"N"_s, hoje.addDays(-rng.entre(30, 2000))});
+        estoque.executar({idProduto, descricao.left(120), QString::fromLatin1(categoria.unidade),
+                          QString::fromLatin1(fiscal.idCti), QString::fromLatin1(fiscal.idCti),
+                          fiscal.pis, fiscal.cofins, QString::fromLatin1(fiscal.cstPisCofins),
+                          QString::fromLatin1(fiscal.cstPisCofins),
+                          QString::fromLatin1(fiscal.cfop), QString::fromLatin1(fiscal.cfopNf),
+                          custo, preco, quantidade, rng.chance(97) ? u"S"_s : u"N"_s,
+                          hoje.addDays(-rng.entre(30, 2000))});
         ++resumo.products;
 
         // Most products carry one EAN-13; some a second (box) code, some an internal
@@ -224,8 +226,8 @@ int adicionarProdutos(const QSqlDatabase& db, const Options& opcoes, const QDate
             barcodes = {ean};
         for (const QVariant& barcode : barcodes) {
             ++identificador;
-            ident.run({identificador, idProduto, barcode});
-            produto.run(
+            ident.executar({identificador, idProduto, barcode});
+            produto.executar(
                 {identificador, QString::fromLatin1(fiscal.cst), QString::fromLatin1(fiscal.csosn),
                  QString::fromLatin1(fiscal.cst), QString::fromLatin1(fiscal.csosn),
                  QString::fromLatin1(categoria.ncm),
@@ -236,19 +238,20 @@ int adicionarProdutos(const QSqlDatabase& db, const Options& opcoes, const QDate
 
         if (rng.chance(35)) {
             const bool credito = rng.chance(20);
-            tributos.run({idProduto, classes.de(fiscal.classTrib),
-                          rng.chance(15) ? QVariant(rng.valor(0, 100, 2)) : QVariant(0.0),
-                          credito ? QVariant(u"CP%1"_s.arg(digitos(rng, 2))) : QVariant(),
-                          credito ? QVariant(rng.valor(0.5, 5, 2)) : QVariant(),
-                          talvez(rng, 40, 0.0), talvez(rng, 40, 0.0),
-                          credito ? QVariant(u"CP%1"_s.arg(digitos(rng, 2))) : QVariant(),
-                          credito ? QVariant(rng.valor(0.5, 5, 2)) : QVariant(),
-                          rng.chance(10) ? classes.de("000001") : QVariant(),
-                          rng.chance(80) ? u"N"_s : u"S"_s, rng.chance(80) ? u"N"_s : u"S"_s,
-                          talvez(rng, 50, u"N"_s)});
+            tributos.executar({idProduto, classes.de(fiscal.classTrib),
+                               rng.chance(15) ? QVariant(rng.valor(0, 100, 2)) : QVariant(0.0),
+                               credito ? QVariant(u"CP%1"_s.arg(digitos(rng, 2))) : QVariant(),
+                               credito ? QVariant(rng.valor(0.5, 5, 2)) : QVariant(),
+                               talvez(rng, 40, 0.0), talvez(rng, 40, 0.0),
+                               credito ? QVariant(u"CP%1"_s.arg(digitos(rng, 2))) : QVariant(),
+                               credito ? QVariant(rng.valor(0.5, 5, 2)) : QVariant(),
+                               rng.chance(10) ? classes.de("000001") : QVariant(),
+                               rng.chance(80) ? u"N"_s : u"S"_s, rng.chance(80) ? u"N"_s : u"S"_s,
+                               talvez(rng, 50, u"N"_s)});
             if (rng.chance(70)) {
-                tributosNfce.run({idProduto, classes.de(fiscal.classTrib), talvez(rng, 50, 0.0),
-                                  talvez(rng, 50, 0.0), talvez(rng, 50, 0.0)});
+                tributosNfce.executar({idProduto, classes.de(fiscal.classTrib),
+                                       talvez(rng, 50, 0.0), talvez(rng, 50, 0.0),
+                                       talvez(rng, 50, 0.0)});
             }
         }
     }
@@ -267,10 +270,10 @@ struct ItemVendavel {
 
 std::vector<ItemVendavel> carregarVendaveis(const QSqlDatabase& db) {
     std::vector<ItemVendavel> itens;
-    QSqlQuery q = Database::run(db, u"select id_identificador, coalesce(prc_custo, 0), "
-                                    u"coalesce(prc_venda, 0), cfop, csosn_cfe, unidade "
-                                    u"from v_estoque where cod_barra is not null "
-                                    u"order by id_identificador"_s);
+    QSqlQuery q = BancoDados::executar(db, u"select id_identificador, coalesce(prc_custo, 0), "
+                                           u"coalesce(prc_venda, 0), cfop, csosn_cfe, unidade "
+                                           u"from v_estoque where cod_barra is not null "
+                                           u"order by id_identificador"_s);
     while (q.next()) {
         itens.push_back({q.value(0).toInt(), q.value(1).toDouble(), q.value(2).toDouble(),
                          q.value(3).toString(), q.value(4).toString(),
@@ -290,9 +293,9 @@ void adicionarCompras(const QSqlDatabase& db, const Options& opcoes, const QDate
     };
     std::vector<Fornecedor> fornecedores;
     {
-        QSqlQuery q = Database::run(db, u"select f.id_fornec, f.cnpj, c.sigla_uf from "
-                                        u"tb_fornecedor f left join tb_cidade_sis c on "
-                                        u"c.id_cidade = f.id_cidade order by f.id_fornec"_s);
+        QSqlQuery q = BancoDados::executar(db, u"select f.id_fornec, f.cnpj, c.sigla_uf from "
+                                               u"tb_fornecedor f left join tb_cidade_sis c on "
+                                               u"c.id_cidade = f.id_cidade order by f.id_fornec"_s);
         while (q.next()) {
             fornecedores.push_back(
                 {q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
@@ -300,16 +303,17 @@ void adicionarCompras(const QSqlDatabase& db, const Options& opcoes, const QDate
     }
     int nota = escalar(db, u"select coalesce(max(id_nfcompra), 0) from tb_nfcompra"_s);
     int itemId = escalar(db, u"select coalesce(max(id_nfcitem), 0) from tb_nfc_item"_s);
-    Database::Statement cabecalho(
+    BancoDados::Instrucao cabecalho(
         db, u"insert into tb_nfcompra (id_nfcompra, id_fornec, id_natope, nf_numero, nf_serie, "
             u"nf_modelo, dt_emissao, dt_entrada, vlr_total, nfe_origem, status) "
             u"values (?, ?, ?, ?, ?, '55', ?, ?, 0, ?, ?)"_s);
-    Database::Statement item(
+    BancoDados::Instrucao item(
         db, u"insert into tb_nfc_item (id_nfcitem, id_nfcompra, id_identificador, qtd_item, "
             u"vlr_unit, vlr_total, vlr_frete, vlr_seguro, vlr_despesa, vlr_desc, vlr_icm_deso, "
             u"cfop, consultar_imendes, num_item) values (?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, ?, ?, "
             u"?)"_s);
-    Database::Statement total(db, u"update tb_nfcompra set vlr_total = ? where id_nfcompra = ?"_s);
+    BancoDados::Instrucao total(db,
+                                u"update tb_nfcompra set vlr_total = ? where id_nfcompra = ?"_s);
 
     for (int n = 0; n < opcoes.purchases; ++n) {
         // The first invoice and about a quarter of the others were entered in the last ten
@@ -323,7 +327,7 @@ void adicionarCompras(const QSqlDatabase& db, const Options& opcoes, const QDate
         const int numero = rng.entre(1, 999999);
         const int status = rng.abaixoDe(100);
         ++nota;
-        cabecalho.run(
+        cabecalho.executar(
             {nota, fornecedor.id, interestadual ? 5 : 3, numero, u"1"_s, emitida, lancada,
              chaveAcesso(rng, fornecedor.uf, emitida, fornecedor.cnpj, u"55"_s, 1, numero),
              status < 92   ? u"F"_s
@@ -341,14 +345,15 @@ void adicionarCompras(const QSqlDatabase& db, const Options& opcoes, const QDate
             const double desconto = rng.chance(15) ? arredondar2(totalLinha * 0.05) : 0.0;
             const bool st = produto.cfop == u"5405"_s;
             ++itemId;
-            item.run({itemId, nota, produto.identificador, quantidade, produto.custo, totalLinha,
-                      frete, desconto, QVariant(),
-                      interestadual ? (st ? u"2403"_s : u"2102"_s) : (st ? u"1403"_s : u"1102"_s),
-                      rng.chance(60) ? u"S"_s : u"N"_s, l + 1});
+            item.executar(
+                {itemId, nota, produto.identificador, quantidade, produto.custo, totalLinha, frete,
+                 desconto, QVariant(),
+                 interestadual ? (st ? u"2403"_s : u"2102"_s) : (st ? u"1403"_s : u"1102"_s),
+                 rng.chance(60) ? u"S"_s : u"N"_s, l + 1});
             soma += totalLinha + frete - desconto;
             ++resumo.purchaseItems;
         }
-        total.run({arredondar2(soma), nota});
+        total.executar({arredondar2(soma), nota});
     }
 }
 
@@ -360,16 +365,16 @@ void adicionarVendas(const QSqlDatabase& db, const Options& opcoes, const QDate&
     int itemId = escalar(db, u"select coalesce(max(id_nfvitem), 0) from tb_nfv_item"_s);
     int numero =
         escalar(db, u"select coalesce(max(nf_numero), 0) from tb_nfvenda where nf_modelo = '65'"_s);
-    Database::Statement cabecalho(
+    BancoDados::Instrucao cabecalho(
         db, u"insert into tb_nfvenda (id_nfvenda, nf_numero, nf_serie, nf_modelo, dt_emissao, "
             u"id_natope, vlr_total, id_nfe, protocolo, status, dt_autorizacao) "
             u"values (?, ?, '1', '65', ?, 1, 0, ?, ?, ?, ?)"_s);
-    Database::Statement item(
+    BancoDados::Instrucao item(
         db, u"insert into tb_nfv_item (id_nfvitem, id_nfvenda, id_identificador, qtd_item, "
             u"vlr_unit, vlr_total, vlr_custo, vlr_medio, vlr_frete, vlr_seguro, vlr_despesa, "
             u"vlr_desc, cfop, csosn, num_item) values (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, ?, ?, ?, "
             u"?)"_s);
-    Database::Statement total(db, u"update tb_nfvenda set vlr_total = ? where id_nfvenda = ?"_s);
+    BancoDados::Instrucao total(db, u"update tb_nfvenda set vlr_total = ? where id_nfvenda = ?"_s);
 
     for (int n = 0; n < opcoes.sales; ++n) {
         const QDate emitida = hoje.addDays(-rng.entre(0, 59));
@@ -386,7 +391,7 @@ void adicionarVendas(const QSqlDatabase& db, const Options& opcoes, const QDate&
             status == 102
                 ? QVariant()
                 : QVariant(QDateTime(emitida, QTime(8, 0).addSecs(rng.abaixoDe(12 * 3600))));
-        cabecalho.run({venda, numero, emitida, chave, protocolo, status, authorised});
+        cabecalho.executar({venda, numero, emitida, chave, protocolo, status, authorised});
         ++resumo.sales;
 
         double soma = 0;
@@ -397,12 +402,13 @@ void adicionarVendas(const QSqlDatabase& db, const Options& opcoes, const QDate&
             const double totalLinha = arredondar2(quantidade * produto.preco);
             const double desconto = rng.chance(10) ? arredondar2(totalLinha * 0.1) : 0.0;
             ++itemId;
-            item.run({itemId, venda, produto.identificador, quantidade, produto.preco, totalLinha,
-                      produto.custo, produto.custo, desconto, produto.cfop, produto.csosn, l + 1});
+            item.executar({itemId, venda, produto.identificador, quantidade, produto.preco,
+                           totalLinha, produto.custo, produto.custo, desconto, produto.cfop,
+                           produto.csosn, l + 1});
             soma += totalLinha - desconto;
             ++resumo.saleItems;
         }
-        total.run({arredondar2(soma), venda});
+        total.executar({arredondar2(soma), venda});
     }
 }
 
@@ -421,7 +427,8 @@ void avancarGeradores(const QSqlDatabase& db) {
     };
     for (const auto& [gerador, maior] : geradores) {
         const int valor = escalar(db, QString::fromLatin1(maior));
-        Database::run(db, u"set generator %1 to %2"_s.arg(QLatin1String(gerador)).arg(valor));
+        BancoDados::executar(db,
+                             u"set generator %1 to %2"_s.arg(QLatin1String(gerador)).arg(valor));
     }
 }
 
@@ -430,7 +437,7 @@ void avancarGeradores(const QSqlDatabase& db) {
 Summary fillErp(const QSqlDatabase& db, const Options& opcoes) {
     const QDate hoje = opcoes.today.isValid() ? opcoes.today : QDate::currentDate();
     Summary resumo;
-    Database::inTransaction(db, [&] {
+    BancoDados::emTransacao(db, [&] {
         garantirEmitente(db);
         garantirFornecedores(db, opcoes);
         adicionarProdutos(db, opcoes, hoje, resumo);

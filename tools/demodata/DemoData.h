@@ -28,14 +28,14 @@ struct Summary {
 // Adds to the ERP database open on `erp`, in one transaction: the emitter with its logo and
 // the footer parameter row (when the database has none), the suppliers (when none), then the
 // products, purchase invoices and sales. Ids continue after the highest ones present and
-// the generators are moved past them. Throws AppError.
+// the generators are moved past them. Throws ErroAplicacao.
 Summary fillErp(const QSqlDatabase& erp, const Options& opcoes);
 
 // Writes cloud rows for the demo reseller into `tributos`: about seven in ten ERP products
 // with a barcode of 13 or more characters, some with tax data that differ from the ERP's
 // (so the apply has something to do). The IBS/CBS columns are filled when the table has
 // them. Rows already there (same reseller, regime and barcode) are updated. Returns the
-// number of rows written. Throws AppError.
+// number of rows written. Throws ErroAplicacao.
 int fillCloud(const QSqlDatabase& erp, const QSqlDatabase& nuvem, const Options& opcoes,
               const QString& cnpjRevenda);
 

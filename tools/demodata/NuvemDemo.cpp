@@ -1,7 +1,7 @@
-#include "AppError.h"
+#include "BancoDados.h"
 #include "CatalogoDemo.h"
-#include "Database.h"
 #include "DemoData.h"
+#include "ErroAplicacao.h"
 #include "SqlTributos.h"
 #include "TabelaTributos.h"
 
@@ -95,21 +95,21 @@ QVariantList valoresIbsCbs(Aleatorio& rng, const QString& classeErp) {
 
 int fillCloud(const QSqlDatabase& erp, const QSqlDatabase& nuvem, const Options& opcoes,
               const QString& cnpjRevenda) {
-    QSqlQuery emitter =
-        Database::run(erp, u"select first 1 simples from tb_emitente order by id_emitente"_s);
-    if (!emitter.next()) throw AppError(u"O banco do ERP não tem emitente (tb_emitente)."_s);
-    const QString simples = Database::text(emitter, 0);
+    QSqlQuery emitter = BancoDados::executar(
+        erp, u"select first 1 simples from tb_emitente order by id_emitente"_s);
+    if (!emitter.next()) throw ErroAplicacao(u"O banco do ERP não tem emitente (tb_emitente)."_s);
+    const QString simples = BancoDados::texto(emitter, 0);
 
-    QSqlQuery temIbsCbs = Database::run(
+    QSqlQuery temIbsCbs = BancoDados::executar(
         nuvem, u"select count(*) from information_schema.columns where table_schema = database() "
                u"and table_name = 'tributos' and column_name = 'ibs_cbs_sincronizado'"_s);
     const bool comIbsCbs = temIbsCbs.next() && temIbsCbs.value(0).toInt() > 0;
 
     int gravadas = 0;
-    Database::inTransaction(nuvem, [&] {
+    BancoDados::emTransacao(nuvem, [&] {
         // With the IBS/CBS columns the rows go in by the upload's own statement, which flags
         // every row; the rows drawn unflagged lose the flag again.
-        std::optional<Database::Statement> upload, unflag, classic;
+        std::optional<BancoDados::Instrucao> upload, unflag, classic;
         if (comIbsCbs) {
             upload.emplace(nuvem, SqlTributos::envioNuvem());
             unflag.emplace(nuvem, u"update tributos set ibs_cbs_sincronizado = 0 where "
@@ -119,12 +119,12 @@ int fillCloud(const QSqlDatabase& erp, const QSqlDatabase& nuvem, const Options&
             classic.emplace(nuvem, gravacaoClassica());
         }
         Aleatorio rng = fluxoAleatorio(opcoes.seed, 4);
-        QSqlQuery linhas = Database::run(erp, linhasErp);
+        QSqlQuery linhas = BancoDados::executar(erp, linhasErp);
         while (linhas.next()) {
             if (!rng.chance(70)) continue;
             QVariantMap row{{u"cnpjrevenda"_s, cnpjRevenda}, {u"simples"_s, simples}};
             for (const QString& coluna : SqlTributos::camposTextoEnvio()) {
-                QString valor = Database::text(linhas, coluna);
+                QString valor = BancoDados::texto(linhas, coluna);
                 if (coluna.startsWith(u"perc"_s)) valor.replace(u'.', u',');
                 row.insert(coluna, valor);
             }
@@ -133,18 +133,18 @@ int fillCloud(const QSqlDatabase& erp, const QSqlDatabase& nuvem, const Options&
             if (rng.chance(1)) row[u"taxaicms_iss_contrib"_s] = u"T99"_s;
             if (comIbsCbs) {
                 const QVariantList ibsCbs =
-                    valoresIbsCbs(rng, Database::text(linhas, u"class_trib_nfe"_s));
+                    valoresIbsCbs(rng, BancoDados::texto(linhas, u"class_trib_nfe"_s));
                 const QStringList& nomes = TabelaTributos::Nomes();
                 for (qsizetype i = 1; i < nomes.size(); ++i)
                     row.insert(nomes[i], ibsCbs[i]);
-                upload->run(row);
+                upload->executar(row);
                 if (ibsCbs[0].toInt() == 0) {
-                    unflag->run(QVariantMap{{u"cnpjrevenda"_s, cnpjRevenda},
-                                            {u"simples"_s, simples},
-                                            {u"codbarra"_s, row[u"codbarra"_s]}});
+                    unflag->executar(QVariantMap{{u"cnpjrevenda"_s, cnpjRevenda},
+                                                 {u"simples"_s, simples},
+                                                 {u"codbarra"_s, row[u"codbarra"_s]}});
                 }
             } else {
-                classic->run(row);
+                classic->executar(row);
             }
             ++gravadas;
         }

@@ -1,9 +1,9 @@
 // quarvel-demodata: creates or fills an embedded ERP database with deterministic demo data
 // and, on request, the cloud table `tributos` of a MariaDB/MySQL server.
-#include "AppError.h"
-#include "Database.h"
+#include "BancoDados.h"
+#include "CriacaoFirebird.h"
 #include "DemoData.h"
-#include "FirebirdCreate.h"
+#include "ErroAplicacao.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -102,16 +102,16 @@ int main(int argc, char** argv) {
         // The cloud connection first: a wrong cloud setting must not leave the ERP half done.
         QSqlDatabase nuvem;
         if (leitor.isSet(u"cloud"_s)) {
-            nuvem = Database::openMySql(u"nuvem"_s, leitor.value(u"cloud-host"_s), int(*porta),
-                                        leitor.value(u"cloud-database"_s),
-                                        leitor.value(u"cloud-user"_s),
-                                        leitor.value(u"cloud-password"_s));
+            nuvem = BancoDados::abrirMySql(u"nuvem"_s, leitor.value(u"cloud-host"_s), int(*porta),
+                                           leitor.value(u"cloud-database"_s),
+                                           leitor.value(u"cloud-user"_s),
+                                           leitor.value(u"cloud-password"_s));
         }
         if (!QFileInfo::exists(banco)) {
-            createFirebirdDatabase(banco, usuario, senha, {leitor.value(u"schema"_s)});
+            criarBancoFirebird(banco, usuario, senha, {leitor.value(u"schema"_s)});
             saida << "Banco criado: " << banco << "\n";
         }
-        const QSqlDatabase erp = Database::openFirebird(u"erp"_s, banco, usuario, senha);
+        const QSqlDatabase erp = BancoDados::abrirFirebird(u"erp"_s, banco, usuario, senha);
         const DemoData::Summary resumo = DemoData::fillErp(erp, opcoes);
         saida << "Produtos: " << resumo.products << " (" << resumo.identifiers
               << " identificadores)\n"
@@ -124,8 +124,8 @@ int main(int argc, char** argv) {
             saida << "Linhas na nuvem: " << linhas << "\n";
         }
         saida << "Tempo: " << cronometro.elapsed() / 1000.0 << " s\n";
-    } catch (const AppError& e) {
-        erro << e.message() << "\n";
+    } catch (const ErroAplicacao& e) {
+        erro << e.mensagem() << "\n";
         return 1;
     }
     return 0;

@@ -1,6 +1,6 @@
 #include "InicioComSessao.h"
 
-#include "AppError.h"
+#include "ErroAplicacao.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,7 +48,7 @@ Resultado adicionar(const QString& executavel) {
                                 "Terminal=false\n"
                                 "X-GNOME-Autostart-enabled=true\n";
     if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(conteudo) < 0 || !arquivo.commit())
-        throw AppError(u"Não foi possível gravar a inicialização automática em %1: %2"_s.arg(
+        throw ErroAplicacao(u"Não foi possível gravar a inicialização automática em %1: %2"_s.arg(
             caminhoEntrada(), arquivo.errorString()));
     return Resultado::Feito;
 }

@@ -1,7 +1,7 @@
 #include "SintegraUI.h"
 
-#include "AppError.h"
-#include "IniFile.h"
+#include "ArquivoIni.h"
+#include "ErroAplicacao.h"
 #include "Mensagens.h"
 #include "SintegraGerador.h"
 #include "SintegraValidador.h"
@@ -175,8 +175,8 @@ void marcar(QListWidget* lista, int i, bool sim) {
 
 } // namespace
 
-TSintegraUI::TSintegraUI(QObject* AOwner, QWidget* AHost, const QSqlDatabase& AConn, IniFile* AIni,
-                         Mensagens& mensagens, QDate hoje)
+TSintegraUI::TSintegraUI(QObject* AOwner, QWidget* AHost, const QSqlDatabase& AConn,
+                         ArquivoIni* AIni, Mensagens& mensagens, QDate hoje)
     : QObject(AOwner), FHost(AHost), FConn(AConn), FIni(AIni), m_mensagens(mensagens),
       m_pastaPrograma(QCoreApplication::applicationDirPath()) {
     BuildUI(hoje);
@@ -309,7 +309,7 @@ TSintegraOpcoes TSintegraUI::ColetarOpcoes() const {
     Op.InventarioModo = TSintegraInventarioModo(FcmbInventario->currentIndex());
     Op.CopiarXML = FchkCopiarXML->isChecked();
     Op.Agendar = FchkAgendar->isChecked();
-    if (!IniFile::parseInteger(FedtDia->text(), Op.DiaMes)) Op.DiaMes = 5;
+    if (!ArquivoIni::interpretarInteiro(FedtDia->text(), Op.DiaMes)) Op.DiaMes = 5;
     Op.Hora = FdtHora->time();
     Op.IncluirNoEnvioZorav3 = FchkIncluirEnvio->isChecked();
     return Op;
@@ -361,7 +361,7 @@ QString TSintegraUI::PastaSaida() const {
     const QString pasta =
         GetPastaSaida ? GetPastaSaida() : QDir(m_pastaPrograma).filePath(u"Sintegra"_s);
     if (!QDir().mkpath(pasta))
-        throw AppError(u"Não foi possível criar a pasta do Sintegra: %1"_s.arg(pasta));
+        throw ErroAplicacao(u"Não foi possível criar a pasta do Sintegra: %1"_s.arg(pasta));
     return pasta;
 }
 
@@ -377,20 +377,20 @@ void TSintegraUI::btnGerarClick() {
             caminho = GerarAgora(FDtIni->date(), FDtFin->date(), caminho);
             if (OnAposGerar) OnAposGerar(caminho);
             m_mensagens.informacao(u"Sintegra"_s, u"Sintegra gerado com sucesso:\r\n"_s + caminho);
-        } catch (const AppError& e) {
-            FmemoLog->appendPlainText(u"ERRO: "_s + e.message());
-            m_mensagens.falha(u"Erro Sintegra"_s, e.message());
+        } catch (const ErroAplicacao& e) {
+            FmemoLog->appendPlainText(u"ERRO: "_s + e.mensagem());
+            m_mensagens.falha(u"Erro Sintegra"_s, e.mensagem());
         }
-    } catch (const AppError& e) {
-        m_mensagens.erro(e.message());
+    } catch (const ErroAplicacao& e) {
+        m_mensagens.erro(e.mensagem());
     }
 }
 
 void TSintegraUI::btnSalvarClick() {
     try {
         Salvar();
-    } catch (const AppError& e) {
-        m_mensagens.erro(e.message());
+    } catch (const ErroAplicacao& e) {
+        m_mensagens.erro(e.mensagem());
         return;
     }
     m_mensagens.informacao(u"Sintegra"_s, u"Configurações do Sintegra salvas."_s);
@@ -410,16 +410,16 @@ void TSintegraUI::btnValidarClick() {
             m_mensagens.informacao(u"Validar Sintegra"_s, u"Validação OK.\r\n"_s + v.Resumo);
         else
             m_mensagens.aviso(u"Validar Sintegra"_s, u"Validação com pendências. Veja o log."_s);
-    } catch (const AppError& e) {
-        m_mensagens.erro(e.message());
+    } catch (const ErroAplicacao& e) {
+        m_mensagens.erro(e.mensagem());
     }
 }
 
 void TSintegraUI::btnAbrirClick() {
     try {
         QDesktopServices::openUrl(QUrl::fromLocalFile(PastaSaida()));
-    } catch (const AppError& e) {
-        m_mensagens.erro(e.message());
+    } catch (const ErroAplicacao& e) {
+        m_mensagens.erro(e.mensagem());
     }
 }
 

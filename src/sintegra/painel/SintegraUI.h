@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <functional>
 
-class IniFile;
+class ArquivoIni;
 class Mensagens;
 class QCheckBox;
 class QComboBox;
@@ -37,7 +37,7 @@ class TSintegraUI : public QObject {
 public:
     // `AIni` may be null: the options are then neither loaded nor saved. `mensagens` shows the
     // panel's message boxes (the host's); `hoje` fixes the proposed period.
-    TSintegraUI(QObject* AOwner, QWidget* AHost, const QSqlDatabase& AConn, IniFile* AIni,
+    TSintegraUI(QObject* AOwner, QWidget* AHost, const QSqlDatabase& AConn, ArquivoIni* AIni,
                 Mensagens& mensagens, QDate hoje = QDate::currentDate());
     ~TSintegraUI() override;
 
@@ -91,7 +91,7 @@ private:
     void Registrar(const QString& linha);
 
     QSqlDatabase FConn;
-    IniFile* FIni;
+    ArquivoIni* FIni;
     Mensagens& m_mensagens;
     QString m_pastaPrograma;
     bool m_espelhando = false; // true while the host's states are mirrored: no callbacks

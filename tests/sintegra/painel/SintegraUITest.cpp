@@ -1,7 +1,7 @@
 #include "SintegraUI.h"
 
-#include "Database.h"
-#include "IniFile.h"
+#include "ArquivoIni.h"
+#include "BancoDados.h"
 #include "MensagensGravadas.h"
 #include "SintegraFmt.h"
 #include "TestDatabases.h"
@@ -37,7 +37,7 @@ protected:
         return *m_painel;
     }
     void gravarIni(const QByteArray& conteudo) {
-        QFile f(m_ini.path());
+        QFile f(m_ini.caminho());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(conteudo);
     }
@@ -50,7 +50,7 @@ protected:
     }
 
     QTemporaryDir m_pasta;
-    IniFile m_ini{QDir(m_pasta.path()).filePath(u"quarvel.ini"_s)};
+    ArquivoIni m_ini{QDir(m_pasta.path()).filePath(u"quarvel.ini"_s)};
     QWidget m_hospedeiro;
     MensagensGravadas m_mensagens;
     std::unique_ptr<TSintegraUI> m_painel;
@@ -72,15 +72,15 @@ TEST_F(SintegraUITest, PropoeOMesAnteriorECarregaAsOpcoes) {
     p.btnSalvarClick();
     EXPECT_EQ(m_mensagens.lista,
               QStringList{u"informacao|Sintegra|Configurações do Sintegra salvas."_s});
-    EXPECT_EQ(m_ini.readString(u"sintegra"_s, u"Finalidade"_s), u"1"_s);
-    EXPECT_EQ(m_ini.readString(u"sintegra"_s, u"Convenio"_s), u"3"_s);
-    EXPECT_EQ(m_ini.readString(u"sintegra"_s, u"FiltrarPorAutorizacao"_s), u"0"_s);
-    EXPECT_EQ(m_ini.readString(u"sintegra"_s, u"Tipo88EAN"_s), u"1"_s);
-    EXPECT_EQ(m_ini.readString(u"sintegra"_s, u"DiaMes"_s), u"12"_s);
+    EXPECT_EQ(m_ini.lerTexto(u"sintegra"_s, u"Finalidade"_s), u"1"_s);
+    EXPECT_EQ(m_ini.lerTexto(u"sintegra"_s, u"Convenio"_s), u"3"_s);
+    EXPECT_EQ(m_ini.lerTexto(u"sintegra"_s, u"FiltrarPorAutorizacao"_s), u"0"_s);
+    EXPECT_EQ(m_ini.lerTexto(u"sintegra"_s, u"Tipo88EAN"_s), u"1"_s);
+    EXPECT_EQ(m_ini.lerTexto(u"sintegra"_s, u"DiaMes"_s), u"12"_s);
 
     p.FedtDia->setText(u"dia"_s);
     p.Salvar();
-    EXPECT_EQ(m_ini.readString(u"sintegra"_s, u"DiaMes"_s), u"5"_s);
+    EXPECT_EQ(m_ini.lerTexto(u"sintegra"_s, u"DiaMes"_s), u"5"_s);
 }
 
 TEST_F(SintegraUITest, TodoRotuloEhInteiroETodaOpcaoFicaVisivelEmQualquerFonte) {
@@ -164,15 +164,15 @@ TEST_F(SintegraUITest, GeracaoRecusadaNaoGravaNemLimpaNada) {
     p.PodeGerar = [] { return false; };
     p.btnGerarClick();
     EXPECT_EQ(p.MemoLog()->toPlainText(), u"linha antiga"_s);
-    EXPECT_FALSE(m_ini.sectionExists(u"sintegra"_s));
+    EXPECT_FALSE(m_ini.existeSecao(u"sintegra"_s));
     EXPECT_TRUE(m_mensagens.lista.isEmpty());
 }
 
 TEST_F(SintegraUITest, GeraNaPastaSintegraAoLadoDoPrograma) {
-    Database::run(db(),
-                  u"insert into tb_emitente (id_emitente, nome, nome_fanta, cnpj, insc_estad, "
-                  u"id_cidade, simples) values (1, 'Loja Teste Ltda', 'Loja Teste', "
-                  u"'11.444.777/0001-61', '123456789', 1, 'S')"_s);
+    BancoDados::executar(
+        db(), u"insert into tb_emitente (id_emitente, nome, nome_fanta, cnpj, insc_estad, "
+              u"id_cidade, simples) values (1, 'Loja Teste Ltda', 'Loja Teste', "
+              u"'11.444.777/0001-61', '123456789', 1, 'S')"_s);
     TSintegraUI& p = painel();
     p.FDtIni->setDate(QDate(2026, 3, 15));
     p.FDtFin->setDate(QDate(2026, 4, 20));
@@ -186,7 +186,7 @@ TEST_F(SintegraUITest, GeraNaPastaSintegraAoLadoDoPrograma) {
               u"informacao|Sintegra|Sintegra gerado com sucesso:\r\n"_s + esperado);
     EXPECT_EQ(depois, esperado);
     EXPECT_TRUE(QFile::exists(esperado));
-    EXPECT_TRUE(m_ini.sectionExists(u"sintegra"_s)); // saved before generating
+    EXPECT_TRUE(m_ini.existeSecao(u"sintegra"_s)); // saved before generating
     EXPECT_FALSE(p.MemoLog()->toPlainText().isEmpty());
 }
 

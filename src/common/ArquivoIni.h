@@ -15,30 +15,29 @@
 // A file with a byte order mark (UTF-8, or UTF-16 as Windows Notepad saves "Unicode") is read
 // in its form and written back in it; any other file is read as UTF-8, or as Windows-1252 (the
 // form older Windows tools left behind) when it is not valid UTF-8, and written as UTF-8.
-class IniFile {
+class ArquivoIni {
 public:
-    explicit IniFile(QString path);
+    explicit ArquivoIni(QString caminho);
 
-    const QString& path() const { return m_path; }
+    const QString& caminho() const { return m_caminho; }
 
     // A file that holds secrets: every write leaves it readable and writable by its owner only.
-    void setOwnerOnly(bool ownerOnly) { m_ownerOnly = ownerOnly; }
+    void definirSoDoDono(bool soDoDono) { m_soDoDono = soDoDono; }
 
-    QString readString(const QString& section, const QString& key,
-                       const QString& defaultValue = {}) const;
-    int readInteger(const QString& section, const QString& key, int defaultValue) const;
-    bool readBool(const QString& section, const QString& key, bool defaultValue) const;
-    bool valueExists(const QString& section, const QString& key) const;
-    bool sectionExists(const QString& section) const;
+    QString lerTexto(const QString& secao, const QString& chave, const QString& padrao = {}) const;
+    int lerInteiro(const QString& secao, const QString& chave, int padrao) const;
+    bool lerBooleano(const QString& secao, const QString& chave, bool padrao) const;
+    bool existeValor(const QString& secao, const QString& chave) const;
+    bool existeSecao(const QString& secao) const;
 
-    // Each write raises AppError when the file cannot be written or when the value holds a
+    // Each write raises ErroAplicacao when the file cannot be written or when the value holds a
     // line break, which a line of the file cannot carry.
-    void writeString(const QString& section, const QString& key, const QString& value);
-    void writeInteger(const QString& section, const QString& key, int value);
-    void writeBool(const QString& section, const QString& key, bool value);
+    void gravarTexto(const QString& secao, const QString& chave, const QString& valor);
+    void gravarInteiro(const QString& secao, const QString& chave, int valor);
+    void gravarBooleano(const QString& secao, const QString& chave, bool valor);
 
     // The whole-number rule of the readers, for callers that read other number forms.
-    static bool parseInteger(const QString& text, int& value);
+    static bool interpretarInteiro(const QString& texto, int& valor);
 
     // Removes the temporary copies of the file that writes cut short in earlier runs left.
     void limparTemporarios() const;
@@ -52,10 +51,10 @@ private:
         bool existe = false;
     };
 
-    Conteudo readContent() const;
-    QStringList readLines() const { return readContent().linhas; }
-    void writeContent(const Conteudo& conteudo) const;
+    Conteudo lerConteudo() const;
+    QStringList lerLinhas() const { return lerConteudo().linhas; }
+    void gravarConteudo(const Conteudo& conteudo) const;
 
-    QString m_path;
-    bool m_ownerOnly = false;
+    QString m_caminho;
+    bool m_soDoDono = false;
 };

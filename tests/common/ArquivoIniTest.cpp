@@ -1,6 +1,6 @@
-#include "IniFile.h"
+#include "ArquivoIni.h"
 
-#include "AppError.h"
+#include "ErroAplicacao.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -15,9 +15,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class IniFileTest : public ::testing::Test {
+class ArquivoIniTest : public ::testing::Test {
 protected:
-    QString caminho() const { return m_dir.filePath(u"quarvel.ini"_s); }
+    QString caminho() const { return m_pasta.filePath(u"quarvel.ini"_s); }
 
     void gravarBruto(const QByteArray& bytes) const {
         QFile f(caminho());
@@ -30,22 +30,22 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    QTemporaryDir m_dir;
+    QTemporaryDir m_pasta;
 };
 
-TEST_F(IniFileTest, ArquivoESecaoAusentesLidosComoPadroes) {
-    IniFile ini(caminho());
-    EXPECT_EQ(ini.readString(u"config"_s, u"cnpj"_s), QString());
-    EXPECT_EQ(ini.readString(u"config"_s, u"tempsinc"_s, u"0"_s), u"0"_s);
-    EXPECT_TRUE(ini.readBool(u"config"_s, u"fmt_x_pdf"_s, true));
-    EXPECT_FALSE(ini.sectionExists(u"config"_s));
+TEST_F(ArquivoIniTest, ArquivoESecaoAusentesLidosComoPadroes) {
+    ArquivoIni ini(caminho());
+    EXPECT_EQ(ini.lerTexto(u"config"_s, u"cnpj"_s), QString());
+    EXPECT_EQ(ini.lerTexto(u"config"_s, u"tempsinc"_s, u"0"_s), u"0"_s);
+    EXPECT_TRUE(ini.lerBooleano(u"config"_s, u"fmt_x_pdf"_s, true));
+    EXPECT_FALSE(ini.existeSecao(u"config"_s));
 
     gravarBruto("[FB]\nDatabase=/dados/erp.fdb\n");
-    EXPECT_EQ(ini.readString(u"config"_s, u"cnpj"_s, u"d"_s), u"d"_s);
+    EXPECT_EQ(ini.lerTexto(u"config"_s, u"cnpj"_s, u"d"_s), u"d"_s);
 }
 
 // A file edited by hand: odd case, blanks, quotes, comments, odd Booleans.
-TEST_F(IniFileTest, ValoresEditadosAMaoLidosPelasRegras) {
+TEST_F(ArquivoIniTest, ValoresEditadosAMaoLidosPelasRegras) {
     gravarBruto("; settings of the shop\r\n"
                 "[Config]\r\n"
                 "  EMPRESA =  Loja do Zé  \r\n"
@@ -63,7 +63,7 @@ TEST_F(IniFileTest, ValoresEditadosAMaoLidosPelasRegras) {
                 "DATABASE=c:\\erp\\dados.fdb\r\n"
                 "[config]\r\n"
                 "empresa=segunda seção ignorada\r\n");
-    IniFile ini(caminho());
+    ArquivoIni ini(caminho());
     struct Caso {
         const char16_t* secao;
         const char16_t* chave;
@@ -77,52 +77,52 @@ TEST_F(IniFileTest, ValoresEditadosAMaoLidosPelasRegras) {
         {u"FB", u"Database", u"c:\\erp\\dados.fdb"_s},
     };
     for (const Caso& c : cases)
-        EXPECT_EQ(ini.readString(QString::fromUtf16(c.secao), QString::fromUtf16(c.chave)),
+        EXPECT_EQ(ini.lerTexto(QString::fromUtf16(c.secao), QString::fromUtf16(c.chave)),
                   c.esperado)
             << QString::fromUtf16(c.chave).toStdString();
 
-    EXPECT_TRUE(ini.readBool(u"config"_s, u"chwpp"_s, false));
-    EXPECT_TRUE(ini.readBool(u"config"_s, u"chdelarq"_s, false));
-    EXPECT_TRUE(ini.readBool(u"config"_s, u"inWindows"_s, false));
-    EXPECT_FALSE(ini.readBool(u"config"_s, u"fxencerrar"_s, false)); // not a number: default
-    EXPECT_TRUE(ini.readBool(u"config"_s, u"fxencerrar"_s, true));
-    EXPECT_EQ(ini.readInteger(u"config"_s, u"tempsinc"_s, 30), 30);
-    EXPECT_FALSE(ini.valueExists(u"config"_s, u"linha sem igual"_s));
+    EXPECT_TRUE(ini.lerBooleano(u"config"_s, u"chwpp"_s, false));
+    EXPECT_TRUE(ini.lerBooleano(u"config"_s, u"chdelarq"_s, false));
+    EXPECT_TRUE(ini.lerBooleano(u"config"_s, u"inWindows"_s, false));
+    EXPECT_FALSE(ini.lerBooleano(u"config"_s, u"fxencerrar"_s, false)); // not a number: default
+    EXPECT_TRUE(ini.lerBooleano(u"config"_s, u"fxencerrar"_s, true));
+    EXPECT_EQ(ini.lerInteiro(u"config"_s, u"tempsinc"_s, 30), 30);
+    EXPECT_FALSE(ini.existeValor(u"config"_s, u"linha sem igual"_s));
 }
 
-TEST_F(IniFileTest, GravacoesMantemOrdemGrafiaEQuebrasDeLinha) {
+TEST_F(ArquivoIniTest, GravacoesMantemOrdemGrafiaEQuebrasDeLinha) {
     gravarBruto("[FB]\r\nDatabase=a.fdb\r\n\r\n[config]\r\nCNPJ=1\r\nempresa=X\r\n");
-    IniFile ini(caminho());
-    ini.writeString(u"config"_s, u"cnpj"_s, u"123"_s); // replaced in place
-    ini.writeString(u"fb"_s, u"remetente"_s, u"r"_s);  // new key at the section's end
-    ini.writeBool(u"Sintegra"_s, u"Tipo50"_s, false);  // new section at the end
+    ArquivoIni ini(caminho());
+    ini.gravarTexto(u"config"_s, u"cnpj"_s, u"123"_s);     // replaced in place
+    ini.gravarTexto(u"fb"_s, u"remetente"_s, u"r"_s);      // new key at the section's end
+    ini.gravarBooleano(u"Sintegra"_s, u"Tipo50"_s, false); // new section at the end
     EXPECT_EQ(lerBruto(), QByteArray("[FB]\r\nDatabase=a.fdb\r\nremetente=r\r\n\r\n"
                                      "[config]\r\nCNPJ=123\r\nempresa=X\r\n"
                                      "[Sintegra]\r\nTipo50=0\r\n"));
-    EXPECT_EQ(ini.readString(u"CONFIG"_s, u"Cnpj"_s), u"123"_s);
+    EXPECT_EQ(ini.lerTexto(u"CONFIG"_s, u"Cnpj"_s), u"123"_s);
 }
 
-TEST_F(IniFileTest, TodaGravacaoChegaAoArquivoNaHora) {
-    IniFile gravador(caminho());
-    IniFile leitor(caminho());
-    gravador.writeString(u"config"_s, u"empresa"_s, u"Açaí & Cia"_s);
-    EXPECT_EQ(leitor.readString(u"config"_s, u"empresa"_s), u"Açaí & Cia"_s);
-    gravador.writeInteger(u"config"_s, u"tempsinc"_s, 45);
-    EXPECT_EQ(leitor.readInteger(u"config"_s, u"tempsinc"_s, 0), 45);
+TEST_F(ArquivoIniTest, TodaGravacaoChegaAoArquivoNaHora) {
+    ArquivoIni gravador(caminho());
+    ArquivoIni leitor(caminho());
+    gravador.gravarTexto(u"config"_s, u"empresa"_s, u"Açaí & Cia"_s);
+    EXPECT_EQ(leitor.lerTexto(u"config"_s, u"empresa"_s), u"Açaí & Cia"_s);
+    gravador.gravarInteiro(u"config"_s, u"tempsinc"_s, 45);
+    EXPECT_EQ(leitor.lerInteiro(u"config"_s, u"tempsinc"_s, 0), 45);
     EXPECT_EQ(lerBruto(), "[config]\nempresa=Açaí & Cia\ntempsinc=45\n");
 }
 
-TEST_F(IniFileTest, ArquivoWindows1252AntigoEhLidoEContinuaLegivelDepoisDeUmaGravacao) {
+TEST_F(ArquivoIniTest, ArquivoWindows1252AntigoEhLidoEContinuaLegivelDepoisDeUmaGravacao) {
     gravarBruto("[config]\r\nempresa=Padaria S\xE3o Jo\xE3o\r\n"); // "São João" in Windows-1252
-    IniFile ini(caminho());
-    EXPECT_EQ(ini.readString(u"config"_s, u"empresa"_s), u"Padaria São João"_s);
-    ini.writeString(u"config"_s, u"cnpj"_s, u"1"_s);
-    EXPECT_EQ(ini.readString(u"config"_s, u"empresa"_s), u"Padaria São João"_s);
+    ArquivoIni ini(caminho());
+    EXPECT_EQ(ini.lerTexto(u"config"_s, u"empresa"_s), u"Padaria São João"_s);
+    ini.gravarTexto(u"config"_s, u"cnpj"_s, u"1"_s);
+    EXPECT_EQ(ini.lerTexto(u"config"_s, u"empresa"_s), u"Padaria São João"_s);
 }
 
 // A file with a byte order mark (Notepad's "Unicode" is UTF-16 LE) is read in its form and
 // written back in it, line breaks included.
-TEST_F(IniFileTest, ArquivosComMarcaDeOrdemDeBytesMantemSuaForma) {
+TEST_F(ArquivoIniTest, ArquivosComMarcaDeOrdemDeBytesMantemSuaForma) {
     const QString texto = u"[config]\r\nempresa=Padaria São João\r\n"_s;
     const QString depois = u"[config]\r\nempresa=Padaria São João\r\ncnpj=1\r\n"_s;
     struct Caso {
@@ -139,16 +139,16 @@ TEST_F(IniFileTest, ArquivosComMarcaDeOrdemDeBytesMantemSuaForma) {
             return c.bom + QByteArray(QStringEncoder(c.codificacao).encode(t));
         };
         gravarBruto(codificar(texto));
-        IniFile ini(caminho());
-        EXPECT_EQ(ini.readString(u"config"_s, u"empresa"_s), u"Padaria São João"_s) << c.nome;
-        ini.writeString(u"config"_s, u"cnpj"_s, u"1"_s);
+        ArquivoIni ini(caminho());
+        EXPECT_EQ(ini.lerTexto(u"config"_s, u"empresa"_s), u"Padaria São João"_s) << c.nome;
+        ini.gravarTexto(u"config"_s, u"cnpj"_s, u"1"_s);
         EXPECT_EQ(lerBruto(), codificar(depois)) << c.nome;
-        EXPECT_EQ(ini.readString(u"config"_s, u"cnpj"_s), u"1"_s) << c.nome;
+        EXPECT_EQ(ini.lerTexto(u"config"_s, u"cnpj"_s), u"1"_s) << c.nome;
     }
 }
 
 // The robot stores its state at every tick: a value that is already there is not written.
-TEST_F(IniFileTest, GravacaoQueNaoMudaNadaNaoTocaNoArquivo) {
+TEST_F(ArquivoIniTest, GravacaoQueNaoMudaNadaNaoTocaNoArquivo) {
     gravarBruto("[config]\r\nroboexe=1\r\nempresa=Loja\r\n");
     const QDateTime antiga(QDate(2020, 1, 2), QTime(3, 4, 5));
     {
@@ -161,44 +161,44 @@ TEST_F(IniFileTest, GravacaoQueNaoMudaNadaNaoTocaNoArquivo) {
         return ::stat(QFile::encodeName(caminho()).constData(), &estado) == 0 ? estado.st_ino : 0;
     };
     const auto antes = inode();
-    IniFile ini(caminho());
-    ini.writeBool(u"CONFIG"_s, u"RoboExe"_s, true);
-    ini.writeString(u"config"_s, u"empresa"_s, u"Loja"_s);
+    ArquivoIni ini(caminho());
+    ini.gravarBooleano(u"CONFIG"_s, u"RoboExe"_s, true);
+    ini.gravarTexto(u"config"_s, u"empresa"_s, u"Loja"_s);
     EXPECT_EQ(QFileInfo(caminho()).lastModified(), antiga);
     EXPECT_EQ(inode(), antes);
-    ini.writeBool(u"config"_s, u"roboexe"_s, false);
+    ini.gravarBooleano(u"config"_s, u"roboexe"_s, false);
     EXPECT_EQ(lerBruto(), "[config]\r\nroboexe=0\r\nempresa=Loja\r\n");
 }
 
-TEST_F(IniFileTest, ArquivoSoDoDonoEhRestritoACadaGravacao) {
+TEST_F(ArquivoIniTest, ArquivoSoDoDonoEhRestritoACadaGravacao) {
     gravarBruto("[config]\nsenha=x\n");
     QFile::setPermissions(caminho(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                          QFile::ReadOther);
-    IniFile ini(caminho());
-    ini.setOwnerOnly(true);
-    ini.writeString(u"config"_s, u"senha"_s, u"y"_s);
+    ArquivoIni ini(caminho());
+    ini.definirSoDoDono(true);
+    ini.gravarTexto(u"config"_s, u"senha"_s, u"y"_s);
     EXPECT_EQ(QFile::permissions(caminho()) & (QFile::ReadGroup | QFile::ReadOther), 0);
-    EXPECT_EQ(ini.readString(u"config"_s, u"senha"_s), u"y"_s);
+    EXPECT_EQ(ini.lerTexto(u"config"_s, u"senha"_s), u"y"_s);
 }
 
-TEST_F(IniFileTest, ValorComQuebraDeLinhaEhRecusadoEArquivoIntacto) {
-    IniFile ini(caminho());
-    ini.writeString(u"config"_s, u"corpoEmail"_s, u"a#13#10b"_s);
-    EXPECT_THROW(ini.writeString(u"config"_s, u"corpoEmail"_s, u"a\r\nb"_s), AppError);
-    EXPECT_EQ(ini.readString(u"config"_s, u"corpoEmail"_s), u"a#13#10b"_s);
+TEST_F(ArquivoIniTest, ValorComQuebraDeLinhaEhRecusadoEArquivoIntacto) {
+    ArquivoIni ini(caminho());
+    ini.gravarTexto(u"config"_s, u"corpoEmail"_s, u"a#13#10b"_s);
+    EXPECT_THROW(ini.gravarTexto(u"config"_s, u"corpoEmail"_s, u"a\r\nb"_s), ErroAplicacao);
+    EXPECT_EQ(ini.lerTexto(u"config"_s, u"corpoEmail"_s), u"a#13#10b"_s);
 }
 
-TEST_F(IniFileTest, ArquivoSemPermissaoLevantaComOCaminhoEAMotivoDoSistema) {
+TEST_F(ArquivoIniTest, ArquivoSemPermissaoLevantaComOCaminhoEAMotivoDoSistema) {
     // A folder where the file should be cannot be written even by root.
-    ASSERT_TRUE(QDir(m_dir.path()).mkdir(u"quarvel.ini"_s));
-    IniFile ini(caminho());
-    EXPECT_EQ(ini.readString(u"FB"_s, u"Database"_s, u"x"_s), u"x"_s);
+    ASSERT_TRUE(QDir(m_pasta.path()).mkdir(u"quarvel.ini"_s));
+    ArquivoIni ini(caminho());
+    EXPECT_EQ(ini.lerTexto(u"FB"_s, u"Database"_s, u"x"_s), u"x"_s);
     try {
-        ini.writeString(u"FB"_s, u"Database"_s, u"/dados/erp.fdb"_s);
+        ini.gravarTexto(u"FB"_s, u"Database"_s, u"/dados/erp.fdb"_s);
         FAIL() << "write should fail";
-    } catch (const AppError& e) {
-        EXPECT_EQ(e.message(), u"Não foi possível gravar o arquivo de configurações "_s +
-                                   caminho() + u": "_s + qt_error_string(EISDIR));
+    } catch (const ErroAplicacao& e) {
+        EXPECT_EQ(e.mensagem(), u"Não foi possível gravar o arquivo de configurações "_s +
+                                    caminho() + u": "_s + qt_error_string(EISDIR));
     }
 }
 

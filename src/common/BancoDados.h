@@ -10,16 +10,16 @@
 
 // Opening connections, running statements and reading field texts the same way for the ERP
 // database (Firebird, QIBASE) and the cloud database (MySQL/MariaDB, QMYSQL).
-// Every failure is an AppError whose Portuguese message carries the driver's own text; a
+// Every failure is an ErroAplicacao whose Portuguese message carries the driver's own text; a
 // statement that failed because the link to a MySQL server is gone throws ErroConexao.
-namespace Database {
+namespace BancoDados {
 
-// A new connection named `connectionName` to a Firebird database: a local path (opened by the
+// A new connection named `nomeConexao` to a Firebird database: a local path (opened by the
 // embedded engine, or through a local server that holds the file) or "host:path". QIBASE
 // driver, UTF-8 on the wire whatever the database's character set. A failed open leaves no
 // connection of that name behind.
-QSqlDatabase openFirebird(const QString& connectionName, const QString& database,
-                          const QString& user, const QString& password);
+QSqlDatabase abrirFirebird(const QString& nomeConexao, const QString& nomeBanco,
+                           const QString& usuario, const QString& senha);
 
 // Seconds a read or a write on a MySQL connection may wait for the server: long enough for a
 // slow remote link, short enough that a frozen server or a dead route fails the statement
@@ -28,34 +28,35 @@ inline constexpr int limiteEsperaMySql = 30;
 
 // A new MySQL/MariaDB connection: QMYSQL, automatic reconnection on, utf8mb4, a connect time
 // limit of 10 seconds, reads and writes limited to `limiteEspera` seconds each.
-QSqlDatabase openMySql(const QString& connectionName, const QString& host, int port,
-                       const QString& database, const QString& user, const QString& password,
-                       int limiteEspera = limiteEsperaMySql);
+QSqlDatabase abrirMySql(const QString& nomeConexao, const QString& servidor, int porta,
+                        const QString& nomeBanco, const QString& usuario, const QString& senha,
+                        int limiteEspera = limiteEsperaMySql);
 
 // Closes and forgets the connection; call it once every query on it is gone.
-void close(const QString& connectionName);
+void fechar(const QString& nomeConexao);
 
 // Prepares and runs `sql` with the named parameters (":name" → value; the key may be written
 // with or without its colon; a null QVariant binds SQL NULL). Returns the active query, not
 // forward-only, positioned before its first row.
-QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantMap& params = {});
+QSqlQuery executar(const QSqlDatabase& banco, const QString& sql,
+                   const QVariantMap& parametros = {});
 
-// Runs `work` in one transaction of `db`: committed when it returns, rolled back when it
-// throws (the exception goes on). Throws AppError when the transaction cannot start or commit.
-void inTransaction(const QSqlDatabase& db, const std::function<void()>& work);
+// Runs `corpo` in one transaction of `banco`: committed when it returns, rolled back when it
+// throws (the exception goes on). Throws ErroAplicacao when the transaction cannot start or commit.
+void emTransacao(const QSqlDatabase& banco, const std::function<void()>& corpo);
 
 // A statement prepared once and run many times, for bulk writes. Values go by position ("?"
-// placeholders) or by name, as in run(). Throws AppError as run() does.
-class Statement {
+// placeholders) or by name, as in executar(). Throws ErroAplicacao as executar() does.
+class Instrucao {
 public:
-    Statement(const QSqlDatabase& db, const QString& sql);
-    QSqlQuery& run(const QVariantList& values);
-    QSqlQuery& run(const QVariantMap& params);
-    QSqlQuery& query() { return m_query; }
+    Instrucao(const QSqlDatabase& banco, const QString& sql);
+    QSqlQuery& executar(const QVariantList& valores);
+    QSqlQuery& executar(const QVariantMap& parametros);
+    QSqlQuery& consulta() { return m_consulta; }
 
 private:
-    QSqlQuery& execute();
-    QSqlQuery m_query;
+    QSqlQuery& executarPreparada();
+    QSqlQuery m_consulta;
     QString m_sql;
 };
 
@@ -72,11 +73,11 @@ private:
 //   the shop's locale (decimal comma) themselves;
 // - BLOB SUB_TYPE TEXT (bytes of UTF-8) gives its text; dates and times their ISO form.
 // The query must be positioned on a row. Binary values (pictures) are read with value().
-QString text(const QSqlQuery& q, int field);
-// By field name, without regard to case; an unknown name throws AppError.
-QString text(const QSqlQuery& q, const QString& fieldName);
+QString texto(const QSqlQuery& q, int campo);
+// By field name, without regard to case; an unknown name throws ErroAplicacao.
+QString texto(const QSqlQuery& q, const QString& nomeCampo);
 
-// How the fields of one result become text (as text() says), worked out once from the
+// How the fields of one result become text (as texto() says), worked out once from the
 // columns of a query that ran: for reading many rows without looking the columns up again
 // for every field. Valid while the query runs the same statement.
 class LeituraCampos {
@@ -103,10 +104,10 @@ private:
 };
 
 // True for the integer types the drivers hand over (char through unsigned 64 bits; not bool).
-bool isIntegerType(QMetaType type);
+bool ehTipoInteiro(QMetaType tipo);
 
-// `value` as text() writes numbers: rounded to `decimals` (0: the shortest form that reads
+// `valor` as texto() writes numbers: rounded to `casas` (0: the shortest form that reads
 // back as the same double), trailing zeros dropped.
-QString decimalText(double value, int decimals = 0);
+QString textoDecimal(double valor, int casas = 0);
 
-} // namespace Database
+} // namespace BancoDados
