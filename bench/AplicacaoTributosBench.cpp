@@ -16,6 +16,7 @@
 // QUARVEL_BENCH_PRODUTOS changes the number of products (100000).
 #include "AtualizacaoEstoque.h"
 #include "BancoDados.h"
+#include "BancosTeste.h"
 #include "ConexoesTarefa.h"
 #include "DemoData.h"
 #include "IndiceCodBarra.h"
@@ -25,7 +26,6 @@
 #include "Sincronizar.h"
 #include "SqlTributos.h"
 #include "TabelaTributos.h"
-#include "TestDatabases.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -81,23 +81,25 @@ double picoMemoriaMb() {
 }
 
 struct Cenario {
-    std::optional<TestSupport::ServidorMariaDbPrivado> servidor; // first in, last out
-    std::unique_ptr<TestSupport::CloudDatabase> nuvem;
-    TestSupport::ErpDatabase erp;
+    std::optional<ApoioTeste::ServidorMariaDbPrivado> servidor; // first in, last out
+    std::unique_ptr<ApoioTeste::BancoNuvem> nuvem;
+    ApoioTeste::BancoErp erp;
     DadosTarefa dados;
     int linhasErp = 0;
     int linhasNuvem = 0;
     int rodada = 0; // flips the cloud values for P1b
 
     qint64 bytesEnviadosPelaNuvem() {
-        QSqlQuery q = BancoDados::executar(nuvem->db(), u"show global status like 'Bytes_sent'"_s);
+        QSqlQuery q =
+            BancoDados::executar(nuvem->banco(), u"show global status like 'Bytes_sent'"_s);
         return q.next() ? q.value(1).toLongLong() : 0;
     }
 };
 
 // One cloud row per barcode with the ERP's values, flagged as carrying IBS/CBS data.
 void preencherNuvem(Cenario& c) {
-    const RowSet erp = RowSet::query(c.erp.db(), SqlTributos::produtosAplicacao(false), {}, u',');
+    const RowSet erp =
+        RowSet::query(c.erp.banco(), SqlTributos::produtosAplicacao(false), {}, u',');
     c.linhasErp = erp.rowCount();
     QStringList colunas{u"cnpjrevenda"_s, u"simples"_s, u"descricao"_s, u"codbarra"_s};
     for (const ColunasAplicacao::ParClassico& par : ColunasAplicacao::classicos())
@@ -110,9 +112,9 @@ void preencherNuvem(Cenario& c) {
     int nasInstrucao = 0;
     const auto enviar = [&] {
         if (nasInstrucao == 0) return;
-        BancoDados::Instrucao(c.nuvem->db(), u"insert into tributos (%1) values %2"_s.arg(
-                                                 colunas.join(u", "_s),
-                                                 QStringList(nasInstrucao, linha).join(u", "_s)))
+        BancoDados::Instrucao(c.nuvem->banco(), u"insert into tributos (%1) values %2"_s.arg(
+                                                    colunas.join(u", "_s),
+                                                    QStringList(nasInstrucao, linha).join(u", "_s)))
             .executar(valores);
         valores.clear();
         nasInstrucao = 0;
@@ -138,14 +140,16 @@ void preencherNuvem(Cenario& c) {
 // Old purchases of many products and one invoice of today with `produtosRobo` items flagged
 // for consultation: the products a robot tick applies.
 void preencherCompras(Cenario& c) {
-    BancoDados::emTransacao(c.erp.db(), [&] {
-        BancoDados::Instrucao nota(c.erp.db(), u"insert into tb_nfcompra (id_nfcompra, nf_numero, "
-                                               u"dt_entrada) values (?, ?, ?)"_s);
-        BancoDados::Instrucao item(c.erp.db(), u"insert into tb_nfc_item (id_nfcitem, id_nfcompra, "
-                                               u"id_identificador, consultar_imendes) values "
-                                               u"(?, ?, ?, ?)"_s);
+    BancoDados::emTransacao(c.erp.banco(), [&] {
+        BancoDados::Instrucao nota(c.erp.banco(),
+                                   u"insert into tb_nfcompra (id_nfcompra, nf_numero, "
+                                   u"dt_entrada) values (?, ?, ?)"_s);
+        BancoDados::Instrucao item(c.erp.banco(),
+                                   u"insert into tb_nfc_item (id_nfcitem, id_nfcompra, "
+                                   u"id_identificador, consultar_imendes) values "
+                                   u"(?, ?, ?, ?)"_s);
         QSqlQuery ids = BancoDados::executar(
-            c.erp.db(), u"select id_identificador from tb_est_identificador order by 1"_s);
+            c.erp.banco(), u"select id_identificador from tb_est_identificador order by 1"_s);
         QList<int> identificadores;
         while (ids.next())
             identificadores << ids.value(0).toInt();
@@ -163,28 +167,28 @@ void preencherCompras(Cenario& c) {
 
 std::unique_ptr<Cenario> montarCenario() {
     auto c = std::make_unique<Cenario>();
-    if (!TestSupport::CloudDatabase::configured()) c->servidor.emplace();
-    c->nuvem = std::make_unique<TestSupport::CloudDatabase>();
+    if (!ApoioTeste::BancoNuvem::configurado()) c->servidor.emplace();
+    c->nuvem = std::make_unique<ApoioTeste::BancoNuvem>();
     DemoData::Options opcoes;
     opcoes.products = qEnvironmentVariableIntValue("QUARVEL_BENCH_PRODUTOS");
     if (opcoes.products <= 0) opcoes.products = 100000;
     opcoes.purchases = 0;
     opcoes.sales = 0;
-    DemoData::fillErp(c->erp.db(), opcoes);
+    DemoData::fillErp(c->erp.banco(), opcoes);
     preencherCompras(*c);
     QSqlQuery simples =
-        BancoDados::executar(c->erp.db(), u"select first 1 simples from tb_emitente"_s);
+        BancoDados::executar(c->erp.banco(), u"select first 1 simples from tb_emitente"_s);
     simples.next();
-    c->dados.erp = {c->erp.path(), TestSupport::ErpDatabase::user(),
-                    TestSupport::ErpDatabase::password()};
-    c->dados.nuvem = {TestSupport::CloudDatabase::host(), TestSupport::CloudDatabase::port(),
-                      c->nuvem->name(), TestSupport::CloudDatabase::user(),
-                      TestSupport::CloudDatabase::password()};
+    c->dados.erp = {c->erp.caminho(), ApoioTeste::BancoErp::usuario(),
+                    ApoioTeste::BancoErp::senha()};
+    c->dados.nuvem = {ApoioTeste::BancoNuvem::servidor(), ApoioTeste::BancoNuvem::porta(),
+                      c->nuvem->nome(), ApoioTeste::BancoNuvem::usuario(),
+                      ApoioTeste::BancoNuvem::senha()};
     c->dados.cnpjRevenda = cnpj;
     c->dados.simples = BancoDados::texto(simples, 0);
     simples.finish();
     bool verificado = false;
-    GarantirSchemaIBSCBSNuvem(c->nuvem->db(), verificado);
+    GarantirSchemaIBSCBSNuvem(c->nuvem->banco(), verificado);
     preencherNuvem(*c);
     return c;
 }
@@ -273,7 +277,7 @@ BENCHMARK(BM_P1_AplicarSemNadaAGravar)
 
 // Every cloud row differs from the ERP in its CST, so every product is written.
 void mudarTodos(Cenario& c) {
-    BancoDados::executar(c.nuvem->db(), u"update tributos set cstnfe = :cst"_s,
+    BancoDados::executar(c.nuvem->banco(), u"update tributos set cstnfe = :cst"_s,
                          {{u"cst"_s, u"0%1"_s.arg(90 + c.rodada++ % 10)}});
 }
 
@@ -357,7 +361,7 @@ BENCHMARK(BM_P3_InstrucaoErpDoRobo)->Unit(benchmark::kMillisecond)->Iterations(1
 } // namespace
 
 int main(int argc, char** argv) {
-    TestSupport::ensureApplication();
+    ApoioTeste::garantirAplicacao();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

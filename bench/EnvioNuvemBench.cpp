@@ -6,6 +6,7 @@
 // The server is the one the tests use when QUARVEL_TEST_MYSQL_* name it; otherwise the
 // benchmark starts a private one with scripts/mariadb.sh in a temporary folder.
 #include "BancoDados.h"
+#include "BancosTeste.h"
 #include "ConexoesTarefa.h"
 #include "InserirTributos.h"
 #include "ProdutosErp.h"
@@ -15,7 +16,6 @@
 #include "ServidorMariaDb.h"
 #include "SqlTributos.h"
 #include "TabelaTributos.h"
-#include "TestDatabases.h"
 
 #include <QSqlDriver>
 #include <QSqlField>
@@ -43,35 +43,34 @@ public:
 // The ERP catalogue, the cloud table and the slow link, made once for every benchmark.
 struct Ambiente {
     Ambiente() {
-        if (!TestSupport::CloudDatabase::configured()) servidor.emplace();
-        nuvem = std::make_unique<TestSupport::CloudDatabase>();
+        if (!ApoioTeste::BancoNuvem::configurado()) servidor.emplace();
+        nuvem = std::make_unique<ApoioTeste::BancoNuvem>();
         bool verificado = false;
-        GarantirSchemaIBSCBSNuvem(nuvem->db(), verificado);
-        TestSupport::inserirProdutos(erp.db(), 1, produtos, [](int n) {
+        GarantirSchemaIBSCBSNuvem(nuvem->banco(), verificado);
+        ApoioTeste::inserirProdutos(erp.banco(), 1, produtos, [](int n) {
             return u"PRODUTO DE TESTE NÚMERO %1 EMBALAGEM 500 G"_s.arg(n);
         });
-        proxy.emplace(TestSupport::CloudDatabase::port(), atrasoCadaSentido);
-        dados.erp = {erp.path(), TestSupport::ErpDatabase::user(),
-                     TestSupport::ErpDatabase::password()};
-        dados.nuvem.servidor = TestSupport::CloudDatabase::host();
+        proxy.emplace(ApoioTeste::BancoNuvem::porta(), atrasoCadaSentido);
+        dados.erp = {erp.caminho(), ApoioTeste::BancoErp::usuario(), ApoioTeste::BancoErp::senha()};
+        dados.nuvem.servidor = ApoioTeste::BancoNuvem::servidor();
         dados.nuvem.porta = proxy->porta();
-        dados.nuvem.banco = nuvem->name();
-        dados.nuvem.usuario = TestSupport::CloudDatabase::user();
-        dados.nuvem.senha = TestSupport::CloudDatabase::password();
+        dados.nuvem.banco = nuvem->nome();
+        dados.nuvem.usuario = ApoioTeste::BancoNuvem::usuario();
+        dados.nuvem.senha = ApoioTeste::BancoNuvem::senha();
         dados.cnpjRevenda = u"11444777000161"_s;
         dados.simples = u"S"_s;
     }
 
-    void esvaziarNuvem() { BancoDados::executar(nuvem->db(), u"truncate table tributos"_s); }
+    void esvaziarNuvem() { BancoDados::executar(nuvem->banco(), u"truncate table tributos"_s); }
     int linhasNuvem() {
-        QSqlQuery q = BancoDados::executar(nuvem->db(), u"select count(*) from tributos"_s);
+        QSqlQuery q = BancoDados::executar(nuvem->banco(), u"select count(*) from tributos"_s);
         return q.next() ? q.value(0).toInt() : -1;
     }
 
-    std::optional<TestSupport::ServidorMariaDbPrivado> servidor; // first in, last out
-    std::unique_ptr<TestSupport::CloudDatabase> nuvem;
-    TestSupport::ErpDatabase erp;
-    std::optional<TestSupport::ProxyTcp> proxy;
+    std::optional<ApoioTeste::ServidorMariaDbPrivado> servidor; // first in, last out
+    std::unique_ptr<ApoioTeste::BancoNuvem> nuvem;
+    ApoioTeste::BancoErp erp;
+    std::optional<ApoioTeste::ProxyTcp> proxy;
     DadosTarefa dados;
 };
 
@@ -140,7 +139,7 @@ BENCHMARK(BM_UmaInstrucaoPorProduto)->Iterations(1)->Unit(benchmark::kMillisecon
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    TestSupport::ensureApplication();
+    ApoioTeste::garantirAplicacao();
     benchmark::RunSpecifiedBenchmarks();
     ambiente.reset();
     benchmark::Shutdown();

@@ -2,8 +2,8 @@
 // products) in an embedded ERP database, then the largest report ("Vendas por CFOP", one row
 // per product and document) and the NFC-e list written as PDF and as XLSX, queries included.
 #include "BancoDados.h"
+#include "BancosTeste.h"
 #include "RelatoriosPeriodo.h"
-#include "TestDatabases.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -18,16 +18,16 @@ constexpr int produtos = 500;
 constexpr int vendas = 10000;
 constexpr int itensPorVenda = 5;
 
-TestSupport::ErpDatabase& lojaMovimentada() {
-    static TestSupport::ErpDatabase* erp = [] {
-        auto* db = new TestSupport::ErpDatabase;
-        BancoDados::emTransacao(db->db(), [&] {
+ApoioTeste::BancoErp& lojaMovimentada() {
+    static ApoioTeste::BancoErp* erp = [] {
+        auto* db = new ApoioTeste::BancoErp;
+        BancoDados::emTransacao(db->banco(), [&] {
             BancoDados::Instrucao estoque(
-                db->db(), u"insert into tb_estoque (id_estoque, descricao) values (?, ?)"_s);
-            BancoDados::Instrucao ident(db->db(),
+                db->banco(), u"insert into tb_estoque (id_estoque, descricao) values (?, ?)"_s);
+            BancoDados::Instrucao ident(db->banco(),
                                         u"insert into tb_est_identificador (id_identificador, "
                                         u"id_estoque, cod_barra) values (?, ?, ?)"_s);
-            BancoDados::Instrucao produto(db->db(),
+            BancoDados::Instrucao produto(db->banco(),
                                           u"insert into tb_est_produto (id_identificador, "
                                           u"cod_ncm) values (?, ?)"_s);
             for (int p = 1; p <= produtos; ++p) {
@@ -36,11 +36,11 @@ TestSupport::ErpDatabase& lojaMovimentada() {
                 produto.executar({p, u"%1"_s.arg(10000000 + p % 40)});
             }
             BancoDados::Instrucao venda(
-                db->db(), u"insert into tb_nfvenda (id_nfvenda, nf_numero, nf_serie, nf_modelo, "
-                          u"dt_emissao, status, vlr_total, id_nfe, protocolo) values "
-                          u"(?, ?, '1', '65', ?, 100, ?, ?, ?)"_s);
+                db->banco(), u"insert into tb_nfvenda (id_nfvenda, nf_numero, nf_serie, nf_modelo, "
+                             u"dt_emissao, status, vlr_total, id_nfe, protocolo) values "
+                             u"(?, ?, '1', '65', ?, 100, ?, ?, ?)"_s);
             BancoDados::Instrucao item(
-                db->db(),
+                db->banco(),
                 u"insert into tb_nfv_item (id_nfvitem, id_nfvenda, id_identificador, "
                 u"qtd_item, vlr_total, vlr_custo, cfop, csosn) values (?, ?, ?, ?, ?, ?, ?, '102')"_s);
             int itemId = 0;
@@ -61,7 +61,7 @@ TestSupport::ErpDatabase& lojaMovimentada() {
 }
 
 void gerar(benchmark::State& estado, Relatorio relatorio, EstadoFormatoRel formato) {
-    TestSupport::ErpDatabase& erp = lojaMovimentada();
+    ApoioTeste::BancoErp& erp = lojaMovimentada();
     QTemporaryDir pasta;
     EntradaRelatorios entrada;
     entrada.datain = QDate(2026, 3, 1);
@@ -71,7 +71,7 @@ void gerar(benchmark::State& estado, Relatorio relatorio, EstadoFormatoRel forma
     entrada.emitente.nome = u"LOJA MOVIMENTADA"_s;
     entrada[relatorio] = {true, formato};
     for (auto _ : estado)
-        gerarPdf(erp.db(), entrada, {});
+        gerarPdf(erp.banco(), entrada, {});
 }
 
 void BM_VendasCfopPdf(benchmark::State& estado) {

@@ -1,9 +1,9 @@
 #include "Emitente.h"
 
 #include "BancoDados.h"
+#include "BancosTeste.h"
 #include "ControlesJanela.h"
 #include "MensagensGravadas.h"
-#include "TestDatabases.h"
 #include "Tform2.h"
 
 #include <QDir>
@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using TestSupport::ErpTest;
+using ApoioTeste::ErpTest;
 
 namespace {
 
@@ -32,11 +32,11 @@ void inserirEmitente(const QSqlDatabase& db, const QVariant& inscricao, const QV
 class EmitenteTest : public ErpTest {};
 
 TEST_F(EmitenteTest, RegistroComInscricaoEstadualERodape) {
-    inserirEmitente(db(), u"123.456.789.110"_s, u"Av."_s);
-    BancoDados::executar(db(),
+    inserirEmitente(banco(), u"123.456.789.110"_s, u"Av."_s);
+    BancoDados::executar(banco(),
                          u"insert into tb_parametro (id_parametro, informacao, conteudo) values "
                          u"(90, 'Norvask_MSG_RODAPE_PED', 'Obrigado pela preferência!')"_s);
-    const Emitente e = Emitente::ler(db());
+    const Emitente e = Emitente::ler(banco());
     ASSERT_TRUE(e.aberto);
     EXPECT_EQ(e.nome, u"Bom Preço"_s);
     EXPECT_EQ(e.cgc, u"CNPJ: 12.345.678/0001-90 - Insc. Estadual:  123.456.789.110"_s);
@@ -53,15 +53,15 @@ TEST_F(EmitenteTest, RegistroComInscricaoEstadualERodape) {
 }
 
 TEST_F(EmitenteTest, InscricaoAusenteViraODigitoZero) {
-    inserirEmitente(db(), QVariant(), QVariant());
-    const Emitente e = Emitente::ler(db());
+    inserirEmitente(banco(), QVariant(), QVariant());
+    const Emitente e = Emitente::ler(banco());
     EXPECT_EQ(e.cgc, u"CNPJ: 12.345.678/0001-900"_s);
     EXPECT_EQ(e.endereco, u"11 Paulista - sala 1, 1000 - Bela Vista"_s);
     EXPECT_EQ(e.conteudo, QString());
 }
 
 TEST_F(EmitenteTest, BancoSemEmitenteDaUmRegistroAbertoEVazio) {
-    const Emitente e = Emitente::ler(db());
+    const Emitente e = Emitente::ler(banco());
     EXPECT_TRUE(e.aberto);
     EXPECT_TRUE(e.nome.isEmpty());
     EXPECT_TRUE(e.simples.isEmpty());
@@ -78,8 +78,8 @@ protected:
     }
     std::unique_ptr<Tform2> criar() {
         Configuracao c;
-        c.erpUsuario = TestSupport::ErpDatabase::user();
-        c.erpSenha = TestSupport::ErpDatabase::password();
+        c.erpUsuario = ApoioTeste::BancoErp::usuario();
+        c.erpSenha = ApoioTeste::BancoErp::senha();
         return std::make_unique<Tform2>(AmbienteJanela{m_pasta.path(), c, &m_mensagens, {}});
     }
 
@@ -88,14 +88,14 @@ protected:
 };
 
 TEST_F(CriacaoJanelaTest, CaminhoDoBreltaEhUsadoMostradoEGuardado) {
-    inserirEmitente(db(), u"1"_s, u"R."_s);
-    escrever(u"brelta.ini"_s, "[FB]\r\nDatabase=" + erp.path().toUtf8() + "\r\n");
+    inserirEmitente(banco(), u"1"_s, u"R."_s);
+    escrever(u"brelta.ini"_s, "[FB]\r\nDatabase=" + m_erp.caminho().toUtf8() + "\r\n");
     const auto janela = criar();
     EXPECT_TRUE(m_mensagens.lista.isEmpty()) << m_mensagens.lista.join(u'\n').toStdString();
-    EXPECT_EQ(rotulo(*janela, u"Label20"_s)->text(), u"Banco.: "_s + erp.path());
+    EXPECT_EQ(rotulo(*janela, u"Label20"_s)->text(), u"Banco.: "_s + m_erp.caminho());
     EXPECT_EQ(ArquivoIni(QDir(m_pasta.path()).filePath(u"quarvel.ini"_s))
                   .lerTexto(u"FB"_s, u"Database"_s),
-              erp.path());
+              m_erp.caminho());
     EXPECT_TRUE(janela->conexaoErp().isOpen());
     EXPECT_EQ(janela->emitente().simples, u"N"_s);
     EXPECT_EQ(janela->emitente().nome, u"Bom Preço"_s);
@@ -123,8 +123,8 @@ TEST_F(CriacaoJanelaTest, CadaFalhaEhMostradaEAJanelaAbre) {
         bool iniEhPasta;
         const char16_t* trecho; // part of the message shown
     } casos[] = {
-        {"settings file cannot be written", "[FB]\nDatabase=" + erp.path().toUtf8() + "\n", true,
-         u"Não foi possível gravar o arquivo de configurações"},
+        {"settings file cannot be written", "[FB]\nDatabase=" + m_erp.caminho().toUtf8() + "\n",
+         true, u"Não foi possível gravar o arquivo de configurações"},
         {"server cannot be reached", "[FB]\nDatabase=127.0.0.1/1:/dados/%1erp.fdb\n", false,
          u"\"127.0.0.1/1:/dados/%1erp.fdb\": Unable to complete network request"},
         {"no path anywhere", "", false, u"O caminho do banco de dados do ERP"},

@@ -43,8 +43,8 @@ protected:
             QFile::copy(QStringLiteral(CAMINHO_QUARVEL_EXE), programa.filePath(u"quarvel"_s)));
         QFile ini(programa.filePath(u"quarvel.ini"_s));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[FB]\nDatabase=" + erp.path().toUtf8() + "\n[config]\ncnpj=" + kCnpj.toUtf8() +
-                  "\nroboexe=1\n");
+        ini.write("[FB]\nDatabase=" + erp.caminho().toUtf8() +
+                  "\n[config]\ncnpj=" + kCnpj.toUtf8() + "\nroboexe=1\n");
     }
 
     static QString barra(int i) { return u"789%1"_s.arg(i, 10, 10, QChar(u'0')); }
@@ -58,13 +58,13 @@ protected:
                  {u"XDG_RUNTIME_DIR"_s, casa},
                  {u"XDG_CONFIG_HOME"_s, casa},
                  {u"XDG_STATE_HOME"_s, casa},
-                 {u"QUARVEL_ERP_USUARIO"_s, TestSupport::ErpDatabase::user()},
-                 {u"QUARVEL_ERP_SENHA"_s, TestSupport::ErpDatabase::password()},
-                 {u"QUARVEL_NUVEM_SERVIDOR"_s, TestSupport::CloudDatabase::host()},
-                 {u"QUARVEL_NUVEM_PORTA"_s, QString::number(TestSupport::CloudDatabase::port())},
-                 {u"QUARVEL_NUVEM_BANCO"_s, cloud->name()},
-                 {u"QUARVEL_NUVEM_USUARIO"_s, TestSupport::CloudDatabase::user()},
-                 {u"QUARVEL_NUVEM_SENHA"_s, TestSupport::CloudDatabase::password()}})
+                 {u"QUARVEL_ERP_USUARIO"_s, ApoioTeste::BancoErp::usuario()},
+                 {u"QUARVEL_ERP_SENHA"_s, ApoioTeste::BancoErp::senha()},
+                 {u"QUARVEL_NUVEM_SERVIDOR"_s, ApoioTeste::BancoNuvem::servidor()},
+                 {u"QUARVEL_NUVEM_PORTA"_s, QString::number(ApoioTeste::BancoNuvem::porta())},
+                 {u"QUARVEL_NUVEM_BANCO"_s, m_nuvem->nome()},
+                 {u"QUARVEL_NUVEM_USUARIO"_s, ApoioTeste::BancoNuvem::usuario()},
+                 {u"QUARVEL_NUVEM_SENHA"_s, ApoioTeste::BancoNuvem::senha()}})
             ambiente.insert(nome, valor);
         quarvel.setProcessEnvironment(ambiente);
         quarvel.start(QDir(m_programa.path()).filePath(u"quarvel"_s), {});
@@ -72,16 +72,16 @@ protected:
 
     // True once a statement of the program waits for the test's lock on the cloud table.
     bool esperaPelaTrava() {
-        QSqlQuery q = BancoDados::executar(cloudDb(),
+        QSqlQuery q = BancoDados::executar(bancoNuvem(),
                                            u"select count(*) from information_schema.processlist "
                                            u"where db = :db and id <> connection_id() and "
                                            u"state like '%lock%'"_s,
-                                           {{u"db"_s, cloud->name()}});
+                                           {{u"db"_s, m_nuvem->nome()}});
         return q.next() && q.value(0).toInt() > 0;
     }
 
     void sql(const QString& comando) {
-        QSqlQuery q(cloudDb());
+        QSqlQuery q(bancoNuvem());
         ASSERT_TRUE(q.exec(comando)) << comando.toStdString();
     }
 
@@ -92,7 +92,7 @@ protected:
 TEST_F(EncerramentoTest, SigtermDuranteUmaExecucaoDoRoboParaATarefaEEncerraOPrograma) {
     // The robot's run starts one second after the window is shown and waits on the lock.
     sql(u"lock tables tributos write"_s);
-    erp.db().close(); // an embedded database is opened by one process at a time
+    erp.banco().close(); // an embedded database is opened by one process at a time
     QProcess quarvel;
     iniciar(quarvel);
     ASSERT_TRUE(quarvel.waitForStarted(30000));
@@ -110,12 +110,12 @@ TEST_F(EncerramentoTest, SigtermDuranteUmaExecucaoDoRoboParaATarefaEEncerraOProg
 
     // The job stopped at its next check point instead of applying every product, and the
     // database is whole.
-    ASSERT_TRUE(erp.db().open());
+    ASSERT_TRUE(erp.banco().open());
     const QString aplicados =
-        linha(erp.db(),
+        linha(erp.banco(),
               u"select count(*) as n from tb_est_produto where cod_ncm = '%1'"_s.arg(kNcmNuvem));
     EXPECT_EQ(aplicados, u"n=0"_s) << quarvel.readAllStandardError().toStdString();
-    EXPECT_EQ(linha(erp.db(), u"select count(*) as n from tb_est_produto"_s),
+    EXPECT_EQ(linha(erp.banco(), u"select count(*) as n from tb_est_produto"_s),
               u"n=%1"_s.arg(kProdutos));
 }
 

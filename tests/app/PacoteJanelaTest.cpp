@@ -1,8 +1,8 @@
 #include "BancoDados.h"
+#include "BancosTeste.h"
 #include "ControlesJanela.h"
 #include "MensagensGravadas.h"
 #include "PastaPacote.h"
-#include "TestDatabases.h"
 #include "Tform2.h"
 
 #include <QCheckBox>
@@ -21,15 +21,16 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The tab "Envio" of a window on a real ERP database.
-class PacoteJanelaTest : public TestSupport::ErpTest {
+class PacoteJanelaTest : public ApoioTeste::ErpTest {
 protected:
     void SetUp() override {
-        BancoDados::executar(db(), u"insert into tb_emitente (id_emitente, nome, nome_fanta, cnpj, "
-                                   u"simples) values (1, 'Padaria Pão/Mel Ltda', 'Pão/Mel', "
-                                   u"'11.444.777/0001-61', 'S')"_s);
+        BancoDados::executar(banco(),
+                             u"insert into tb_emitente (id_emitente, nome, nome_fanta, cnpj, "
+                             u"simples) values (1, 'Padaria Pão/Mel Ltda', 'Pão/Mel', "
+                             u"'11.444.777/0001-61', 'S')"_s);
         QFile brelta(QDir(m_pasta.path()).filePath(u"brelta.ini"_s));
         ASSERT_TRUE(brelta.open(QIODevice::WriteOnly));
-        brelta.write("[FB]\nDatabase=" + erp.path().toUtf8() + "\n[config]\n");
+        brelta.write("[FB]\nDatabase=" + m_erp.caminho().toUtf8() + "\n[config]\n");
         brelta.close();
         QFile ini(QDir(m_pasta.path()).filePath(u"quarvel.ini"_s));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
@@ -38,8 +39,8 @@ protected:
 
     Tform2& abrir() {
         Configuracao c;
-        c.erpUsuario = TestSupport::ErpDatabase::user();
-        c.erpSenha = TestSupport::ErpDatabase::password();
+        c.erpUsuario = ApoioTeste::BancoErp::usuario();
+        c.erpSenha = ApoioTeste::BancoErp::senha();
         m_janela = std::make_unique<Tform2>(AmbienteJanela{m_pasta.path(), c, &m_mensagens, {}});
         m_janela->show();
         m_mensagens.lista.clear();

@@ -88,8 +88,8 @@ protected:
     }
 
     void abrir(int linha) {
-        m_dialogo =
-            std::make_unique<TfrmTributos>(nullptr, erpDb(), cloudDb(), modelo, linha, m_mensagens);
+        m_dialogo = std::make_unique<TfrmTributos>(nullptr, erpDb(), bancoNuvem(), modelo, linha,
+                                                   m_mensagens);
         m_dialogo->show();
         m_dialogo->activateWindow();
         QApplication::processEvents();
@@ -449,7 +449,7 @@ TEST_F(TfrmTributosTest, CodigoDeColunaDeLarguraFixaViajaSemOBrancoQueACompleta)
     InserirTributos(dados(), verificado, saida);
     const QString taxas = u"select taxaicms_iss_contrib, taxaicms_iss_fce_nfe from tributos "
                           u"where codbarra = '7890000000099'"_s;
-    EXPECT_EQ(linha(cloudDb(), taxas), u"taxaicms_iss_contrib=T1|taxaicms_iss_fce_nfe=T1"_s);
+    EXPECT_EQ(linha(bancoNuvem(), taxas), u"taxaicms_iss_contrib=T1|taxaicms_iss_fce_nfe=T1"_s);
 
     baixar();
     const int milho = linhaDe(u"7890000000099"_s);
@@ -461,7 +461,7 @@ TEST_F(TfrmTributosTest, CodigoDeColunaDeLarguraFixaViajaSemOBrancoQueACompleta)
     EXPECT_EQ(caixa(u"DBLookupComboBox2"_s)->currentText(), u"Taxa de duas letras"_s);
     salvar();
     EXPECT_FALSE(m_dialogo->isVisible());
-    EXPECT_EQ(linha(cloudDb(), taxas), u"taxaicms_iss_contrib=T1|taxaicms_iss_fce_nfe=T1"_s);
+    EXPECT_EQ(linha(bancoNuvem(), taxas), u"taxaicms_iss_contrib=T1|taxaicms_iss_fce_nfe=T1"_s);
 
     const auto aplicar = [&] {
         TaxsyncTest::SaidaGravada aplicacao;

@@ -1,7 +1,7 @@
 #include "BancoDados.h"
+#include "BancosTeste.h"
 #include "ControlesJanela.h"
 #include "MensagensGravadas.h"
-#include "TestDatabases.h"
 #include "Tform2.h"
 #include "TributosModel.h"
 
@@ -24,22 +24,22 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using TestSupport::CloudDatabase;
+using ApoioTeste::BancoNuvem;
 
 namespace {
 
 const QString kRevenda = u"11222333000181"_s;
 
 // The tax tab on a real ERP database and a real cloud table.
-class TributosJanelaTest : public TestSupport::ErpTest {
+class TributosJanelaTest : public ApoioTeste::ErpTest {
 protected:
     void SetUp() override {
-        if (!CloudDatabase::configured()) GTEST_SKIP() << "Sem servidor MariaDB de teste.";
-        m_nuvem = std::make_unique<CloudDatabase>();
-        BancoDados::executar(db(),
+        if (!BancoNuvem::configurado()) GTEST_SKIP() << "Sem servidor MariaDB de teste.";
+        m_nuvem = std::make_unique<BancoNuvem>();
+        BancoDados::executar(banco(),
                              u"insert into tb_emitente (id_emitente, nome, nome_fanta, cnpj, "
                              u"simples) values (1, 'Loja', 'Loja', '11.444.777/0001-61', 'S')"_s);
-        escrever(u"brelta.ini"_s, "[FB]\nDatabase=" + erp.path().toUtf8() + "\n");
+        escrever(u"brelta.ini"_s, "[FB]\nDatabase=" + m_erp.caminho().toUtf8() + "\n");
         escrever(u"quarvel.ini"_s, "[config]\ncnpj=" + kRevenda.toUtf8() + "\ntempsinc=60\n");
     }
 
@@ -51,13 +51,13 @@ protected:
 
     Tform2& abrir(int porta = 0) {
         Configuracao c;
-        c.erpUsuario = TestSupport::ErpDatabase::user();
-        c.erpSenha = TestSupport::ErpDatabase::password();
-        c.nuvemServidor = CloudDatabase::host();
-        c.nuvemPortaTexto = QString::number(porta ? porta : CloudDatabase::port());
-        c.nuvemBanco = m_nuvem->name();
-        c.nuvemUsuario = CloudDatabase::user();
-        c.nuvemSenha = CloudDatabase::password();
+        c.erpUsuario = ApoioTeste::BancoErp::usuario();
+        c.erpSenha = ApoioTeste::BancoErp::senha();
+        c.nuvemServidor = BancoNuvem::servidor();
+        c.nuvemPortaTexto = QString::number(porta ? porta : BancoNuvem::porta());
+        c.nuvemBanco = m_nuvem->nome();
+        c.nuvemUsuario = BancoNuvem::usuario();
+        c.nuvemSenha = BancoNuvem::senha();
         c.cnpjFixo = kRevenda;
         m_janela = std::make_unique<Tform2>(AmbienteJanela{m_pasta.path(), c, &m_mensagens, {}});
         m_janela->show();
@@ -67,7 +67,7 @@ protected:
 
     void linhaNuvem(const QString& cnpj, const QString& codbarra, const QString& descricao) {
         BancoDados::executar(
-            m_nuvem->db(),
+            m_nuvem->banco(),
             u"insert into tributos (cnpjrevenda, simples, codbarra, descricao) values "
             u"(:c, 'S', :b, :d)"_s,
             {{u"c"_s, cnpj}, {u"b"_s, codbarra}, {u"d"_s, descricao}});
@@ -85,7 +85,7 @@ protected:
     }
 
     QTemporaryDir m_pasta;
-    std::unique_ptr<CloudDatabase> m_nuvem;
+    std::unique_ptr<BancoNuvem> m_nuvem;
     MensagensGravadas m_mensagens;
     std::unique_ptr<Tform2> m_janela;
 };
@@ -211,19 +211,19 @@ TEST_F(TributosJanelaTest, RoboRodaAplicaEEsperaOProximoIntervalo) {
 // closed; had it not been asked to stop, it would send every product once the lock goes.
 TEST_F(TributosJanelaTest, FecharDuranteUmaTarefaEhRecusadoEPedeQueElaPare) {
     constexpr int kProdutos = 20;
-    BancoDados::emTransacao(db(), [this] {
+    BancoDados::emTransacao(banco(), [this] {
         for (int i = 1; i <= kProdutos; ++i) {
             BancoDados::executar(
-                db(), u"insert into tb_estoque (id_estoque, descricao) values (:i, :d)"_s,
+                banco(), u"insert into tb_estoque (id_estoque, descricao) values (:i, :d)"_s,
                 {{u"i"_s, i}, {u"d"_s, u"Produto %1"_s.arg(i)}});
-            BancoDados::executar(db(),
+            BancoDados::executar(banco(),
                                  u"insert into tb_est_identificador (id_identificador, id_estoque, "
                                  u"cod_barra) values (:i, :i, :b)"_s,
                                  {{u"i"_s, i}, {u"b"_s, u"789%1"_s.arg(i, 10, 10, QChar(u'0'))}});
         }
     });
     const auto nuvem = [this](const QString& comando) {
-        QSqlQuery q(m_nuvem->db());
+        QSqlQuery q(m_nuvem->banco());
         EXPECT_TRUE(q.exec(comando)) << comando.toStdString();
         return q.next() ? q.value(0).toInt() : -1;
     };

@@ -1,9 +1,9 @@
 // The cloud side on the test MariaDB server: the table of db/nuvem.sql, the QMYSQL habits
 // the helpers undo, connections, and the demo rows of the reseller.
 #include "BancoDados.h"
+#include "BancosTeste.h"
 #include "DemoData.h"
 #include "ErroAplicacao.h"
-#include "TestDatabases.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -15,16 +15,16 @@ using BancoDados::texto;
 
 namespace {
 
-class CloudTableTest : public TestSupport::CloudTest {
+class CloudTableTest : public ApoioTeste::NuvemTest {
 protected:
     void insertRow(const QString& simples, const QString& codbarra, const QString& descricao) {
-        executar(cloudDb(),
+        executar(bancoNuvem(),
                  u"insert into tributos (cnpjrevenda, simples, codbarra, descricao) "
                  u"values ('11444777000161', :s, :c, :d)"_s,
                  {{u"s"_s, simples}, {u"c"_s, codbarra}, {u"d"_s, descricao}});
     }
     int count(const QString& sql) {
-        QSqlQuery q = executar(cloudDb(), sql);
+        QSqlQuery q = executar(bancoNuvem(), sql);
         return q.next() ? q.value(0).toInt() : -1;
     }
 };
@@ -40,9 +40,10 @@ TEST_F(CloudTableTest, UniqueKeyRejectsASecondRowOfTheSameResellerRegimeAndBarco
         EXPECT_TRUE(e.mensagem().contains(u"Duplicate entry"_s)) << e.what();
     }
     // What the upload relies on: inserting the same key again updates the row.
-    executar(cloudDb(), u"insert into tributos (cnpjrevenda, simples, codbarra, descricao) values "
-                        u"('11444777000161', 'S', '7891234567895', 'ARROZ 5KG') on duplicate key "
-                        u"update descricao = values(descricao)"_s);
+    executar(bancoNuvem(),
+             u"insert into tributos (cnpjrevenda, simples, codbarra, descricao) values "
+             u"('11444777000161', 'S', '7891234567895', 'ARROZ 5KG') on duplicate key "
+             u"update descricao = values(descricao)"_s);
     EXPECT_EQ(count(u"select count(*) from tributos"_s), 3);
     EXPECT_EQ(count(u"select id from tributos where descricao = 'ARROZ 5KG'"_s), 1);
 }
@@ -50,21 +51,22 @@ TEST_F(CloudTableTest, UniqueKeyRejectsASecondRowOfTheSameResellerRegimeAndBarco
 TEST_F(CloudTableTest, TextsGoThroughAsUtf8mb4) {
     const QString description = u"AÇÚCAR CRISTAL ÚNICO 🍬 1KG"_s;
     insertRow(u"S"_s, u"1"_s, description);
-    QSqlQuery q = executar(cloudDb(), u"select descricao from tributos"_s);
+    QSqlQuery q = executar(bancoNuvem(), u"select descricao from tributos"_s);
     ASSERT_TRUE(q.next());
     EXPECT_EQ(texto(q, 0), description);
 }
 
 TEST_F(CloudTableTest, NullDecimalsAndFlagsReadAsTheyAre) {
-    executar(cloudDb(), u"alter table tributos add column ibs_cbs_sincronizado TINYINT(1) NOT NULL "
-                        u"DEFAULT 0, add column diferimento_cbs_nfe DECIMAL(18,4) NULL"_s);
+    executar(bancoNuvem(),
+             u"alter table tributos add column ibs_cbs_sincronizado TINYINT(1) NOT NULL "
+             u"DEFAULT 0, add column diferimento_cbs_nfe DECIMAL(18,4) NULL"_s);
     insertRow(u"S"_s, u"1"_s, u"A"_s);
-    executar(cloudDb(),
+    executar(bancoNuvem(),
              u"insert into tributos (cnpjrevenda, simples, codbarra, ibs_cbs_sincronizado, "
              u"diferimento_cbs_nfe) values ('x', 'S', '2', 1, 7.6)"_s);
     QSqlQuery q =
-        executar(cloudDb(), u"select ibs_cbs_sincronizado, diferimento_cbs_nfe, cest from "
-                            u"tributos order by codbarra"_s);
+        executar(bancoNuvem(), u"select ibs_cbs_sincronizado, diferimento_cbs_nfe, cest from "
+                               u"tributos order by codbarra"_s);
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(1).toString(), u"0"_s); // the driver's typed NULL prints as 0 ...
     EXPECT_EQ(texto(q, 1), u""_s);            // ... texto() knows it is NULL
@@ -76,12 +78,12 @@ TEST_F(CloudTableTest, NullDecimalsAndFlagsReadAsTheyAre) {
 }
 
 TEST_F(CloudTableTest, LostConnectionIsReopenedByTheNextStatement) {
-    QSqlQuery id = executar(cloudDb(), u"select connection_id()"_s);
+    QSqlQuery id = executar(bancoNuvem(), u"select connection_id()"_s);
     ASSERT_TRUE(id.next());
     const QString first = texto(id, 0);
     id.finish();
     {
-        const QSqlDatabase other = cloud->open(u"matador"_s);
+        const QSqlDatabase other = m_nuvem->abrir(u"matador"_s);
         executar(other, u"kill connection "_s + first);
     }
     BancoDados::fechar(u"matador"_s);
@@ -90,7 +92,7 @@ TEST_F(CloudTableTest, LostConnectionIsReopenedByTheNextStatement) {
     // must work on a new connection.
     for (int attempt = 0; attempt < 2 && !after.isActive(); ++attempt) {
         try {
-            after = executar(cloudDb(), u"select connection_id()"_s);
+            after = executar(bancoNuvem(), u"select connection_id()"_s);
         } catch (const ErroAplicacao&) {
         }
     }
@@ -100,12 +102,12 @@ TEST_F(CloudTableTest, LostConnectionIsReopenedByTheNextStatement) {
 }
 
 TEST(CloudOpenTest, WrongPasswordIsAnErrorWithTheServersTextAndNoConnectionLeft) {
-    if (!TestSupport::CloudDatabase::configured()) GTEST_SKIP() << "sem servidor MariaDB";
-    TestSupport::ensureApplication();
-    using TestSupport::CloudDatabase;
+    if (!ApoioTeste::BancoNuvem::configurado()) GTEST_SKIP() << "sem servidor MariaDB";
+    ApoioTeste::garantirAplicacao();
+    using ApoioTeste::BancoNuvem;
     try {
-        BancoDados::abrirMySql(u"errada"_s, CloudDatabase::host(), CloudDatabase::port(),
-                               u"quarvel"_s, CloudDatabase::user(), u"senha errada"_s);
+        BancoDados::abrirMySql(u"errada"_s, BancoNuvem::servidor(), BancoNuvem::porta(),
+                               u"quarvel"_s, BancoNuvem::usuario(), u"senha errada"_s);
         ADD_FAILURE() << "opened with a wrong password";
     } catch (const ErroAplicacao& e) {
         EXPECT_TRUE(e.mensagem().startsWith(u"Não foi possível conectar ao servidor MySQL"_s));
@@ -116,10 +118,10 @@ TEST(CloudOpenTest, WrongPasswordIsAnErrorWithTheServersTextAndNoConnectionLeft)
 
 class DemoCloudTest : public CloudTableTest {
 protected:
-    TestSupport::ErpDatabase erp;
+    ApoioTeste::BancoErp erp;
 
     QStringList rows() {
-        QSqlQuery q = executar(cloudDb(), u"select * from tributos order by codbarra"_s);
+        QSqlQuery q = executar(bancoNuvem(), u"select * from tributos order by codbarra"_s);
         QStringList all;
         while (q.next()) {
             QStringList values;
@@ -137,9 +139,10 @@ TEST_F(DemoCloudTest, WritesTheResellersRowsOnceWithDecimalCommas) {
     options.purchases = 0;
     options.sales = 0;
     options.seed = 11;
-    DemoData::fillErp(erp.db(), options);
+    DemoData::fillErp(erp.banco(), options);
 
-    const int written = DemoData::fillCloud(erp.db(), cloudDb(), options, u"99888777000166"_s);
+    const int written =
+        DemoData::fillCloud(erp.banco(), bancoNuvem(), options, u"99888777000166"_s);
     EXPECT_GT(written, 30);
     EXPECT_EQ(count(u"select count(*) from tributos"_s), written);
     EXPECT_EQ(count(u"select count(*) from tributos where cnpjrevenda = '99888777000166' and "
@@ -152,12 +155,12 @@ TEST_F(DemoCloudTest, WritesTheResellersRowsOnceWithDecimalCommas) {
 
     // Again: the same rows, updated in place.
     const QStringList before = rows();
-    DemoData::fillCloud(erp.db(), cloudDb(), options, u"99888777000166"_s);
+    DemoData::fillCloud(erp.banco(), bancoNuvem(), options, u"99888777000166"_s);
     EXPECT_EQ(rows(), before);
 }
 
 TEST_F(DemoCloudTest, FillsTheIbsCbsColumnsWhenTheTableHasThem) {
-    executar(cloudDb(),
+    executar(bancoNuvem(),
              u"alter table tributos add column ibs_cbs_sincronizado TINYINT(1) NOT NULL "
              u"DEFAULT 0, add column class_trib_nfe VARCHAR(6) NULL, add column "
              u"diferimento_cbs_nfe DECIMAL(18,4) NULL, add column cod_cred_presu_cbs_nfe "
@@ -175,8 +178,8 @@ TEST_F(DemoCloudTest, FillsTheIbsCbsColumnsWhenTheTableHasThem) {
     options.products = 60;
     options.purchases = 0;
     options.sales = 0;
-    DemoData::fillErp(erp.db(), options);
-    DemoData::fillCloud(erp.db(), cloudDb(), options, u"1"_s);
+    DemoData::fillErp(erp.banco(), options);
+    DemoData::fillCloud(erp.banco(), bancoNuvem(), options, u"1"_s);
     EXPECT_GT(count(u"select count(*) from tributos where ibs_cbs_sincronizado = 1"_s), 0);
     EXPECT_GT(count(u"select count(*) from tributos where ibs_cbs_sincronizado = 0"_s), 0);
     EXPECT_EQ(count(u"select count(*) from tributos where class_trib_nfe is null"_s), 0);

@@ -1,10 +1,10 @@
 // The database helpers on a real embedded Firebird database: field texts (and the driver's
 // habits they undo), statements and their errors, connections, scripts and database files.
 #include "BancoDados.h"
+#include "BancosTeste.h"
 #include "CriacaoFirebird.h"
 #include "ErroAplicacao.h"
 #include "ScriptSql.h"
-#include "TestDatabases.h"
 
 #include <QFile>
 #include <QSqlField>
@@ -19,9 +19,11 @@ using BancoDados::texto;
 
 namespace {
 
-class DatabaseTest : public TestSupport::ErpTest {
+class DatabaseTest : public ApoioTeste::ErpTest {
 protected:
-    void exec(const QString& sql, const QVariantMap& params = {}) { executar(db(), sql, params); }
+    void exec(const QString& sql, const QVariantMap& params = {}) {
+        executar(banco(), sql, params);
+    }
 };
 
 struct TextCase {
@@ -74,7 +76,7 @@ QSqlQuery sampleRow(const QSqlDatabase& db) {
 }
 
 TEST_F(DatabaseTest, TextGivesEachTypeAsTheDatabaseDefinesIt) {
-    QSqlQuery q = sampleRow(db());
+    QSqlQuery q = sampleRow(banco());
     const BancoDados::LeituraCampos leitura(q);
     for (std::size_t i = 0; i < std::size(textCases); ++i) {
         const TextCase& c = textCases[i];
@@ -94,9 +96,10 @@ TEST_F(DatabaseTest, TextGivesEachTypeAsTheDatabaseDefinesIt) {
 // Firebird types a text literal, a CASE of literals or a cast to CHAR as fixed-width text,
 // padded to the longest: those values lose their pad blanks as a CHAR column's do.
 TEST_F(DatabaseTest, ExpressoesDeLarguraFixaPerdemOsBrancosQueAsCompletam) {
-    QSqlQuery q = executar(db(), u"select 'ab' as literal, case when 1 = 1 then 'S' else 'NAO' end "
-                                 u"as escolha, cast('q' as char(4)) as convertido, 'x ' || 'y' "
-                                 u"as juntado from rdb$database"_s);
+    QSqlQuery q =
+        executar(banco(), u"select 'ab' as literal, case when 1 = 1 then 'S' else 'NAO' end "
+                          u"as escolha, cast('q' as char(4)) as convertido, 'x ' || 'y' "
+                          u"as juntado from rdb$database"_s);
     ASSERT_TRUE(q.next());
     EXPECT_EQ(texto(q, 0), u"ab"_s);
     EXPECT_EQ(texto(q, 1), u"S"_s);
@@ -107,7 +110,7 @@ TEST_F(DatabaseTest, ExpressoesDeLarguraFixaPerdemOsBrancosQueAsCompletam) {
 // What the driver does by itself, which texto() exists to undo. Should a newer driver stop
 // doing it, these expectations show where texto() can become simpler.
 TEST_F(DatabaseTest, DriverPadsCharAndGivesNumbersAsDoubleAndTextBlobsAsBytes) {
-    QSqlQuery q = sampleRow(db());
+    QSqlQuery q = sampleRow(banco());
     EXPECT_EQ(q.value(0).toString(), u"ab          "_s); // CHAR(3) as 4 × 3 characters
     EXPECT_EQ(q.record().field(0).length(), 12);
     EXPECT_EQ(q.value(6).toString(), u"xy "_s); // VARCHAR unpadded
@@ -117,8 +120,8 @@ TEST_F(DatabaseTest, DriverPadsCharAndGivesNumbersAsDoubleAndTextBlobsAsBytes) {
 }
 
 TEST_F(DatabaseTest, NumbersReadWithHighPrecisionStillGiveTheShortestText) {
-    sampleRow(db());
-    QSqlQuery q(db());
+    sampleRow(banco());
+    QSqlQuery q(banco());
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     ASSERT_TRUE(q.exec(u"select c8, c11 from amostra"_s));
     ASSERT_TRUE(q.next());
@@ -127,7 +130,7 @@ TEST_F(DatabaseTest, NumbersReadWithHighPrecisionStillGiveTheShortestText) {
 }
 
 TEST_F(DatabaseTest, UnknownFieldNameIsAnError) {
-    QSqlQuery q = sampleRow(db());
+    QSqlQuery q = sampleRow(banco());
     EXPECT_THROW(texto(q, u"nao_existe"_s), ErroAplicacao);
 }
 
@@ -136,15 +139,15 @@ TEST_F(DatabaseTest, TextFollowsTheStatementEachQueryRunsNow) {
     exec(u"insert into t values ('x', 'yy')"_s);
 
     // The same query object running another statement.
-    QSqlQuery q(db());
+    QSqlQuery q(banco());
     ASSERT_TRUE(q.exec(u"select c from t"_s) && q.next());
     EXPECT_EQ(texto(q, 0), u"x"_s);
     ASSERT_TRUE(q.exec(u"select v from t"_s) && q.next());
     EXPECT_EQ(texto(q, 0), u"yy"_s);
 
     // Two queries read in turn.
-    QSqlQuery chars = executar(db(), u"select c from t"_s);
-    QSqlQuery texts = executar(db(), u"select v, c from t"_s);
+    QSqlQuery chars = executar(banco(), u"select c from t"_s);
+    QSqlQuery texts = executar(banco(), u"select v, c from t"_s);
     ASSERT_TRUE(chars.next() && texts.next());
     for (int round = 0; round < 3; ++round) {
         EXPECT_EQ(texto(chars, 0), u"x"_s);
@@ -168,7 +171,7 @@ TEST_F(DatabaseTest, TextFollowsTheStatementEachQueryRunsNow) {
 TEST_F(DatabaseTest, RunBindsNamedParametersWithOrWithoutColonAndNull) {
     exec(u"insert into tb_parametro (informacao, conteudo) values (:informacao, :conteudo)"_s,
          {{u":informacao"_s, u"a"_s}, {u"conteudo"_s, QVariant()}});
-    QSqlQuery q = executar(db(), u"select conteudo from tb_parametro where informacao = :i"_s,
+    QSqlQuery q = executar(banco(), u"select conteudo from tb_parametro where informacao = :i"_s,
                            {{u"i"_s, u"a"_s}});
     ASSERT_TRUE(q.next());
     EXPECT_TRUE(q.isNull(0));
@@ -201,12 +204,13 @@ TEST_F(DatabaseTest, StatementErrorsBecomeAppErrorsWithTheDriversText) {
 }
 
 TEST_F(DatabaseTest, PreparedStatementRunsManyTimes) {
-    BancoDados::Instrucao insert(db(), u"insert into tb_parametro (informacao, conteudo) values "
-                                       u"(?, ?)"_s);
+    BancoDados::Instrucao insert(banco(), u"insert into tb_parametro (informacao, conteudo) values "
+                                          u"(?, ?)"_s);
     for (int i = 0; i < 3; ++i)
         insert.executar({u"p%1"_s.arg(i), i});
     EXPECT_THROW(insert.executar({u"p1"_s, 9}), ErroAplicacao); // the name is unique
-    QSqlQuery q = executar(db(), u"select count(*) from tb_parametro where informacao like 'p%'"_s);
+    QSqlQuery q =
+        executar(banco(), u"select count(*) from tb_parametro where informacao like 'p%'"_s);
     ASSERT_TRUE(q.next());
     EXPECT_EQ(texto(q, 0), u"3"_s);
 }
@@ -214,7 +218,7 @@ TEST_F(DatabaseTest, PreparedStatementRunsManyTimes) {
 TEST_F(DatabaseTest, SecondConnectionSeesCommittedRows) {
     exec(u"insert into tb_parametro (informacao, conteudo) values ('x', 'y')"_s);
     {
-        const QSqlDatabase other = erp.open(u"segunda"_s);
+        const QSqlDatabase other = m_erp.abrir(u"segunda"_s);
         QSqlQuery q =
             executar(other, u"select conteudo from tb_parametro where informacao = 'x'"_s);
         ASSERT_TRUE(q.next());
@@ -224,7 +228,7 @@ TEST_F(DatabaseTest, SecondConnectionSeesCommittedRows) {
 }
 
 TEST(DatabaseOpenTest, FailedOpenNamesTheDatabaseAndLeavesNoConnection) {
-    TestSupport::ensureApplication();
+    ApoioTeste::garantirAplicacao();
     QTemporaryDir dir;
     const QString missing = dir.filePath(u"nao_existe.fdb"_s);
     try {
@@ -264,7 +268,7 @@ TEST(DatabaseScriptTest, SplitsStatementsTheWayIsqlDoes) {
 }
 
 TEST(FirebirdCreateTest, RefusesAnExistingFileAndLeavesItAlone) {
-    TestSupport::ensureApplication();
+    ApoioTeste::garantirAplicacao();
     QTemporaryDir dir;
     const QString path = dir.filePath(u"existente.fdb"_s);
     QFile file(path);
@@ -277,7 +281,7 @@ TEST(FirebirdCreateTest, RefusesAnExistingFileAndLeavesItAlone) {
 }
 
 TEST(FirebirdCreateTest, FailingStatementNamesItsFileAndPlace) {
-    TestSupport::ensureApplication();
+    ApoioTeste::garantirAplicacao();
     QTemporaryDir dir;
     const auto write = [&](const QString& name, const QByteArray& texto) {
         QFile f(dir.filePath(name));
@@ -305,7 +309,7 @@ TEST(FirebirdCreateTest, FailingStatementNamesItsFileAndPlace) {
 }
 
 TEST(FirebirdCreateTest, MissingScriptCreatesNoDatabase) {
-    TestSupport::ensureApplication();
+    ApoioTeste::garantirAplicacao();
     QTemporaryDir dir;
     const QString path = dir.filePath(u"novo.fdb"_s);
     EXPECT_THROW(

@@ -3,8 +3,8 @@
 #include "DemoData.h"
 
 #include "BancoDados.h"
+#include "BancosTeste.h"
 #include "CatalogoDemo.h"
-#include "TestDatabases.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -63,54 +63,54 @@ DemoData::Options smallOptions(quint64 seed) {
     return options;
 }
 
-class DemoDataTest : public TestSupport::ErpTest {};
+class DemoDataTest : public ApoioTeste::ErpTest {};
 
 TEST_F(DemoDataTest, SameOptionsGiveTheSameRows) {
-    DemoData::fillErp(db(), smallOptions(7));
-    TestSupport::ErpDatabase second;
-    DemoData::fillErp(second.db(), smallOptions(7));
-    const QStringList first = dump(db());
+    DemoData::fillErp(banco(), smallOptions(7));
+    ApoioTeste::BancoErp second;
+    DemoData::fillErp(second.banco(), smallOptions(7));
+    const QStringList first = dump(banco());
     EXPECT_GT(first.size(), 200);
-    EXPECT_EQ(first, dump(second.db()));
+    EXPECT_EQ(first, dump(second.banco()));
 
-    TestSupport::ErpDatabase other;
-    DemoData::fillErp(other.db(), smallOptions(8));
-    EXPECT_NE(first, dump(other.db()));
+    ApoioTeste::BancoErp other;
+    DemoData::fillErp(other.banco(), smallOptions(8));
+    EXPECT_NE(first, dump(other.banco()));
 }
 
 TEST_F(DemoDataTest, FillsTheCountsAskedWithRecentPurchasesForTheRobot) {
-    const DemoData::Summary summary = DemoData::fillErp(db(), smallOptions(3));
+    const DemoData::Summary summary = DemoData::fillErp(banco(), smallOptions(3));
     EXPECT_EQ(summary.products, 60);
-    EXPECT_EQ(count(db(), u"select count(*) from tb_estoque"_s), 60);
-    EXPECT_EQ(count(db(), u"select count(*) from tb_est_identificador"_s), summary.identifiers);
-    EXPECT_EQ(count(db(), u"select count(*) from tb_nfcompra"_s), 8);
-    EXPECT_EQ(count(db(), u"select count(*) from tb_nfvenda where nf_modelo = '65'"_s), 15);
-    EXPECT_EQ(count(db(), u"select count(*) from tb_nfc_item"_s), summary.purchaseItems);
-    EXPECT_EQ(count(db(), u"select count(*) from tb_nfv_item"_s), summary.saleItems);
-    EXPECT_GT(count(db(), u"select count(*) from tb_nfc_item i join tb_nfcompra n on "
-                          u"n.id_nfcompra = i.id_nfcompra where i.consultar_imendes = 'S' and "
-                          u"n.dt_entrada >= date '2025-03-10' - 10"_s),
+    EXPECT_EQ(count(banco(), u"select count(*) from tb_estoque"_s), 60);
+    EXPECT_EQ(count(banco(), u"select count(*) from tb_est_identificador"_s), summary.identifiers);
+    EXPECT_EQ(count(banco(), u"select count(*) from tb_nfcompra"_s), 8);
+    EXPECT_EQ(count(banco(), u"select count(*) from tb_nfvenda where nf_modelo = '65'"_s), 15);
+    EXPECT_EQ(count(banco(), u"select count(*) from tb_nfc_item"_s), summary.purchaseItems);
+    EXPECT_EQ(count(banco(), u"select count(*) from tb_nfv_item"_s), summary.saleItems);
+    EXPECT_GT(count(banco(), u"select count(*) from tb_nfc_item i join tb_nfcompra n on "
+                             u"n.id_nfcompra = i.id_nfcompra where i.consultar_imendes = 'S' and "
+                             u"n.dt_entrada >= date '2025-03-10' - 10"_s),
               0);
-    EXPECT_GT(count(db(), u"select count(*) from tb_est_tributos"_s), 0);
+    EXPECT_GT(count(banco(), u"select count(*) from tb_est_tributos"_s), 0);
 
-    QSqlQuery emitter = executar(db(), u"select logo, simples from tb_emitente"_s);
+    QSqlQuery emitter = executar(banco(), u"select logo, simples from tb_emitente"_s);
     ASSERT_TRUE(emitter.next());
     EXPECT_TRUE(emitter.value(0).toByteArray().startsWith("\x89PNG"));
     EXPECT_EQ(texto(emitter, 1), u"S"_s);
-    EXPECT_EQ(count(db(), u"select count(*) from tb_parametro where informacao = "
-                          u"'Norvask_MSG_RODAPE_PED'"_s),
+    EXPECT_EQ(count(banco(), u"select count(*) from tb_parametro where informacao = "
+                             u"'Norvask_MSG_RODAPE_PED'"_s),
               1);
     // Sale totals are the sums of their items.
-    EXPECT_EQ(count(db(), u"select count(*) from tb_nfvenda v where v.vlr_total <> (select "
-                          u"coalesce(sum(vlr_total - vlr_desc), 0) from tb_nfv_item i where "
-                          u"i.id_nfvenda = v.id_nfvenda)"_s),
+    EXPECT_EQ(count(banco(), u"select count(*) from tb_nfvenda v where v.vlr_total <> (select "
+                             u"coalesce(sum(vlr_total - vlr_desc), 0) from tb_nfv_item i where "
+                             u"i.id_nfvenda = v.id_nfvenda)"_s),
               0);
 }
 
 TEST_F(DemoDataTest, CodesCarryValidCheckDigits) {
-    DemoData::fillErp(db(), smallOptions(5));
-    QSqlQuery barcodes = executar(db(), u"select cod_barra from tb_est_identificador where "
-                                        u"char_length(cod_barra) >= 13"_s);
+    DemoData::fillErp(banco(), smallOptions(5));
+    QSqlQuery barcodes = executar(banco(), u"select cod_barra from tb_est_identificador where "
+                                           u"char_length(cod_barra) >= 13"_s);
     QSet<QString> seen;
     while (barcodes.next()) {
         const QString code = texto(barcodes, 0);
@@ -119,8 +119,9 @@ TEST_F(DemoDataTest, CodesCarryValidCheckDigits) {
         seen.insert(code);
     }
     EXPECT_GT(seen.size(), 40);
-    QSqlQuery keys = executar(db(), u"select nfe_origem from tb_nfcompra union all select id_nfe "
-                                    u"from tb_nfvenda"_s);
+    QSqlQuery keys =
+        executar(banco(), u"select nfe_origem from tb_nfcompra union all select id_nfe "
+                          u"from tb_nfvenda"_s);
     while (keys.next()) {
         const QString key = texto(keys, 0);
         ASSERT_EQ(key.size(), 44) << key;
@@ -134,16 +135,16 @@ TEST(DemoCatalogTest, CheckDigitsMatchPublishedExamples) {
 }
 
 TEST_F(DemoDataTest, FillingAgainAddsAfterTheRowsThere) {
-    DemoData::fillErp(db(), smallOptions(1));
+    DemoData::fillErp(banco(), smallOptions(1));
     DemoData::Options more = smallOptions(2);
     more.products = 10;
-    DemoData::fillErp(db(), more);
-    EXPECT_EQ(count(db(), u"select count(*) from tb_estoque"_s), 70);
-    EXPECT_EQ(count(db(), u"select count(*) from tb_emitente"_s), 1);
-    EXPECT_EQ(count(db(), u"select count(*) from tb_nfcompra"_s), 16);
+    DemoData::fillErp(banco(), more);
+    EXPECT_EQ(count(banco(), u"select count(*) from tb_estoque"_s), 70);
+    EXPECT_EQ(count(banco(), u"select count(*) from tb_emitente"_s), 1);
+    EXPECT_EQ(count(banco(), u"select count(*) from tb_nfcompra"_s), 16);
     // The ERP's own inserts go on after the demo rows.
-    executar(db(), u"insert into tb_estoque (descricao) values ('NOVO')"_s);
-    EXPECT_EQ(count(db(), u"select id_estoque from tb_estoque where descricao = 'NOVO'"_s), 71);
+    executar(banco(), u"insert into tb_estoque (descricao) values ('NOVO')"_s);
+    EXPECT_EQ(count(banco(), u"select id_estoque from tb_estoque where descricao = 'NOVO'"_s), 71);
 }
 
 } // namespace

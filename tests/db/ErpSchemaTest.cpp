@@ -1,10 +1,10 @@
 // The stand-in ERP database made from db/erp: its objects, and the program's own statements
 // running on it with the results they rely on.
 #include "BancoDados.h"
+#include "BancosTeste.h"
 #include "Emitente.h"
 #include "ErroAplicacao.h"
 #include "SqlTributos.h"
-#include "TestDatabases.h"
 
 #include <QDate>
 #include <QSqlField>
@@ -18,13 +18,15 @@ using BancoDados::texto;
 
 namespace {
 
-class ErpSchemaTest : public TestSupport::ErpTest {
+class ErpSchemaTest : public ApoioTeste::ErpTest {
 protected:
-    void exec(const QString& sql, const QVariantMap& params = {}) { executar(db(), sql, params); }
+    void exec(const QString& sql, const QVariantMap& params = {}) {
+        executar(banco(), sql, params);
+    }
 
     // Texts of one column over all rows of a statement.
     QStringList column(const QString& sql, const QString& field, const QVariantMap& params = {}) {
-        QSqlQuery q = executar(db(), sql, params);
+        QSqlQuery q = executar(banco(), sql, params);
         QStringList values;
         while (q.next())
             values << texto(q, field);
@@ -96,8 +98,8 @@ TEST_F(ErpSchemaTest, HoldsEveryTableAndViewTheProgramReads) {
 
 TEST_F(ErpSchemaTest, DatabaseIsDialectThreeInWindows1252) {
     QSqlQuery q =
-        executar(db(), u"select trim(rdb$character_set_name), (select mon$sql_dialect from "
-                       u"mon$database) from rdb$database"_s);
+        executar(banco(), u"select trim(rdb$character_set_name), (select mon$sql_dialect from "
+                          u"mon$database) from rdb$database"_s);
     ASSERT_TRUE(q.next());
     EXPECT_EQ(texto(q, 0), u"WIN1252"_s);
     EXPECT_EQ(texto(q, 1), u"3"_s);
@@ -110,7 +112,7 @@ TEST_F(ErpSchemaTest, EmitterQueryGivesItsFieldsWithTheirWidths) {
     addEmitter(u"244.123.456.119"_s);
     exec(u"insert into tb_parametro (informacao, conteudo) values ('Norvask_MSG_RODAPE_PED', "
          u"'Volte sempre')"_s);
-    QSqlQuery q = executar(db(), Emitente::sql());
+    QSqlQuery q = executar(banco(), Emitente::sql());
     ASSERT_TRUE(q.next());
 
     struct Field {
@@ -143,7 +145,7 @@ TEST_F(ErpSchemaTest, EmitterQueryGivesItsFieldsWithTheirWidths) {
 
 TEST_F(ErpSchemaTest, EmitterWithoutStateRegistrationShowsZero) {
     addEmitter(QVariant());
-    QSqlQuery q = executar(db(), Emitente::sql());
+    QSqlQuery q = executar(banco(), Emitente::sql());
     ASSERT_TRUE(q.next());
     EXPECT_EQ(texto(q, u"CGC"_s), u"CNPJ: 11.444.777/0001-610"_s);
     EXPECT_EQ(texto(q, u"CONTEUDO"_s), u""_s); // no footer row
@@ -151,7 +153,7 @@ TEST_F(ErpSchemaTest, EmitterWithoutStateRegistrationShowsZero) {
 
 TEST_F(ErpSchemaTest, UploadReadsProductsWithLongBarcodesUnderCloudNames) {
     addProducts();
-    QSqlQuery q = executar(db(), SqlTributos::produtosEnvio() + u" order by 1"_s);
+    QSqlQuery q = executar(banco(), SqlTributos::produtosEnvio() + u" order by 1"_s);
     QStringList rows;
     while (q.next()) {
         rows << QStringList{texto(q, u"codbarra"_s),
@@ -230,8 +232,8 @@ TEST_F(ErpSchemaTest, ApplyStatementsWriteTheProductTables) {
                                             {u"diferimento_ibs_uf_nfce"_s, 1.0},
                                             {u"diferimento_ibs_mun_nfce"_s, QVariant()}});
 
-    QSqlQuery q = executar(db(), SqlTributos::produtosAplicacao(false) +
-                                     u"\nwhere ident.id_identificador = 10"_s);
+    QSqlQuery q = executar(banco(), SqlTributos::produtosAplicacao(false) +
+                                        u"\nwhere ident.id_identificador = 10"_s);
     ASSERT_TRUE(q.next());
     EXPECT_EQ(texto(q, u"id_cti"_s), u"T18"_s);
     EXPECT_EQ(texto(q, u"id_cti_cfe"_s), u""_s);
@@ -287,7 +289,7 @@ TEST_F(ErpSchemaTest, EditorCodeListsHoldTheShippedCodes) {
     for (const SqlTributos::ListaCodigos& list : SqlTributos::listasCodigos())
         lists << list.sql;
     for (const QString& sql : lists) {
-        QSqlQuery q = executar(db(), sql);
+        QSqlQuery q = executar(banco(), sql);
         EXPECT_TRUE(q.next()) << sql.toStdString();
     }
     const QStringList active = column(lists.last(), u"cod_class_trib"_s);

@@ -2,7 +2,7 @@
 
 #include "ArquivosTeste.h"
 #include "BancoDados.h"
-#include "TestDatabases.h"
+#include "BancosTeste.h"
 
 #include <QDir>
 #include <QFile>
@@ -170,23 +170,23 @@ TEST(ArquivosXml, TextoDaCompraGanhaAssinaturaELinhasCrLf) {
 }
 
 // The purchase XML files from tb_arquivos on a real ERP database.
-class XmlCompraTest : public TestSupport::ErpTest {
+class XmlCompraTest : public ApoioTeste::ErpTest {
 protected:
     void SetUp() override { ASSERT_TRUE(raiz.isValid()); }
     void compra(const QString& chave, const QDate& entrada, const QString& status) {
-        BancoDados::executar(db(),
+        BancoDados::executar(banco(),
                              u"insert into tb_nfcompra (nf_numero, dt_entrada, nfe_origem, status) "
                              u"values (1, :entrada, :chave, :status)"_s,
                              {{u"entrada"_s, entrada}, {u"chave"_s, chave}, {u"status"_s, status}});
     }
     void arquivo(const QString& descricao, const QByteArray& bytes) {
-        BancoDados::executar(db(),
+        BancoDados::executar(banco(),
                              u"insert into tb_arquivos (descricao, arquivo) values (:d, :a)"_s,
                              {{u"d"_s, descricao}, {u"a"_s, bytes}});
     }
     QStringList baixar(bool marcado) {
         QStringList linhas;
-        BaixarXMLPorChave(db(), inicio, fim, marcado, raiz.path(),
+        BaixarXMLPorChave(banco(), inicio, fim, marcado, raiz.path(),
                           [&linhas](const QString& l) { linhas << l; });
         return linhas;
     }
@@ -240,7 +240,7 @@ protected:
     void venda(const QString& modelo, const QString& chave, const QDate& emissao, int status,
                const QString& evento = {}) {
         BancoDados::executar(
-            db(),
+            banco(),
             u"insert into tb_nfvenda (nf_numero, nf_serie, nf_modelo, dt_emissao, "
             u"vlr_total, id_nfe, status, dh_evento) values (:n, '1', :m, :e, 10, :k, "
             u":s, :ev)"_s,
@@ -277,7 +277,7 @@ TEST_F(XmlVendasTest, DocumentosDoPeriodoVaoParaSuasPastasPelaSituacao) {
     venda(u"55"_s, u"NFE-INUT"_s, fim, 102);
 
     QStringList linhas;
-    gerarXML(db(), inicio, fim, opcoes, raiz.filePath(u"pacote"_s),
+    gerarXML(banco(), inicio, fim, opcoes, raiz.filePath(u"pacote"_s),
              [&linhas](const QString& l) { linhas << l; });
 
     EXPECT_EQ(arquivos(raiz.filePath(u"pacote"_s)),
@@ -311,13 +311,13 @@ TEST_F(XmlVendasTest, NenhumaMarcacaoOuNadaEncontradoNaoCriaPasta) {
     venda(u"55"_s, u"NFE-AUT"_s, inicio, 100);
     QStringList linhas;
     const auto status = [&linhas](const QString& l) { linhas << l; };
-    gerarXML(db(), inicio, fim, OpcoesXml{opcoes.xmlnfe, opcoes.xmlnfce}, raiz.filePath(u"p"_s),
+    gerarXML(banco(), inicio, fim, OpcoesXml{opcoes.xmlnfe, opcoes.xmlnfce}, raiz.filePath(u"p"_s),
              status);
     EXPECT_TRUE(linhas.isEmpty());
 
     OpcoesXml soNfce{opcoes.xmlnfe, opcoes.xmlnfce};
     soNfce.chxmlnfce = true;
-    gerarXML(db(), inicio, fim, soNfce, raiz.filePath(u"p"_s), status);
+    gerarXML(banco(), inicio, fim, soNfce, raiz.filePath(u"p"_s), status);
     EXPECT_EQ(linhas, QStringList{u"Filtrando vendas NFC-e, aguarde..."_s});
     EXPECT_FALSE(QFileInfo::exists(raiz.filePath(u"p"_s)));
 }

@@ -22,7 +22,7 @@ protected:
 
     ConjuntoDados abrir(const Q::Consulta& consulta, const QDate& de = marco1,
                         const QDate& ate = marco31) {
-        return Q::abrir(db(), consulta, de, ate, consulta.nome);
+        return Q::abrir(banco(), consulta, de, ate, consulta.nome);
     }
 };
 

@@ -5,17 +5,17 @@
 // items with and without PIS/COFINS rows, and purchase invoices around the period's end.
 
 #include "BancoDados.h"
+#include "BancosTeste.h"
 #include "ConjuntoDados.h"
-#include "TestDatabases.h"
 
 #include <QDate>
 #include <QStringList>
 #include <QVariant>
 
-class LojaRelatoriosTest : public TestSupport::ErpTest {
+class LojaRelatoriosTest : public ApoioTeste::ErpTest {
 protected:
     void exec(const QString& sql, const QVariantList& valores = {}) {
-        BancoDados::Instrucao(db(), sql).executar(valores);
+        BancoDados::Instrucao(banco(), sql).executar(valores);
     }
 
     void produto(int id, const QString& descricao, const QString& ncm) {

@@ -1,10 +1,10 @@
 #include "PacoteRun.h"
 
 #include "BancoDados.h"
+#include "BancosTeste.h"
 #include "ErroAplicacao.h"
 #include "PastaPacote.h"
 #include "SaidaPacoteGravada.h"
-#include "TestDatabases.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -21,14 +21,14 @@ namespace {
 
 // A whole run on its worker thread against a real ERP database, with a stand-in reports step
 // that writes one file, and a recording output.
-class PacoteRunTest : public TestSupport::ErpTest {
+class PacoteRunTest : public ApoioTeste::ErpTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(programa.isValid());
         entrada.pastaPrograma = programa.path();
-        entrada.erpBanco = erp.path();
-        entrada.erpUsuario = TestSupport::ErpDatabase::user();
-        entrada.erpSenha = TestSupport::ErpDatabase::password();
+        entrada.erpBanco = m_erp.caminho();
+        entrada.erpUsuario = ApoioTeste::BancoErp::usuario();
+        entrada.erpSenha = ApoioTeste::BancoErp::senha();
         entrada.nomeEmpresa = u"LOJA EXEMPLO"_s;
         entrada.cgc = u"CNPJ: 11222333000181 - Insc. Estadual:  123"_s;
         entrada.datain = QDate(2026, 3, 1);
@@ -124,8 +124,8 @@ TEST_F(PacoteRunTest, DocumentosPendentesParamAntesDaPastaEmVermelho) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.valor);
-        BancoDados::executar(db(), u"delete from tb_nfvenda"_s);
-        BancoDados::executar(db(),
+        BancoDados::executar(banco(), u"delete from tb_nfvenda"_s);
+        BancoDados::executar(banco(),
                              u"insert into tb_nfvenda (nf_numero, nf_serie, nf_modelo, dt_emissao, "
                              u"vlr_total, status) values (1, '1', '65', :d, :v, :s)"_s,
                              {{u"d"_s, entrada.datafin}, {u"v"_s, c.valor}, {u"s"_s, c.status}});

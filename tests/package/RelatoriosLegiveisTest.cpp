@@ -4,9 +4,9 @@
 // totals as the report shows them, in columns as wide as what they hold.
 #include "ArquivosRelatorio.h"
 #include "BancoDados.h"
+#include "BancosTeste.h"
 #include "GeradorRelatorio.h"
 #include "RelatoriosPeriodo.h"
-#include "TestDatabases.h"
 
 #include <QDir>
 #include <QProcess>
@@ -32,12 +32,12 @@ QString cheio(const QString& amostra, int tamanho) {
 // A shop whose every text is as long as its ERP column allows, with the largest numbers a
 // month of a big shop brings: nine-digit documents and products, amounts of seven digits and
 // totals of eight (up to 99.999.999,99), quantities up to 99.999,999.
-class RelatoriosLegiveisTest : public TestSupport::ErpTest {
+class RelatoriosLegiveisTest : public ApoioTeste::ErpTest {
 protected:
     void SetUp() override { montarLoja(); }
 
     void exec(const QString& sql, const QVariantList& valores = {}) {
-        BancoDados::Instrucao(db(), sql).executar(valores);
+        BancoDados::Instrucao(banco(), sql).executar(valores);
     }
 
     static constexpr double valor = 6999999.99; // fourteen sales stay under 100 million
@@ -144,7 +144,7 @@ protected:
         e.pasta = m_pasta.path();
         e.pastaRels = QString::fromUtf8(QUARVEL_RELS_DIR);
         e.edtempresa = cheio(u"REVENDA DE SISTEMAS DE AUTOMAÇÃO COMERCIAL "_s, 60);
-        e.emitente = Emitente::ler(db());
+        e.emitente = Emitente::ler(banco());
         for (EscolhaRelatorio& r : e.relatorios)
             r = {true, {true, true, true, true}};
         return e;
@@ -154,7 +154,7 @@ protected:
     QList<QPair<QString, QList<TextoImpresso>>> impressos() const {
         QList<QPair<QString, QList<TextoImpresso>>> resultado;
         prepararRelatorios(
-            db(), entrada(), {},
+            banco(), entrada(), {},
             [&](Relatorio, const GeradorRelatorio& preparado, const QString& alvo) {
                 resultado.append({QFileInfo(alvo).completeBaseName(), preparado.textosImpressos()});
             });
@@ -199,7 +199,7 @@ TEST_F(RelatoriosLegiveisTest, TodoTextoCabeNaCaixaEGuardaDistancia) {
 }
 
 TEST_F(RelatoriosLegiveisTest, CabecalhoMostraAsLinhasDaLojaInteiras) {
-    const Emitente loja = Emitente::ler(db());
+    const Emitente loja = Emitente::ler(banco());
     for (const auto& [nome, textos] : impressos()) {
         QString primeiraPagina;
         for (const TextoImpresso& t : textos) {
@@ -222,7 +222,7 @@ TEST_F(RelatoriosLegiveisTest, LeitorDePdfAchaInscricaoEEmailNoRetrato) {
     for (EscolhaRelatorio& r : e.relatorios)
         r.marcado = false;
     e[Relatorio::NfceChave] = {true, {true, true, false, false}};
-    gerarPdf(db(), e, {});
+    gerarPdf(banco(), e, {});
     QProcess leitor;
     leitor.start(pdftotext, {u"-f"_s, u"1"_s, u"-l"_s, u"1"_s,
                              arquivo(u"Vendas por NFC-e (Chave).pdf"_s), u"-"_s});
@@ -256,7 +256,7 @@ TEST_F(RelatoriosLegiveisTest, ValorAusenteLeComoZeroComoSeuTotal) {
     for (EscolhaRelatorio& r : e.relatorios)
         r.marcado = false;
     e[Relatorio::VendasNfe] = {true, {true, false, true, true}};
-    gerarPdf(db(), e, {});
+    gerarPdf(banco(), e, {});
     const auto celulas = ArquivosRelatorio::celulasPlanilha(arquivo(u"Vendas por NFe.xlsx"_s));
     int linha = 0;
     for (auto it = celulas.cbegin(); it != celulas.cend(); ++it) {
@@ -275,7 +275,7 @@ TEST_F(RelatoriosLegiveisTest, PlanilhaDeComprasTemCadaColunaComSeuConteudo) {
     for (EscolhaRelatorio& r : e.relatorios)
         r.marcado = false;
     e[Relatorio::NfCompras] = {true, {true, false, true, true}};
-    gerarPdf(db(), e, {});
+    gerarPdf(banco(), e, {});
     const QString planilha = arquivo(u"Notas Ficais de Compra.xlsx"_s);
     const auto celulas = ArquivosRelatorio::celulasPlanilha(planilha);
     const QString natureza = cheio(u"COMPRA PARA COMERCIALIZAÇÃO EM OPERAÇÃO COM ST "_s, 60);

@@ -40,7 +40,7 @@ protected:
     }
 
     void gerar() {
-        gerarPdf(db(), entrada, [this](const QString& linha) { status.append(linha); });
+        gerarPdf(banco(), entrada, [this](const QString& linha) { status.append(linha); });
     }
 
     QStringList arquivos() const { return QDir(pasta.path()).entryList(QDir::Files, QDir::Name); }

@@ -1,12 +1,12 @@
 // The report layer on its own: templates and their faults, expressions and formats, datasets,
 // and the PDF and XLSX files written for a small grouped report.
 #include "ArquivosRelatorio.h"
+#include "BancosTeste.h"
 #include "ConjuntoDados.h"
 #include "ErroAplicacao.h"
 #include "ExpressaoRelatorio.h"
 #include "GeradorRelatorio.h"
 #include "ModeloRelatorio.h"
-#include "TestDatabases.h"
 
 #include <QDate>
 #include <QDir>
@@ -78,7 +78,7 @@ const char* const modelo = R"json({
 
 class RelatorioTest : public ::testing::Test {
 protected:
-    void SetUp() override { TestSupport::ensureApplication(); }
+    void SetUp() override { ApoioTeste::garantirAplicacao(); }
 
     std::unique_ptr<GeradorRelatorio> preparado(const ConjuntoDados& dados = vendas()) {
         auto relatorio =

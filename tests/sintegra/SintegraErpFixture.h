@@ -4,9 +4,9 @@
 // generator over it that gives back the written file and the progress messages.
 
 #include "BancoDados.h"
+#include "BancosTeste.h"
 #include "SintegraGerador.h"
 #include "SintegraValidador.h"
-#include "TestDatabases.h"
 #include "Windows1252.h"
 
 #include <QDir>
@@ -80,10 +80,10 @@ inline const QString ieCliente = u"110.042.490.114"_s;
 inline const QString cnpjFornecedor = u"33.444.555/0001-81"_s;
 inline const QString ieFornecedor = u"90.123.456-78"_s;
 
-class ErpSintegraTest : public TestSupport::ErpTest {
+class ErpSintegraTest : public ApoioTeste::ErpTest {
 protected:
     void executar(const QString& sql, const QVariantMap& params = {}) {
-        BancoDados::executar(db(), sql, params);
+        BancoDados::executar(banco(), sql, params);
     }
 
     void emitente(const QString& nome = u"MERCADÃO X LTDA"_s,
@@ -278,7 +278,7 @@ protected:
     Gerado gerar(const TSintegraOpcoes& op, const QDateTime& di, const QDateTime& df) {
         Gerado g;
         g.caminho = m_pasta.filePath(u"SINTEGRA_%1.txt"_s.arg(++m_execucoes));
-        TSintegraGerador gerador(db());
+        TSintegraGerador gerador(banco());
         gerador.setOnProgresso([&](const QString& msg) { g.registro << msg; });
         EXPECT_EQ(gerador.Gerar(op, di, df, g.caminho), g.caminho);
         QFile f(g.caminho);

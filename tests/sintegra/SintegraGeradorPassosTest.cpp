@@ -195,7 +195,7 @@ TEST_F(SintegraPassosTest, NenhumArquivoQuandoAGeracaoFalha) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("anterior") == 8);
     }
     const auto falha = [&](const QDateTime& di, const QDateTime& df, const QString& mensagem) {
-        TSintegraGerador gerador(db());
+        TSintegraGerador gerador(banco());
         QStringList registro;
         gerador.setOnProgresso([&](const QString& m) { registro << m; });
         try {
@@ -228,7 +228,7 @@ TEST_F(SintegraPassosTest, NenhumArquivoQuandoAGeracaoFalha) {
 TEST_F(SintegraPassosTest, ErroDoRetornoDeProgressoEncerraAGeracao) {
     // Also from a step that survives its own errors: the caller's error is not the step's.
     const QString caminho = m_pasta.filePath(u"SINTEGRA.txt"_s);
-    TSintegraGerador gerador(db());
+    TSintegraGerador gerador(banco());
     gerador.setOnProgresso([](const QString& m) {
         if (m.startsWith(u"Tipo 70:"_s)) throw ErroAplicacao(u"Cancelado."_s);
     });
@@ -251,7 +251,7 @@ TEST_F(SintegraPassosTest, LinhaQueNaoPodeSerLidaEhErroNaoOFimDasLinhas) {
              u"(1, 'BE0101', '001', '2024-03-01')"_s);
     executar(u"insert into tb_ecf_reducaoz (id_reducaoz, fabricacao, caixa, dt_movto) values "
              u"(2, 'BE0101', 'A01', '2024-03-02')"_s);
-    TSintegraGerador gerador(db());
+    TSintegraGerador gerador(banco());
     const QString caminho = m_pasta.filePath(u"x.txt"_s);
     EXPECT_THROW(gerador.Gerar(apenas([](TSintegraOpcoes& o) { o.Tipo60M = true; }), inicio(dia(1)),
                                inicio(dia(31)), caminho),
@@ -266,7 +266,7 @@ TEST_F(SintegraPassosTest, AlternativasDoEmitenteEUmCaminhoSemPasta) {
     EXPECT_EQ(g.linhas[0].mid(16, 49), QString(14, u' ') + u"MERCADO X"_s + QString(26, u' '));
     EXPECT_EQ(g.linhas.last().mid(16, 14), QString(14, u' ')); // ISENTO in register 90 too
 
-    TSintegraGerador gerador(db());
+    TSintegraGerador gerador(banco());
     for (const QString& caminho : {u"SINTEGRA.txt"_s, QString(), m_pasta.path() + u"/"_s}) {
         EXPECT_THROW(gerador.Gerar(TSintegraOpcoes(), inicio(dia(1)), inicio(dia(31)), caminho),
                      ErroAplicacao)

@@ -4,7 +4,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace TestSupport {
+namespace ApoioTeste {
 
 QString codBarraProduto(int n) {
     return u"789%1"_s.arg(n, 10, 10, QChar(u'0'));
@@ -31,4 +31,4 @@ void inserirProdutos(const QSqlDatabase& erp, int primeiro, int quantidade,
     });
 }
 
-} // namespace TestSupport
+} // namespace ApoioTeste

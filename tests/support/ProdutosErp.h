@@ -5,7 +5,7 @@
 #include <functional>
 
 // Large ERP catalogues for tests and benchmarks.
-namespace TestSupport {
+namespace ApoioTeste {
 
 // Adds `quantidade` products numbered from `primeiro` in one transaction: product n has the
 // id_estoque n, one identifier n * 10 + 1 with the 13-digit barcode codBarraProduto(n), the
@@ -17,4 +17,4 @@ void inserirProdutos(const QSqlDatabase& erp, int primeiro, int quantidade,
 // "789" followed by n on ten digits.
 QString codBarraProduto(int n);
 
-} // namespace TestSupport
+} // namespace ApoioTeste

@@ -16,7 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace TestSupport {
+namespace ApoioTeste {
 namespace {
 
 using Relogio = std::chrono::steady_clock;
@@ -67,11 +67,11 @@ void naoBloqueante(int fd) {
 
 // Reads what `s.de` holds; false when that side is gone.
 bool ler(Sentido& s, std::chrono::milliseconds atraso) {
-    char buffer[65536];
+    char bloco[65536];
     for (;;) {
-        const ssize_t n = ::recv(s.de, buffer, sizeof buffer, 0);
+        const ssize_t n = ::recv(s.de, bloco, sizeof bloco, 0);
         if (n > 0) {
-            s.fila.push_back({Relogio::now() + atraso, std::string(buffer, std::size_t(n))});
+            s.fila.push_back({Relogio::now() + atraso, std::string(bloco, std::size_t(n))});
             continue;
         }
         if (n == 0) {
@@ -241,4 +241,4 @@ void ProxyTcp::executar() {
         c.fechar();
 }
 
-} // namespace TestSupport
+} // namespace ApoioTeste

@@ -10,7 +10,7 @@
 // server stops answering while the connection stays open, as a frozen server or a dead route
 // does) and a drop (every connection closed and new ones refused, as a stopped server does).
 // One thread of its own forwards the bytes; the controls may be called from any thread.
-namespace TestSupport {
+namespace ApoioTeste {
 
 class ProxyTcp {
 public:
@@ -45,4 +45,4 @@ private:
     std::thread m_thread;
 };
 
-} // namespace TestSupport
+} // namespace ApoioTeste

@@ -9,7 +9,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace TestSupport {
+namespace ApoioTeste {
 namespace {
 
 int portaLivre() {
@@ -52,4 +52,4 @@ ServidorMariaDbPrivado::~ServidorMariaDbPrivado() {
     }
 }
 
-} // namespace TestSupport
+} // namespace ApoioTeste

@@ -3,11 +3,11 @@
 #include <QTemporaryDir>
 
 // Test support for programs that run outside CTest (the benchmarks).
-namespace TestSupport {
+namespace ApoioTeste {
 
 // A MariaDB server of the program's own, started by scripts/mariadb.sh on a free loopback
 // port in a temporary folder, and stopped when the object goes. It sets the
-// QUARVEL_TEST_MYSQL_* variables, so CloudDatabase uses it. Throws std::runtime_error when
+// QUARVEL_TEST_MYSQL_* variables, so BancoNuvem uses it. Throws std::runtime_error when
 // the script fails.
 class ServidorMariaDbPrivado {
 public:
@@ -20,4 +20,4 @@ private:
     QTemporaryDir m_pasta;
 };
 
-} // namespace TestSupport
+} // namespace ApoioTeste

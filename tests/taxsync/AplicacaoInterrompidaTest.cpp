@@ -19,12 +19,12 @@ protected:
     // writes: tb_estoque (CFOP), tb_est_produto (CST) and both IBS/CBS rows, which the
     // products lack.
     void preencher() {
-        TestSupport::inserirProdutos(erpDb(), 1, quantos,
-                                     [](int n) { return u"PRODUTO %1"_s.arg(n); });
+        ApoioTeste::inserirProdutos(erpDb(), 1, quantos,
+                                    [](int n) { return u"PRODUTO %1"_s.arg(n); });
         QStringList linhas;
         for (int id = 1; id <= quantos; ++id) {
             linhas << u"('%1', 'S', '%2', 'PRODUTO', 'T18', '060', '5405', '5102', 1, '000001', "
-                      u"'200003')"_s.arg(TaxsyncTest::kCnpj, TestSupport::codBarraProduto(id));
+                      u"'200003')"_s.arg(TaxsyncTest::kCnpj, ApoioTeste::codBarraProduto(id));
         }
         cloudExec(u"insert into tributos (cnpjrevenda, simples, codbarra, descricao, "
                   u"taxaicms_iss_contrib, cstnfe, cfopecf, cfopnf, ibs_cbs_sincronizado, "
@@ -76,9 +76,9 @@ TEST_F(AplicacaoInterrompidaTest, MortaNoMeioDeixaCadaProdutoComoEraOuComoANuvem
     int novos = 0;
     for (const int atrasoUs : {0, 700, 1500, 2600, 4100}) {
         // An embedded database file is one process's at a time: the apply's process takes it.
-        BancoDados::fechar(erp.connectionName());
+        BancoDados::fechar(erp.nomeConexao());
         QProcess sonda;
-        sonda.start(QStringLiteral(APLICACAO_SONDA), {erp.path(), cloud->name()});
+        sonda.start(QStringLiteral(APLICACAO_SONDA), {erp.caminho(), m_nuvem->nome()});
         ASSERT_TRUE(sonda.waitForStarted());
         QByteArray progresso;
         while (ultimoRegistro(progresso) <= novos + 1) {
@@ -91,7 +91,7 @@ TEST_F(AplicacaoInterrompidaTest, MortaNoMeioDeixaCadaProdutoComoEraOuComoANuvem
         ASSERT_EQ(sonda.exitStatus(), QProcess::CrashExit) << "the apply ended before the kill";
 
         const QString conexao = u"depois_da_interrupcao"_s;
-        const Contagem contagem = contar(erp.open(conexao));
+        const Contagem contagem = contar(erp.abrir(conexao));
         BancoDados::fechar(conexao);
         EXPECT_EQ(contagem.antigos + contagem.novos + contagem.misturados.size(), quantos);
         ASSERT_TRUE(contagem.misturados.isEmpty())

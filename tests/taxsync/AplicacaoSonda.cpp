@@ -2,9 +2,9 @@
 // applies the cloud rows of the test server's database named by its second argument to the
 // ERP database file named by its first, and prints each progress line as soon as it comes.
 // The server is the one the QUARVEL_TEST_MYSQL_* variables name; the reseller is the tests'.
+#include "BancosTeste.h"
 #include "ErroAplicacao.h"
 #include "Sincronizar.h"
-#include "TestDatabases.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -35,11 +35,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     DadosTarefa dados;
-    dados.erp = {argumentos[1], TestSupport::ErpDatabase::user(),
-                 TestSupport::ErpDatabase::password()};
-    dados.nuvem = {TestSupport::CloudDatabase::host(), TestSupport::CloudDatabase::port(),
-                   argumentos[2], TestSupport::CloudDatabase::user(),
-                   TestSupport::CloudDatabase::password()};
+    dados.erp = {argumentos[1], ApoioTeste::BancoErp::usuario(), ApoioTeste::BancoErp::senha()};
+    dados.nuvem = {ApoioTeste::BancoNuvem::servidor(), ApoioTeste::BancoNuvem::porta(),
+                   argumentos[2], ApoioTeste::BancoNuvem::usuario(),
+                   ApoioTeste::BancoNuvem::senha()};
     dados.cnpjRevenda = u"11444777000161"_s;
     dados.simples = u"S"_s;
     SaidaImpressa saida;

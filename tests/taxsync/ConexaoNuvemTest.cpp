@@ -27,7 +27,7 @@ protected:
         return d;
     }
     int linhasNuvem() {
-        return linha(cloudDb(), u"select count(*) n from tributos"_s).section(u'=', 1).toInt();
+        return linha(bancoNuvem(), u"select count(*) n from tributos"_s).section(u'=', 1).toInt();
     }
 
     SaidaGravada saida;
@@ -35,7 +35,7 @@ protected:
 
 struct Falha {
     const char* nome;
-    std::function<void(TestSupport::ProxyTcp&)> provocar;
+    std::function<void(ApoioTeste::ProxyTcp&)> provocar;
 };
 
 void PrintTo(const Falha& falha, std::ostream* os) {
@@ -47,8 +47,8 @@ class EnvioSemServidorTest : public ConexaoNuvemTest,
 
 // The server stalls, or goes away, once the first statement of 500 products has landed.
 TEST_P(EnvioSemServidorTest, EndsTheUploadKeepingWhatLanded) {
-    TestSupport::inserirProdutos(erpDb(), 1, 1200, [](int n) { return u"P%1"_s.arg(n); });
-    TestSupport::ProxyTcp proxy(TestSupport::CloudDatabase::port());
+    ApoioTeste::inserirProdutos(erpDb(), 1, 1200, [](int n) { return u"P%1"_s.arg(n); });
+    ApoioTeste::ProxyTcp proxy(ApoioTeste::BancoNuvem::porta());
     int perguntas = 0;
     const PedidoParada antesDeCadaLote = [&] {
         if (++perguntas == 2) GetParam().provocar(proxy);
@@ -76,8 +76,8 @@ TEST_P(EnvioSemServidorTest, EndsTheUploadKeepingWhatLanded) {
 
 INSTANTIATE_TEST_SUITE_P(
     Falhas, EnvioSemServidorTest,
-    ::testing::Values(Falha{"ServidorTravado", [](TestSupport::ProxyTcp& p) { p.travar(); }},
-                      Falha{"ServidorDerrubado", [](TestSupport::ProxyTcp& p) { p.derrubar(); }}),
+    ::testing::Values(Falha{"ServidorTravado", [](ApoioTeste::ProxyTcp& p) { p.travar(); }},
+                      Falha{"ServidorDerrubado", [](ApoioTeste::ProxyTcp& p) { p.derrubar(); }}),
     [](const ::testing::TestParamInfo<Falha>& caso) { return std::string(caso.param.nome); });
 
 // While another session holds the table locked the server gives the job's read no answer:
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ConexaoNuvemTest, DownloadAndApplyEndWhenTheServerDoesNotAnswer) {
     addNuvem(u"7890000000011"_s, u"ARROZ"_s);
     addProduto(1, u"ARROZ"_s, u"7890000000011"_s);
-    const DadosTarefa d = dadosCurtos(TestSupport::CloudDatabase::port());
+    const DadosTarefa d = dadosCurtos(ApoioTeste::BancoNuvem::porta());
     const std::function<void()> tarefas[] = {
         [&] {
             bool verificado = true;

@@ -41,11 +41,11 @@ protected:
 
     // The whole table row with this id, as "column=text" pairs.
     QString linhaNuvem(const QString& id) const {
-        return linha(cloudDb(), u"select * from tributos where id = "_s + id);
+        return linha(bancoNuvem(), u"select * from tributos where id = "_s + id);
     }
     QString valorNuvem(const QString& id, const QString& coluna) const {
         QSqlQuery q = BancoDados::executar(
-            cloudDb(), u"select %1 from tributos where id = :id"_s.arg(coluna), {{u"id"_s, id}});
+            bancoNuvem(), u"select %1 from tributos where id = :id"_s.arg(coluna), {{u"id"_s, id}});
         if (!q.next()) return u"<nenhuma>"_s;
         return q.isNull(0) ? u"NULL"_s : BancoDados::texto(q, 0);
     }

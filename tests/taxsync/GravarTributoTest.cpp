@@ -31,7 +31,7 @@ protected:
         QMap<QString, QString> valores = valoresDe(arroz);
         for (auto it = mudancas.cbegin(); it != mudancas.cend(); ++it)
             valores.insert(it.key(), it.value());
-        return GravarTributo(cloudDb(), linhaModelo(arroz), valores);
+        return GravarTributo(bancoNuvem(), linhaModelo(arroz), valores);
     }
 
     int arroz = -1;

@@ -18,11 +18,11 @@ protected:
         InserirTributos(dados(), verificado, saida, parar);
     }
     QString nuvem(const QString& codbarra, const QString& colunas) {
-        return linha(cloudDb(),
+        return linha(bancoNuvem(),
                      u"select %1 from tributos where codbarra = '%2'"_s.arg(colunas, codbarra));
     }
     int linhasNuvem() {
-        return linha(cloudDb(), u"select count(*) n from tributos"_s).section(u'=', 1).toInt();
+        return linha(bancoNuvem(), u"select count(*) n from tributos"_s).section(u'=', 1).toInt();
     }
 
     SaidaGravada saida;
@@ -157,16 +157,16 @@ TEST_F(InserirTributosTest, BadRowFailsOnlyItsProductAndTheRestOfItsBatchLands) 
     cloudExec(u"alter table tributos modify descricao varchar(10)"_s);
     constexpr int total = 1100; // three statements: 500, 500 and 100 products
     constexpr int ruim = 777;
-    TestSupport::inserirProdutos(erpDb(), 1, total, [](int n) {
+    ApoioTeste::inserirProdutos(erpDb(), 1, total, [](int n) {
         return n == ruim ? u"DESCRICAO LONGA DEMAIS"_s : u"P%1"_s.arg(n);
     });
 
     enviar();
 
     EXPECT_EQ(linhasNuvem(), total - 1);
-    EXPECT_EQ(nuvem(TestSupport::codBarraProduto(ruim), u"descricao"_s), u"<nenhuma>"_s);
-    EXPECT_EQ(nuvem(TestSupport::codBarraProduto(ruim + 1), u"descricao, percpis, "
-                                                            u"ibs_cbs_sincronizado"_s),
+    EXPECT_EQ(nuvem(ApoioTeste::codBarraProduto(ruim), u"descricao"_s), u"<nenhuma>"_s);
+    EXPECT_EQ(nuvem(ApoioTeste::codBarraProduto(ruim + 1), u"descricao, percpis, "
+                                                           u"ibs_cbs_sincronizado"_s),
               u"descricao=P778|percpis=1,65|ibs_cbs_sincronizado=1"_s);
 
     const QStringList memo = saida.memo(Memo::mTributos);
@@ -199,7 +199,7 @@ TEST_F(InserirTributosTest, BadRowFailsOnlyItsProductAndTheRestOfItsBatchLands) 
 // The stop request is honoured between statements: the products of the statements sent
 // before stay in the cloud, with their lines; no end lines.
 TEST_F(InserirTributosTest, StopRequestEndsBetweenBatchesWithoutEndLines) {
-    TestSupport::inserirProdutos(erpDb(), 1, 600, [](int n) { return u"P%1"_s.arg(n); });
+    ApoioTeste::inserirProdutos(erpDb(), 1, 600, [](int n) { return u"P%1"_s.arg(n); });
     int perguntas = 0;
     enviar([&] { return ++perguntas == 2; });
     EXPECT_EQ(linhasNuvem(), 500);

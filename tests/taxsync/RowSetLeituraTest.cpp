@@ -2,8 +2,8 @@
 // gives it (a CHAR without its pad blanks), numbers with the decimal comma, NULL apart from the
 // empty text, and only the columns asked for.
 #include "BancoDados.h"
+#include "BancosTeste.h"
 #include "RowSet.h"
-#include "TestDatabases.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class RowSetLeituraTest : public TestSupport::ErpTest {};
+class RowSetLeituraTest : public ApoioTeste::ErpTest {};
 
 TEST_F(RowSetLeituraTest, LeTodasAsLinhasOuSoAsColunasPedidas) {
     for (const QString& sql :
@@ -20,10 +20,10 @@ TEST_F(RowSetLeituraTest, LeTodasAsLinhasOuSoAsColunasPedidas) {
           u"insert into amostra values (1, 'T1', 'ARROZ', 7.6, '')"_s,
           u"insert into amostra values (2, null, 'FEIJÃO ', -0.65, null)"_s,
           u"insert into amostra values (3, 'ABC', null, null, 'x')"_s}) {
-        BancoDados::executar(db(), sql);
+        BancoDados::executar(banco(), sql);
     }
     const QString consulta = u"select * from amostra order by id"_s;
-    const RowSet todas = RowSet::query(db(), consulta, {}, u',');
+    const RowSet todas = RowSet::query(banco(), consulta, {}, u',');
     ASSERT_EQ(todas.columnCount(), 5);
     ASSERT_EQ(todas.rowCount(), 3);
     QStringList lidas;
@@ -38,7 +38,7 @@ TEST_F(RowSetLeituraTest, LeTodasAsLinhasOuSoAsColunasPedidas) {
                            u"[3] [ABC] NULL NULL [x]"_s}));
     EXPECT_EQ(todas.value(1, 3).toDouble(), -0.65);
 
-    const RowSet algumas = RowSet::query(db(), consulta, {}, u',', {u"OBS"_s, u"codigo"_s});
+    const RowSet algumas = RowSet::query(banco(), consulta, {}, u',', {u"OBS"_s, u"codigo"_s});
     ASSERT_EQ(algumas.columnCount(), 2);
     EXPECT_EQ(algumas.column(0).name.toLower(), u"codigo"_s); // in the result's order
     EXPECT_EQ(algumas.indexOf(u"nome"_s), -1);

@@ -1,8 +1,8 @@
 // The upkeep of the cloud table's IBS/CBS columns on a real MariaDB table.
 #include "BancoDados.h"
+#include "BancosTeste.h"
 #include "ErroAplicacao.h"
 #include "TabelaTributos.h"
-#include "TestDatabases.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -12,10 +12,10 @@ using BancoDados::executar;
 
 namespace {
 
-class SchemaNuvemTest : public TestSupport::CloudTest {
+class SchemaNuvemTest : public ApoioTeste::NuvemTest {
 protected:
     QString valor(const QString& sql) {
-        QSqlQuery q = executar(cloudDb(), sql);
+        QSqlQuery q = executar(bancoNuvem(), sql);
         return q.next() ? BancoDados::texto(q, 0) : QString();
     }
     // ALTER TABLE statements this connection has run so far.
@@ -26,7 +26,7 @@ protected:
     }
     // name type nullability default, per column of the table, in the table's order.
     QStringList colunas() {
-        QSqlQuery q = executar(cloudDb(),
+        QSqlQuery q = executar(bancoNuvem(),
                                u"select column_name, column_type, is_nullable, column_default from "
                                u"information_schema.columns where table_schema = database() and "
                                u"table_name = 'tributos' order by ordinal_position"_s);
@@ -39,8 +39,9 @@ protected:
     }
     void adicionar(int primeiras) {
         for (int i = 0; i < primeiras; ++i) {
-            executar(cloudDb(), u"alter table tributos add column `%1` %2"_s.arg(
-                                    TabelaTributos::Nomes()[i], TabelaTributos::Definicoes()[i]));
+            executar(bancoNuvem(),
+                     u"alter table tributos add column `%1` %2"_s.arg(
+                         TabelaTributos::Nomes()[i], TabelaTributos::Definicoes()[i]));
         }
     }
 };
@@ -69,7 +70,7 @@ const QStringList colunasIBSCBS{
 TEST_F(SchemaNuvemTest, AddsEveryMissingColumnInOrderAtTheEnd) {
     const int antes = int(colunas().size());
     bool verificado = false;
-    GarantirSchemaIBSCBSNuvem(cloudDb(), verificado);
+    GarantirSchemaIBSCBSNuvem(bancoNuvem(), verificado);
     EXPECT_TRUE(verificado);
     EXPECT_EQ(colunas().mid(antes), colunasIBSCBS);
 }
@@ -79,7 +80,7 @@ TEST_F(SchemaNuvemTest, AddsExactlyTheFourMissingNfceColumns) {
     const QStringList antes = colunas();
     const int alteradas = alteracoes();
     bool verificado = false;
-    GarantirSchemaIBSCBSNuvem(cloudDb(), verificado);
+    GarantirSchemaIBSCBSNuvem(bancoNuvem(), verificado);
     EXPECT_TRUE(verificado);
     EXPECT_EQ(alteracoes() - alteradas, 4);
     EXPECT_EQ(colunas(), antes + colunasIBSCBS.mid(13));
@@ -90,7 +91,7 @@ TEST_F(SchemaNuvemTest, AllColumnsPresentAltersNothing) {
     const QStringList antes = colunas();
     const int alteradas = alteracoes();
     bool verificado = false;
-    GarantirSchemaIBSCBSNuvem(cloudDb(), verificado);
+    GarantirSchemaIBSCBSNuvem(bancoNuvem(), verificado);
     EXPECT_TRUE(verificado);
     EXPECT_EQ(alteracoes(), alteradas);
     EXPECT_EQ(colunas(), antes);
@@ -111,20 +112,20 @@ TEST_F(SchemaNuvemTest, FailingAlterationKeepsTheFlagUnsetAndTheColumnsAddedBefo
     while (naoCabe - cabe > 1) {
         const int meio = (cabe + naoCabe) / 2;
         try {
-            executar(cloudDb(),
+            executar(bancoNuvem(),
                      u"alter table tributos add column enchimento varbinary(%1)"_s.arg(meio));
-            executar(cloudDb(), u"alter table tributos drop column enchimento"_s);
+            executar(bancoNuvem(), u"alter table tributos drop column enchimento"_s);
             cabe = meio;
         } catch (const ErroAplicacao&) {
             naoCabe = meio;
         }
     }
-    executar(cloudDb(),
+    executar(bancoNuvem(),
              u"alter table tributos add column enchimento varbinary(%1)"_s.arg(cabe - 20));
 
     bool verificado = false;
     try {
-        GarantirSchemaIBSCBSNuvem(cloudDb(), verificado);
+        GarantirSchemaIBSCBSNuvem(bancoNuvem(), verificado);
         ADD_FAILURE() << "a alteração não falhou";
     } catch (const ErroAplicacao& e) {
         EXPECT_TRUE(e.mensagem().contains(u"Row size too large"_s)) << e.what();
@@ -137,8 +138,8 @@ TEST_F(SchemaNuvemTest, FailingAlterationKeepsTheFlagUnsetAndTheColumnsAddedBefo
     EXPECT_FALSE(nomes.contains(u"cod_cred_presu_cbs_nfe"_s));
 
     // The next job checks again from the first column.
-    executar(cloudDb(), u"alter table tributos drop column enchimento"_s);
-    GarantirSchemaIBSCBSNuvem(cloudDb(), verificado);
+    executar(bancoNuvem(), u"alter table tributos drop column enchimento"_s);
+    GarantirSchemaIBSCBSNuvem(bancoNuvem(), verificado);
     EXPECT_TRUE(verificado);
     EXPECT_EQ(colunas().mid(colunas().size() - 17), colunasIBSCBS);
 }

@@ -263,7 +263,7 @@ QStringList estadoErp(const QSqlDatabase& db) {
 // what the read of the reseller's whole table gives. Two ERP databases with the same data:
 // one tick of each form.
 TEST_F(SincronizarTest, RoboQueLeSoOsCodigosDosSeusProdutosGravaEMostraOQueATabelaInteiraDaria) {
-    TestSupport::ErpDatabase segunda;
+    ApoioTeste::BancoErp segunda;
     struct Produto {
         QString nome;
         QString barra;
@@ -281,7 +281,7 @@ TEST_F(SincronizarTest, RoboQueLeSoOsCodigosDosSeusProdutosGravaEMostraOQueATabe
         {u"IBS_CBS"_s, u"7890000000077"_s, 9},
         {u"ANTIGO"_s, u"7890000000088"_s, 30}, // not the robot's
     };
-    for (TestSupport::ErpDatabase* banco : {&erp, &segunda}) {
+    for (ApoioTeste::BancoErp* banco : {&erp, &segunda}) {
         erpAtual = banco;
         for (int i = 0; i < produtos.size(); ++i) {
             addProduto(i + 1, produtos[i].nome, produtos[i].barra);
@@ -305,7 +305,7 @@ TEST_F(SincronizarTest, RoboQueLeSoOsCodigosDosSeusProdutosGravaEMostraOQueATabe
     for (int i = 0; i < 20; ++i)
         addNuvem(u"7891000000%1"_s.arg(i, 3, 10, QChar(u'0')), u"SO_NA_NUVEM"_s);
 
-    const auto tick = [&](TestSupport::ErpDatabase& banco, LeituraNuvem leitura) {
+    const auto tick = [&](ApoioTeste::BancoErp& banco, LeituraNuvem leitura) {
         erpAtual = &banco;
         SaidaGravada gravada;
         bool verificado = true;
@@ -316,7 +316,7 @@ TEST_F(SincronizarTest, RoboQueLeSoOsCodigosDosSeusProdutosGravaEMostraOQueATabe
     const QStringList tabelaInteira = tick(segunda, LeituraNuvem::TabelaInteira);
 
     EXPECT_EQ(porCodigos, tabelaInteira);
-    EXPECT_EQ(estadoErp(erp.db()), estadoErp(segunda.db()));
+    EXPECT_EQ(estadoErp(erp.banco()), estadoErp(segunda.banco()));
     // Not a comparison of two empty runs: the tick found, wrote, skipped and failed.
     const Memoria memo = separar(SaidaGravada::com(porCodigos, u"Memo2: "_s));
     QStringList desfechos;
@@ -335,7 +335,7 @@ TEST_F(SincronizarTest, RoboQueLeSoOsCodigosDosSeusProdutosGravaEMostraOQueATabe
 // The rows of many barcodes come in statements of a few hundred each, and only the rows of
 // those barcodes, of this reseller and regime.
 TEST_F(SincronizarTest, LinhasDaNuvemSoDosCodigosPedidos) {
-    const auto barra = TestSupport::codBarraProduto;
+    const auto barra = ApoioTeste::codBarraProduto;
     QStringList valores;
     for (int i = 0; i < 1200; ++i) {
         for (const auto& [cnpj, simples] :
@@ -349,7 +349,7 @@ TEST_F(SincronizarTest, LinhasDaNuvemSoDosCodigosPedidos) {
     QStringList pedidos;
     for (int i = 0; i < 2400; i += 2)
         pedidos << barra(i); // 1,200 barcodes, half of them in the cloud
-    const RowSet linhas = TributosDosCodigos(cloudDb(), TaxsyncTest::kCnpj, u"S"_s, pedidos);
+    const RowSet linhas = TributosDosCodigos(bancoNuvem(), TaxsyncTest::kCnpj, u"S"_s, pedidos);
 
     QStringList lidos;
     const int colBarra = linhas.requireColumn(u"codbarra"_s);
@@ -362,7 +362,7 @@ TEST_F(SincronizarTest, LinhasDaNuvemSoDosCodigosPedidos) {
     EXPECT_EQ(lidos, pedidos.mid(0, 600));
     EXPECT_GE(linhas.indexOf(u"ibs_cbs_sincronizado"_s), 0);
 
-    const RowSet nenhuma = TributosDosCodigos(cloudDb(), TaxsyncTest::kCnpj, u"S"_s, {});
+    const RowSet nenhuma = TributosDosCodigos(bancoNuvem(), TaxsyncTest::kCnpj, u"S"_s, {});
     EXPECT_EQ(nenhuma.rowCount(), 0);
 }
 
@@ -382,7 +382,7 @@ TEST_F(SincronizarTest, NoCloudRowsEndsTheRunBeforeTheErpIsTouched) {
     addProduto(1, u"ARROZ"_s, u"7890000000011"_s);
     addNuvem(u"7890000000011"_s, u"ARROZ"_s, {{u"cnpjrevenda"_s, u"99999999000199"_s}});
     DadosTarefa semErp = dados();
-    semErp.erp.banco = erp.path() + u".nao-existe"_s; // opening it would fail
+    semErp.erp.banco = erp.caminho() + u".nao-existe"_s; // opening it would fail
     bool verificado = true;
     Sincronizar(0, semErp, verificado, saida);
     EXPECT_EQ(saida.chamadas(), QStringList{u"limpar mTributos"_s});

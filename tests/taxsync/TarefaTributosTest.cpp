@@ -144,7 +144,7 @@ TEST_F(TarefaTributosTest, EveryJobRefusesToRunWithoutTheResellerKey) {
         EXPECT_THROW(tarefa(semRegime), ErroAplicacao);
     }
     EXPECT_TRUE(saida.chamadas().isEmpty());
-    EXPECT_EQ(linha(cloudDb(), u"select count(*) n from tributos"_s), u"n=1"_s);
+    EXPECT_EQ(linha(bancoNuvem(), u"select count(*) n from tributos"_s), u"n=1"_s);
 }
 
 TEST_F(TarefaTributosTest, ConnectionCheckBeforeTheManualApply) {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "BancoDados.h"
+#include "BancosTeste.h"
 #include "ConexoesTarefa.h"
 #include "SaidaTributos.h"
 #include "TabelaTributos.h"
-#include "TestDatabases.h"
 #include "TributosNuvem.h"
 
 #include <QRegularExpression>
@@ -80,33 +80,33 @@ private:
 };
 
 // A fresh ERP database and a fresh cloud table with every IBS/CBS column.
-class TributosTest : public TestSupport::CloudTest {
+class TributosTest : public ApoioTeste::NuvemTest {
 protected:
     void SetUp() override {
-        CloudTest::SetUp();
+        NuvemTest::SetUp();
         if (IsSkipped()) return;
         bool verificado = false;
-        GarantirSchemaIBSCBSNuvem(cloudDb(), verificado);
+        GarantirSchemaIBSCBSNuvem(bancoNuvem(), verificado);
     }
 
     DadosTarefa dados() const {
         DadosTarefa d;
-        d.erp = {erpAtual->path(), TestSupport::ErpDatabase::user(),
-                 TestSupport::ErpDatabase::password()};
-        d.nuvem = {TestSupport::CloudDatabase::host(), TestSupport::CloudDatabase::port(),
-                   cloud->name(), TestSupport::CloudDatabase::user(),
-                   TestSupport::CloudDatabase::password()};
+        d.erp = {erpAtual->caminho(), ApoioTeste::BancoErp::usuario(),
+                 ApoioTeste::BancoErp::senha()};
+        d.nuvem = {ApoioTeste::BancoNuvem::servidor(), ApoioTeste::BancoNuvem::porta(),
+                   m_nuvem->nome(), ApoioTeste::BancoNuvem::usuario(),
+                   ApoioTeste::BancoNuvem::senha()};
         d.cnpjRevenda = kCnpj;
         d.simples = u"S"_s;
         return d;
     }
 
-    QSqlDatabase erpDb() const { return erpAtual->db(); }
+    QSqlDatabase erpDb() const { return erpAtual->banco(); }
     void erpExec(const QString& sql, const QVariantMap& params = {}) {
         BancoDados::executar(erpDb(), sql, params);
     }
     void cloudExec(const QString& sql, const QVariantMap& params = {}) {
-        BancoDados::executar(cloudDb(), sql, params);
+        BancoDados::executar(bancoNuvem(), sql, params);
     }
 
     // An ERP product with one identifier (id * 10 + 1) holding `barra` (none when null); the
@@ -179,10 +179,10 @@ protected:
         return campos.join(u'|');
     }
 
-    TestSupport::ErpDatabase erp;
+    ApoioTeste::BancoErp erp;
     // The ERP database that dados(), erpDb() and the helpers use: `erp` unless a test that
     // compares two runs points them at another one.
-    TestSupport::ErpDatabase* erpAtual = &erp;
+    ApoioTeste::BancoErp* erpAtual = &erp;
 
 private:
     static QString insercao(const QString& tabela, const QVariantMap& valores) {

@@ -5,7 +5,7 @@
 #include "Configuracao.h"
 #include "ErroAplicacao.h"
 #include "GatewayTeste.h"
-#include "QtPrinters.h"
+#include "ImpressaoQt.h"
 #include "ServidorTeste.h"
 
 #include <QCoreApplication>

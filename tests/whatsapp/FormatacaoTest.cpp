@@ -1,7 +1,7 @@
 // Phone number formatting and the media type rules of the gateway client.
 #include "ApiVaVodove.h"
 #include "ErroAplicacao.h"
-#include "QtPrinters.h"
+#include "ImpressaoQt.h"
 
 #include <QFile>
 #include <QTemporaryDir>

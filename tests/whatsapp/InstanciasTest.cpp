@@ -3,7 +3,7 @@
 #include "ApiVaVodove.h"
 #include "ErroAplicacao.h"
 #include "GatewayTeste.h"
-#include "QtPrinters.h"
+#include "ImpressaoQt.h"
 #include "VariantJson.h"
 
 #include <QDateTime>

@@ -3,7 +3,7 @@
 #include "RespostaGateway.h"
 
 #include "ErroAplicacao.h"
-#include "QtPrinters.h"
+#include "ImpressaoQt.h"
 
 #include <gtest/gtest.h>
 

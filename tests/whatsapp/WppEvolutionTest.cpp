@@ -4,8 +4,8 @@
 
 #include "Configuracao.h"
 #include "ErroAplicacao.h"
+#include "ImpressaoQt.h"
 #include "MensagensGravadas.h"
-#include "QtPrinters.h"
 #include "ServidorTeste.h"
 #include "Windows1252.h"
 

@@ -2,9 +2,9 @@
 
 #include "ArquivoIni.h"
 #include "BancoDados.h"
+#include "BancosTeste.h"
 #include "MensagensGravadas.h"
 #include "SintegraFmt.h"
-#include "TestDatabases.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -28,11 +28,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class SintegraUITest : public TestSupport::ErpTest {
+class SintegraUITest : public ApoioTeste::ErpTest {
 protected:
     TSintegraUI& painel(QDate hoje = QDate(2026, 5, 10)) {
-        m_painel =
-            std::make_unique<TSintegraUI>(nullptr, &m_hospedeiro, db(), &m_ini, m_mensagens, hoje);
+        m_painel = std::make_unique<TSintegraUI>(nullptr, &m_hospedeiro, banco(), &m_ini,
+                                                 m_mensagens, hoje);
         m_painel->setPastaPrograma(m_pasta.path());
         return *m_painel;
     }
@@ -170,9 +170,9 @@ TEST_F(SintegraUITest, GeracaoRecusadaNaoGravaNemLimpaNada) {
 
 TEST_F(SintegraUITest, GeraNaPastaSintegraAoLadoDoPrograma) {
     BancoDados::executar(
-        db(), u"insert into tb_emitente (id_emitente, nome, nome_fanta, cnpj, insc_estad, "
-              u"id_cidade, simples) values (1, 'Loja Teste Ltda', 'Loja Teste', "
-              u"'11.444.777/0001-61', '123456789', 1, 'S')"_s);
+        banco(), u"insert into tb_emitente (id_emitente, nome, nome_fanta, cnpj, insc_estad, "
+                 u"id_cidade, simples) values (1, 'Loja Teste Ltda', 'Loja Teste', "
+                 u"'11.444.777/0001-61', '123456789', 1, 'S')"_s);
     TSintegraUI& p = painel();
     p.FDtIni->setDate(QDate(2026, 3, 15));
     p.FDtFin->setDate(QDate(2026, 4, 20));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QtPrinters.h"
+#include "ImpressaoQt.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -11,80 +11,80 @@
 // Real databases for tests: a fresh embedded Firebird ERP database per test and a database of
 // its own per test on the private MariaDB server that the CTest fixture `mariadb` starts.
 
-namespace TestSupport {
+namespace ApoioTeste {
 
 // Makes sure a QCoreApplication exists (the SQL drivers are plugins and need one). A test
 // program that wants a QApplication must create it before the first database.
-void ensureApplication();
+void garantirAplicacao();
 
 // The folder db/ of the source tree.
-QString dbDir();
+QString pastaDb();
 
 // A new ERP database file made from db/erp in a temporary folder, with a connection open on
 // it. Each object has its own file, so tests may run in parallel processes.
-class ErpDatabase {
+class BancoErp {
 public:
-    ErpDatabase();
-    ~ErpDatabase();
-    ErpDatabase(const ErpDatabase&) = delete;
-    ErpDatabase& operator=(const ErpDatabase&) = delete;
+    BancoErp();
+    ~BancoErp();
+    BancoErp(const BancoErp&) = delete;
+    BancoErp& operator=(const BancoErp&) = delete;
 
-    QSqlDatabase db() const;
-    const QString& path() const { return m_path; }
-    const QString& connectionName() const { return m_connection; }
+    QSqlDatabase banco() const;
+    const QString& caminho() const { return m_caminho; }
+    const QString& nomeConexao() const { return m_conexao; }
     // Another connection to the same file (for code that opens its own, as a worker does).
-    QSqlDatabase open(const QString& connectionName) const;
+    QSqlDatabase abrir(const QString& nomeConexao) const;
 
-    static QString user();     // "SYSDBA"
-    static QString password(); // "masterkey"
+    static QString usuario(); // "SYSDBA"
+    static QString senha();   // "masterkey"
 
 private:
-    QTemporaryDir m_dir;
-    QString m_path;
-    QString m_connection;
+    QTemporaryDir m_pasta;
+    QString m_caminho;
+    QString m_conexao;
 };
 
 // A database of its own on the test MariaDB server, holding a fresh `tributos` table made by
 // db/nuvem.sql (without the IBS/CBS columns), dropped at the end. The server comes from the
 // environment that the fixture `mariadb` sets: QUARVEL_TEST_MYSQL_HOST, _PORT, _USER,
 // _PASSWORD and _DATABASE (the user's own database, used to create and drop the test one).
-class CloudDatabase {
+class BancoNuvem {
 public:
-    CloudDatabase();
-    ~CloudDatabase();
-    CloudDatabase(const CloudDatabase&) = delete;
-    CloudDatabase& operator=(const CloudDatabase&) = delete;
+    BancoNuvem();
+    ~BancoNuvem();
+    BancoNuvem(const BancoNuvem&) = delete;
+    BancoNuvem& operator=(const BancoNuvem&) = delete;
 
-    QSqlDatabase db() const;
-    const QString& name() const { return m_name; } // the database's name
-    const QString& connectionName() const { return m_connection; }
-    QSqlDatabase open(const QString& connectionName) const;
+    QSqlDatabase banco() const;
+    const QString& nome() const { return m_nome; } // the database's name
+    const QString& nomeConexao() const { return m_conexao; }
+    QSqlDatabase abrir(const QString& nomeConexao) const;
 
     // True when the environment names a server; tests skip with a message otherwise.
-    static bool configured();
-    static QString host();
-    static int port();
-    static QString user();
-    static QString password();
+    static bool configurado();
+    static QString servidor();
+    static int porta();
+    static QString usuario();
+    static QString senha();
 
 private:
-    QString m_name;
-    QString m_connection;
+    QString m_nome;
+    QString m_conexao;
 };
 
 // Fixtures for tests that need one database each.
 class ErpTest : public ::testing::Test {
 protected:
-    QSqlDatabase db() const { return erp.db(); }
-    ErpDatabase erp;
+    QSqlDatabase banco() const { return m_erp.banco(); }
+    BancoErp m_erp;
 };
 
-class CloudTest : public ::testing::Test {
+class NuvemTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-    QSqlDatabase cloudDb() const { return cloud->db(); }
-    std::unique_ptr<CloudDatabase> cloud;
+    QSqlDatabase bancoNuvem() const { return m_nuvem->banco(); }
+    std::unique_ptr<BancoNuvem> m_nuvem;
 };
 
-} // namespace TestSupport
+} // namespace ApoioTeste
