@@ -18,9 +18,9 @@
 #include "BancoDados.h"
 #include "BancosTeste.h"
 #include "ConexoesTarefa.h"
+#include "ConjuntoLinhas.h"
 #include "DemoData.h"
 #include "IndiceCodBarra.h"
-#include "RowSet.h"
 #include "SaidaTributos.h"
 #include "ServidorMariaDb.h"
 #include "Sincronizar.h"
@@ -98,9 +98,9 @@ struct Cenario {
 
 // One cloud row per barcode with the ERP's values, flagged as carrying IBS/CBS data.
 void preencherNuvem(Cenario& c) {
-    const RowSet erp =
-        RowSet::query(c.erp.banco(), SqlTributos::produtosAplicacao(false), {}, u',');
-    c.linhasErp = erp.rowCount();
+    const ConjuntoLinhas erp =
+        ConjuntoLinhas::consultar(c.erp.banco(), SqlTributos::produtosAplicacao(false), {}, u',');
+    c.linhasErp = erp.quantidadeLinhas();
     QStringList colunas{u"cnpjrevenda"_s, u"simples"_s, u"descricao"_s, u"codbarra"_s};
     for (const ColunasAplicacao::ParClassico& par : ColunasAplicacao::classicos())
         colunas << par.nuvem;
@@ -119,18 +119,18 @@ void preencherNuvem(Cenario& c) {
         valores.clear();
         nasInstrucao = 0;
     };
-    const int colBarra = erp.requireColumn(u"cod_barra"_s);
-    for (int i = 0; i < erp.rowCount(); ++i) {
-        const QString& barra = erp.text(i, colBarra);
+    const int colBarra = erp.exigirColuna(u"cod_barra"_s);
+    for (int i = 0; i < erp.quantidadeLinhas(); ++i) {
+        const QString& barra = erp.texto(i, colBarra);
         if (barra == u"-1"_s || vistos.contains(barra)) continue;
         vistos.insert(barra);
-        const RowRef r(erp, i);
-        valores << cnpj << c.dados.simples << r.text(u"descricao"_s) << barra;
+        const RefLinha r(erp, i);
+        valores << cnpj << c.dados.simples << r.texto(u"descricao"_s) << barra;
         for (const ColunasAplicacao::ParClassico& par : ColunasAplicacao::classicos())
-            valores << r.text(par.erp);
+            valores << r.texto(par.erp);
         valores << 1;
         for (const QString& campo : TabelaTributos::Campos())
-            valores << r.value(campo);
+            valores << r.valor(campo);
         if (++nasInstrucao == porInstrucao) enviar();
     }
     enviar();
@@ -304,18 +304,18 @@ void BM_P1b_CommitPorInstrucao(benchmark::State& state) {
         state.PauseTiming();
         mudarTodos(c);
         ConexoesTarefa conexoes(c.dados);
-        const RowSet nuvem = RowSet::query(
+        const ConjuntoLinhas nuvem = ConjuntoLinhas::consultar(
             conexoes.nuvem(), u"select * from tributos where cnpjrevenda = :c and simples = :s"_s,
             {{u"c"_s, cnpj}, {u"s"_s, c.dados.simples}}, u',');
-        const RowSet erp =
-            RowSet::query(conexoes.erp(), SqlTributos::produtosAplicacao(false), {}, u',');
-        const IndiceCodBarra indice(nuvem, nuvem.requireColumn(u"codbarra"_s));
+        const ConjuntoLinhas erp = ConjuntoLinhas::consultar(
+            conexoes.erp(), SqlTributos::produtosAplicacao(false), {}, u',');
+        const IndiceCodBarra indice(nuvem, nuvem.exigirColuna(u"codbarra"_s));
         const ColunasAplicacao colunas(erp, nuvem);
         state.ResumeTiming();
         AtualizacaoEstoque atualizacao(conexoes.erp());
         int gravados = 0;
-        for (int i = 0; i < erp.rowCount() && gravados < quantos; ++i) {
-            const int linha = indice.localizar(erp.text(i, colunas.codBarra()));
+        for (int i = 0; i < erp.quantidadeLinhas() && gravados < quantos; ++i) {
+            const int linha = indice.localizar(erp.texto(i, colunas.codBarra()));
             if (linha < 0) continue;
             const EscritaProduto escrita = colunas.escrita(i, linha);
             atualizacao.gravar(escrita);
@@ -351,9 +351,9 @@ void BM_P3_InstrucaoErpDoRobo(benchmark::State& state) {
     Cenario& c = cenario(state);
     for (auto _ : state) {
         ConexoesTarefa conexoes(c.dados);
-        const RowSet linhas =
-            RowSet::query(conexoes.erp(), SqlTributos::produtosAplicacao(true), {}, u',');
-        benchmark::DoNotOptimize(linhas.rowCount());
+        const ConjuntoLinhas linhas = ConjuntoLinhas::consultar(
+            conexoes.erp(), SqlTributos::produtosAplicacao(true), {}, u',');
+        benchmark::DoNotOptimize(linhas.quantidadeLinhas());
     }
 }
 BENCHMARK(BM_P3_InstrucaoErpDoRobo)->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -8,10 +8,10 @@
 #include "BancoDados.h"
 #include "BancosTeste.h"
 #include "ConexoesTarefa.h"
+#include "ConjuntoLinhas.h"
 #include "InserirTributos.h"
 #include "ProdutosErp.h"
 #include "ProxyTcp.h"
-#include "RowSet.h"
 #include "SaidaTributos.h"
 #include "ServidorMariaDb.h"
 #include "SqlTributos.h"
@@ -112,14 +112,14 @@ void BM_UmaInstrucaoPorProduto(benchmark::State& state) {
         a.esvaziarNuvem();
         state.ResumeTiming();
         ConexoesTarefa conexoes(a.dados);
-        const RowSet linhas = RowSet::query(conexoes.erp(), SqlTributos::produtosEnvio(), {},
-                                            TabelaTributos::separadorDecimal);
+        const ConjuntoLinhas linhas = ConjuntoLinhas::consultar(
+            conexoes.erp(), SqlTributos::produtosEnvio(), {}, TabelaTributos::separadorDecimal);
         const QSqlDatabase nuvem = conexoes.nuvem();
         const QSqlDriver* driver = nuvem.driver();
         QSqlQuery q(nuvem);
         const QStringList partes = SqlTributos::envioNuvemLote(1).split(u'?');
-        for (int i = 0; i < linhas.rowCount(); ++i) {
-            const QVariantList valores = ValoresEnvio(a.dados, RowRef(linhas, i));
+        for (int i = 0; i < linhas.quantidadeLinhas(); ++i) {
+            const QVariantList valores = ValoresEnvio(a.dados, RefLinha(linhas, i));
             QString sql = partes[0];
             for (qsizetype p = 0; p < valores.size(); ++p) {
                 QSqlField campo(QString(),

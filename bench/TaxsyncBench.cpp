@@ -1,7 +1,7 @@
 // The in-memory side of the tax-data apply over a large catalogue: indexing the cloud rows by
 // barcode, finding each ERP product's row and comparing its IBS/CBS data.
+#include "ConjuntoLinhas.h"
 #include "IndiceCodBarra.h"
-#include "RowSet.h"
 #include "TabelaTributos.h"
 
 #include <benchmark/benchmark.h>
@@ -16,22 +16,22 @@ QString codBarra(int i) {
 }
 
 // `n` rows holding `nomes` and a barcode, every IBS/CBS value set.
-RowSet linhas(int n, const QStringList& nomes, bool erp) {
-    QList<RowSet::Column> colunas{{u"codbarra"_s, RowSet::Kind::Text}};
+ConjuntoLinhas linhas(int n, const QStringList& nomes, bool erp) {
+    QList<ConjuntoLinhas::Coluna> colunas{{u"codbarra"_s, ConjuntoLinhas::Tipo::Texto}};
     for (const QString& nome : nomes)
-        colunas.append({erp ? nome.toUpper() : nome, RowSet::Kind::Text});
-    RowSet rows(colunas, u',');
+        colunas.append({erp ? nome.toUpper() : nome, ConjuntoLinhas::Tipo::Texto});
+    ConjuntoLinhas rows(colunas, u',');
     for (int i = 0; i < n; ++i) {
         QStringList textos{codBarra(erp ? n - 1 - i : i)};
         for (const QString& nome : nomes)
             textos << (nome == u"ibs_cbs_sincronizado"_s ? u"1"_s : u"000001"_s);
-        rows.appendRow(textos);
+        rows.acrescentarLinha(textos);
     }
     return rows;
 }
 
 void BM_IndiceCodBarra(benchmark::State& state) {
-    const RowSet nuvem = linhas(int(state.range(0)), TabelaTributos::Nomes(), false);
+    const ConjuntoLinhas nuvem = linhas(int(state.range(0)), TabelaTributos::Nomes(), false);
     for (auto _ : state) {
         IndiceCodBarra indice(nuvem, 0);
         benchmark::DoNotOptimize(indice.localizar(codBarra(0)));
@@ -44,15 +44,15 @@ BENCHMARK(BM_IndiceCodBarra)->Arg(1000)->Arg(100000)->Unit(benchmark::kMilliseco
 // before any database write.
 void BM_LocalizarEComparar(benchmark::State& state) {
     const int n = int(state.range(0));
-    const RowSet nuvem = linhas(n, TabelaTributos::Nomes(), false);
-    const RowSet erp = linhas(n, TabelaTributos::Campos(), true);
+    const ConjuntoLinhas nuvem = linhas(n, TabelaTributos::Nomes(), false);
+    const ConjuntoLinhas erp = linhas(n, TabelaTributos::Campos(), true);
     for (auto _ : state) {
         const IndiceCodBarra indice(nuvem, 0);
         int diferentes = 0;
         for (int i = 0; i < n; ++i) {
-            const int linha = indice.localizar(erp.text(i, 0));
+            const int linha = indice.localizar(erp.texto(i, 0));
             if (linha >= 0)
-                diferentes += ConfiguracaoIBSCBSDiferente(RowRef(erp, i), RowRef(nuvem, linha));
+                diferentes += ConfiguracaoIBSCBSDiferente(RefLinha(erp, i), RefLinha(nuvem, linha));
         }
         benchmark::DoNotOptimize(diferentes);
     }

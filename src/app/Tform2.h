@@ -34,7 +34,7 @@ class TSintegraUI;
 class TarefaTributos;
 class Trabalho;
 class TributosFiltro;
-class TributosModel;
+class ModeloTributos;
 struct DadosTarefa;
 enum class Relatorio;
 struct ResultadoTarefa;
@@ -89,7 +89,7 @@ public:
     // True while one of the three job fields holds a job whose body has not returned.
     bool tarefaEmAndamento() const;
     bool roboLigado() const { return robo; }
-    TributosModel* modeloTributos() const { return m_modeloTributos; }
+    ModeloTributos* modeloTributos() const { return m_modeloTributos; }
     const QString& pastaPacote() const { return pasta; }
     bool pacoteEmAndamento() const;
     ArquivoIni* configuracoes() const { return ini.get(); }
@@ -246,7 +246,7 @@ private:
     bool robo = false;
     bool m_tarefaRobo = false; // the running job writes into the robot's memo
     std::unique_ptr<SaidaTributosJanela> m_saidaJanela;
-    TributosModel* m_modeloTributos = nullptr;
+    ModeloTributos* m_modeloTributos = nullptr;
     TributosFiltro* m_filtroTributos = nullptr;
     QString m_nomeNuvem;
 

@@ -5,12 +5,12 @@
 #include "CnpjRevenda.h"
 #include "ErroAplicacao.h"
 #include "Mensagens.h"
+#include "ModeloTributos.h"
 #include "SaidaTributosJanela.h"
 #include "TarefaTributos.h"
 #include "Tform2.h"
 #include "TfrmTributos.h"
 #include "Trabalho.h"
-#include "TributosModel.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -43,7 +43,7 @@ void Tform2::montarGrade() {
     SpeedButton13->setObjectName(u"SpeedButton13"_s);
     SpeedButton13->setGeometry(566, 3, 94, 30);
 
-    m_modeloTributos = new TributosModel(this);
+    m_modeloTributos = new ModeloTributos(this);
     m_filtroTributos = new TributosFiltro(this);
     m_filtroTributos->setSourceModel(m_modeloTributos);
     DBGrid1 = new QTableView(TabSheet9);
@@ -71,7 +71,7 @@ void Tform2::montarGrade() {
 // Shows the grid's columns in their order with their widths; the key, the reseller and the
 // IBS/CBS fields stay hidden (the editor uses them). A column is never narrower than its
 // caption, which a centred header would otherwise cut on both sides.
-static void ajustarColunas(QTableView* grade, const TributosModel& modelo) {
+static void ajustarColunas(QTableView* grade, const ModeloTributos& modelo) {
     const int caractere = grade->fontMetrics().averageCharWidth();
     const QList<TributosNuvem::Campo>& fixos = TributosNuvem::camposFixos();
     for (int c = 0; c < modelo.columnCount(); ++c) {
@@ -86,7 +86,7 @@ static void ajustarColunas(QTableView* grade, const TributosModel& modelo) {
 void Tform2::ligarTributos() {
     m_saidaJanela = std::make_unique<SaidaTributosJanela>(
         mTributos, Memo2, lbqt, lbstatus, [this](const TributosNuvem& tributos) {
-            m_modeloTributos->setTributos(tributos);
+            m_modeloTributos->definirTributos(tributos);
             ajustarColunas(DBGrid1, *m_modeloTributos);
         });
     ajustarColunas(DBGrid1, *m_modeloTributos);
@@ -191,7 +191,7 @@ void Tform2::SpeedButton12Click() {
         paguarde->raise();
         Panel6->setEnabled(false);
         lbqt->clear();
-        iniciarTarefa(thbaixa, TarefaTributos::download(dados));
+        iniciarTarefa(thbaixa, TarefaTributos::baixa(dados));
     });
 }
 
@@ -300,7 +300,7 @@ void Tform2::SpeedButton14Click() {
 }
 
 void Tform2::Edit1Change() {
-    m_filtroTributos->setPesquisa(Edit1->text());
+    m_filtroTributos->definirPesquisa(Edit1->text());
 }
 
 // The cloud connection of the main thread, for the editor; opened on first use.

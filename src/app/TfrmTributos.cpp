@@ -4,8 +4,8 @@
 #include "ErroAplicacao.h"
 #include "GravarTributo.h"
 #include "Mensagens.h"
+#include "ModeloTributos.h"
 #include "SqlTributos.h"
-#include "TributosModel.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -129,7 +129,7 @@ void selecionarCodigo(QComboBox* caixa, const QString& codigo) {
 } // namespace
 
 TfrmTributos::TfrmTributos(QWidget* pai, const QSqlDatabase& conexao, const QSqlDatabase& dadosWeb,
-                           TributosModel& modelo, int linha, Mensagens& mensagens)
+                           ModeloTributos& modelo, int linha, Mensagens& mensagens)
     : QDialog(pai, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                        Qt::WindowCloseButtonHint),
       m_dadosWeb(dadosWeb), m_modelo(modelo), m_linha(linha), m_mensagens(mensagens) {
@@ -206,9 +206,9 @@ void TfrmTributos::montar() {
 }
 
 void TfrmTributos::mostrarLinha() {
-    const RowRef linha(m_modelo.tributos().linhas(), m_linha);
+    const RefLinha linha(m_modelo.tributos().linhas(), m_linha);
     for (auto it = m_controles.cbegin(); it != m_controles.cend(); ++it) {
-        const QString& texto = linha.text(it.key());
+        const QString& texto = linha.texto(it.key());
         if (auto* edicao = qobject_cast<QLineEdit*>(it.value()))
             edicao->setText(texto);
         else
@@ -217,7 +217,7 @@ void TfrmTributos::mostrarLinha() {
 }
 
 void TfrmTributos::prencheCampos(const QSqlDatabase& conexao) {
-    const RowRef linha(m_modelo.tributos().linhas(), m_linha);
+    const RefLinha linha(m_modelo.tributos().linhas(), m_linha);
     try {
         QSqlQuery taxas = BancoDados::executar(conexao, SqlTributos::listaTaxas());
         auto* taxa1 = findChild<QComboBox*>(u"DBLookupComboBox1"_s);
@@ -228,8 +228,8 @@ void TfrmTributos::prencheCampos(const QSqlDatabase& conexao) {
             taxa1->addItem(descricao, codigo);
             taxa2->addItem(descricao, codigo);
         }
-        taxa1->setCurrentIndex(taxa1->findData(linha.text(u"taxaicms_iss_contrib"_s)));
-        taxa2->setCurrentIndex(taxa2->findData(linha.text(u"taxaicms_iss_fce_nfe"_s)));
+        taxa1->setCurrentIndex(taxa1->findData(linha.texto(u"taxaicms_iss_contrib"_s)));
+        taxa2->setCurrentIndex(taxa2->findData(linha.texto(u"taxaicms_iss_fce_nfe"_s)));
 
         for (const SqlTributos::ListaCodigos& lista : SqlTributos::listasCodigos()) {
             QStringList codigos;
@@ -239,7 +239,7 @@ void TfrmTributos::prencheCampos(const QSqlDatabase& conexao) {
             for (const QString& nome : caixasDaLista(lista.coluna)) {
                 auto* caixa = findChild<QComboBox*>(nome);
                 caixa->addItems(codigos);
-                selecionarCodigo(caixa, linha.text(m_controles.key(caixa)));
+                selecionarCodigo(caixa, linha.texto(m_controles.key(caixa)));
             }
         }
     } catch (const ErroAplicacao& e) {
@@ -272,9 +272,9 @@ QMap<QString, QString> TfrmTributos::valores() const {
 
 void TfrmTributos::SpeedButton1Click() {
     try {
-        const RowSet gravada =
-            GravarTributo(m_dadosWeb, RowRef(m_modelo.tributos().linhas(), m_linha), valores());
-        m_modelo.substituirLinha(m_linha, RowRef(gravada, 0));
+        const ConjuntoLinhas gravada =
+            GravarTributo(m_dadosWeb, RefLinha(m_modelo.tributos().linhas(), m_linha), valores());
+        m_modelo.substituirLinha(m_linha, RefLinha(gravada, 0));
     } catch (const ErroAplicacao& e) {
         m_mensagens.erro(e.mensagem());
         return;

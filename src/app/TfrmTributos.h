@@ -9,7 +9,7 @@
 class Mensagens;
 class QComboBox;
 class QLineEdit;
-class TributosModel;
+class ModeloTributos;
 
 // The editor of one downloaded cloud tax row: the description, barcode and classic values on
 // the left, the IBS/CBS data of NF-e and NFC-e on the right, "Salvar" at the bottom. The code
@@ -23,7 +23,7 @@ public:
     // A list that cannot be read is reported through `mensagens` and the dialog opens with the
     // lists read before it.
     TfrmTributos(QWidget* pai, const QSqlDatabase& conexao, const QSqlDatabase& dadosWeb,
-                 TributosModel& modelo, int linha, Mensagens& mensagens);
+                 ModeloTributos& modelo, int linha, Mensagens& mensagens);
 
     // "Salvar": writes the row and closes; a failure is shown and the dialog stays open with
     // the edit as it was.
@@ -41,7 +41,7 @@ private:
     QMap<QString, QString> valores() const;
 
     QSqlDatabase m_dadosWeb;
-    TributosModel& m_modelo;
+    ModeloTributos& m_modelo;
     int m_linha;
     Mensagens& m_mensagens;
     // The controls that hold a field's value, by field name; the rate boxes are not among

@@ -40,10 +40,10 @@ const DocumentoIBSCBS& nfce() {
     return documento;
 }
 
-QList<int> colunas(const RowSet& linhas, const QStringList& nomes) {
+QList<int> colunas(const ConjuntoLinhas& linhas, const QStringList& nomes) {
     QList<int> indices;
     for (const QString& nome : nomes)
-        indices.append(linhas.requireColumn(nome));
+        indices.append(linhas.exigirColuna(nome));
     return indices;
 }
 
@@ -56,18 +56,18 @@ QStringView semBrancosFinais(QStringView texto) {
 
 } // namespace
 
-ColunasAplicacao::ColunasAplicacao(const RowSet& local, const RowSet& nuvem)
+ColunasAplicacao::ColunasAplicacao(const ConjuntoLinhas& local, const ConjuntoLinhas& nuvem)
     : m_local(local), m_nuvem(nuvem), m_ibscbs(local, nuvem),
       m_valoresNfe(colunas(nuvem, nfe().valores)), m_valoresNfce(colunas(nuvem, nfce().valores)),
-      m_classeNfe(nuvem.requireColumn(nfe().classe)),
-      m_classeNfce(nuvem.requireColumn(nfce().classe)),
-      m_descricao(local.requireColumn(u"descricao"_s)),
-      m_idEstoque(local.requireColumn(u"id_estoque"_s)),
-      m_idIdentificador(local.requireColumn(u"id_identificador"_s)),
-      m_codBarra(local.requireColumn(u"cod_barra"_s)) {
+      m_classeNfe(nuvem.exigirColuna(nfe().classe)),
+      m_classeNfce(nuvem.exigirColuna(nfce().classe)),
+      m_descricao(local.exigirColuna(u"descricao"_s)),
+      m_idEstoque(local.exigirColuna(u"id_estoque"_s)),
+      m_idIdentificador(local.exigirColuna(u"id_identificador"_s)),
+      m_codBarra(local.exigirColuna(u"cod_barra"_s)) {
     for (std::size_t i = 0; i < classicos().size(); ++i) {
-        m_classicos[i] = {local.requireColumn(classicos()[i].erp),
-                          nuvem.requireColumn(classicos()[i].nuvem)};
+        m_classicos[i] = {local.exigirColuna(classicos()[i].erp),
+                          nuvem.exigirColuna(classicos()[i].nuvem)};
     }
 }
 
@@ -117,7 +117,7 @@ EscritaProduto ColunasAplicacao::escrita(int Local, int Nuvem) const {
     for (std::size_t i = 0; i < classicos().size(); ++i) {
         const ParClassico& par = classicos()[i];
         QVariantMap& parametros = par.tabela == EscritaProduto::Estoque ? estoque : produto;
-        const QString valor = m_nuvem.text(Nuvem, m_classicos[i].nuvem);
+        const QString valor = m_nuvem.texto(Nuvem, m_classicos[i].nuvem);
         if (par.taxa)
             ParamFloatOuNull(parametros, par.erp, valor);
         else
@@ -138,7 +138,7 @@ void ColunasAplicacao::AplicarIBSCBSNoEstoque(int Local, int Nuvem, EscritaProdu
         const QList<int>& valores;
     } documentos[] = {{nfe(), m_classeNfe, m_valoresNfe}, {nfce(), m_classeNfce, m_valoresNfce}};
     for (const auto& [documento, classe, valores] : documentos) {
-        const QString codigo = m_nuvem.text(Nuvem, classe);
+        const QString codigo = m_nuvem.texto(Nuvem, classe);
         // Without a class code the product has no IBS/CBS row of this kind.
         if (codigo.trimmed().isEmpty()) {
             escrita.passos.append({documento.apaga, chave});
@@ -147,7 +147,7 @@ void ColunasAplicacao::AplicarIBSCBSNoEstoque(int Local, int Nuvem, EscritaProdu
         QVariantMap parametros = chave;
         ParamStrOuNull(parametros, documento.classe, codigo);
         for (qsizetype i = 0; i < valores.size(); ++i)
-            ParamCampoOuNull(parametros, documento.valores[i], m_nuvem.value(Nuvem, valores[i]));
+            ParamCampoOuNull(parametros, documento.valores[i], m_nuvem.valor(Nuvem, valores[i]));
         escrita.passos.append({documento.grava, parametros});
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RowSet.h"
+#include "ConjuntoLinhas.h"
 #include "TabelaTributos.h"
 
 #include <QList>
@@ -26,7 +26,7 @@ struct EscritaProduto {
 // cloud rows, found once per pair of row sets. A missing column throws ErroAplicacao naming it.
 class ColunasAplicacao {
 public:
-    ColunasAplicacao(const RowSet& local, const RowSet& nuvem);
+    ColunasAplicacao(const ConjuntoLinhas& local, const ConjuntoLinhas& nuvem);
 
     // The fourteen classic values in the order they are compared: the ERP column (which also
     // names the parameter of the update that writes it) and the cloud column.
@@ -70,8 +70,8 @@ private:
         int nuvem;
     };
 
-    const RowSet& m_local;
-    const RowSet& m_nuvem;
+    const ConjuntoLinhas& m_local;
+    const ConjuntoLinhas& m_nuvem;
     ColunasIBSCBS m_ibscbs;
     std::array<Classico, 14> m_classicos;
     QList<int> m_valoresNfe; // cloud columns of the values that go as they are, per document

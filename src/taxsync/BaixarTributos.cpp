@@ -1,6 +1,6 @@
 #include "BaixarTributos.h"
 
-#include "RowSet.h"
+#include "ConjuntoLinhas.h"
 #include "TabelaTributos.h"
 #include "TributosNuvem.h"
 
@@ -10,7 +10,7 @@ void BaixarTributos(const DadosTarefa& dados, bool& FSchemaIBSCBSVerificado, Sai
     ValidarChaveRevenda(dados);
     ConexoesTarefa conexoes(dados);
     GarantirSchemaIBSCBSNuvem(conexoes.nuvem(), FSchemaIBSCBSVerificado);
-    const TributosNuvem tributos(RowSet::query(
+    const TributosNuvem tributos(ConjuntoLinhas::consultar(
         conexoes.nuvem(),
         u"select * from tributos where cnpjrevenda = :cnpj and simples = :tipo order by "
         u"codbarra asc "_s,

@@ -105,17 +105,17 @@ const QList<CampoEditor>& CamposEditor() {
     return campos;
 }
 
-RowSet GravarTributo(const QSqlDatabase& dadosWeb, const RowRef& linha,
-                     const QMap<QString, QString>& valores) {
+ConjuntoLinhas GravarTributo(const QSqlDatabase& dadosWeb, const RefLinha& linha,
+                             const QMap<QString, QString>& valores) {
     bool idValido = false;
-    const qlonglong id = linha.text(u"id"_s).toLongLong(&idValido);
+    const qlonglong id = linha.texto(u"id"_s).toLongLong(&idValido);
     if (!idValido) throw ErroAplicacao(u"O produto não tem identificação na nuvem."_s);
 
     QStringList atribuicoes;
     QVariantMap parametros{{u"id"_s, id}};
     for (const CampoEditor& campo : CamposEditor()) {
         const auto valor = valores.constFind(campo.nome);
-        if (valor == valores.cend() || *valor == linha.text(campo.nome)) continue;
+        if (valor == valores.cend() || *valor == linha.texto(campo.nome)) continue;
         parametros.insert(campo.nome, valorGravado(campo, *valor));
         // Names come from the list above, never from input.
         atribuicoes << u"`%1` = :%1"_s.arg(campo.nome);
@@ -141,9 +141,10 @@ RowSet GravarTributo(const QSqlDatabase& dadosWeb, const RowRef& linha,
                             q.lastError().text());
     }
 
-    RowSet gravada = RowSet::query(dadosWeb, u"select * from tributos where id = :id"_s,
-                                   {{u"id"_s, id}}, TabelaTributos::separadorDecimal);
-    if (gravada.rowCount() == 0) {
+    ConjuntoLinhas gravada =
+        ConjuntoLinhas::consultar(dadosWeb, u"select * from tributos where id = :id"_s,
+                                  {{u"id"_s, id}}, TabelaTributos::separadorDecimal);
+    if (gravada.quantidadeLinhas() == 0) {
         throw ErroAplicacao(u"O produto não existe mais na nuvem: ele foi excluído depois de "
                             u"baixado. Baixe os produtos novamente."_s);
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RowSet.h"
+#include "ConjuntoLinhas.h"
 
 #include <QList>
 #include <QMap>
@@ -36,5 +36,5 @@ const QList<CampoEditor>& CamposEditor();
 // valid (a blank barcode, a number that is not written with a decimal comma), when the new
 // barcode belongs to another row of the same reseller and regime, when the row no longer
 // exists, or with the server's text when the cloud fails.
-RowSet GravarTributo(const QSqlDatabase& dadosWeb, const RowRef& linha,
-                     const QMap<QString, QString>& valores);
+ConjuntoLinhas GravarTributo(const QSqlDatabase& dadosWeb, const RefLinha& linha,
+                             const QMap<QString, QString>& valores);

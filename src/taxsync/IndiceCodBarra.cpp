@@ -1,8 +1,8 @@
 #include "IndiceCodBarra.h"
 
-IndiceCodBarra::IndiceCodBarra(const RowSet& linhas, int colunaCodBarra) {
-    m_linhas.reserve(linhas.rowCount());
-    for (int i = 0; i < linhas.rowCount(); ++i) {
+IndiceCodBarra::IndiceCodBarra(const ConjuntoLinhas& linhas, int colunaCodBarra) {
+    m_linhas.reserve(linhas.quantidadeLinhas());
+    for (int i = 0; i < linhas.quantidadeLinhas(); ++i) {
         const QStringView codBarra = linhas.trecho(i, colunaCodBarra);
         if (!m_linhas.contains(codBarra)) m_linhas.insert(codBarra, i);
     }

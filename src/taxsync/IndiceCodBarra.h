@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RowSet.h"
+#include "ConjuntoLinhas.h"
 
 #include <QHash>
 #include <QStringView>
@@ -11,7 +11,7 @@
 // that comes first in the rows is found. The rows must not change while the index is used.
 class IndiceCodBarra {
 public:
-    IndiceCodBarra(const RowSet& linhas, int colunaCodBarra);
+    IndiceCodBarra(const ConjuntoLinhas& linhas, int colunaCodBarra);
 
     // The row whose barcode equals `codBarra` exactly, or -1.
     int localizar(QStringView codBarra) const { return m_linhas.value(codBarra, -1); }

@@ -1,11 +1,11 @@
 #include "InserirTributos.h"
 
 #include "BancoDados.h"
+#include "ConjuntoLinhas.h"
 #include "ErroAplicacao.h"
 #include "ErroConexao.h"
 #include "FormatosLoja.h"
 #include "ParametrosTributos.h"
-#include "RowSet.h"
 #include "SqlTributos.h"
 #include "TabelaTributos.h"
 
@@ -30,8 +30,8 @@ struct ProdutoEnvio {
     qsizetype caracteres = 0;
 };
 
-ProdutoEnvio prepararProduto(const DadosTarefa& dados, const RowRef& produto) {
-    ProdutoEnvio p{produto.row(), ValoresEnvio(dados, produto), 0};
+ProdutoEnvio prepararProduto(const DadosTarefa& dados, const RefLinha& produto) {
+    ProdutoEnvio p{produto.linha(), ValoresEnvio(dados, produto), 0};
     for (const QVariant& valor : p.valores)
         p.caracteres += 8 + (valor.typeId() == QMetaType::QString ? valor.toString().size() : 0);
     return p;
@@ -77,16 +77,16 @@ private:
 
 } // namespace
 
-QVariantList ValoresEnvio(const DadosTarefa& dados, const RowRef& produto) {
+QVariantList ValoresEnvio(const DadosTarefa& dados, const RefLinha& produto) {
     QVariantMap q{{u"simples"_s, dados.simples}, {u"cnpjrevenda"_s, dados.cnpjRevenda}};
     // The classic values go as the ERP's texts: untrimmed, the rates with a decimal comma.
     for (const QString& campo : SqlTributos::camposTextoEnvio()) {
         // A null QString would go as SQL NULL: the cloud gets the empty text instead.
-        const QString& texto = produto.text(campo);
+        const QString& texto = produto.texto(campo);
         q.insert(campo, texto.isNull() ? u""_s : texto);
     }
     for (const QString& campo : TabelaTributos::Campos())
-        ParamCampoOuNull(q, campo, produto.value(campo));
+        ParamCampoOuNull(q, campo, produto.valor(campo));
 
     QVariantList valores;
     valores.reserve(SqlTributos::parametrosEnvio().size());
@@ -101,19 +101,19 @@ void InserirTributos(const DadosTarefa& dados, bool& FSchemaIBSCBSVerificado, Sa
     ConexoesTarefa conexoes(dados);
     GarantirSchemaIBSCBSNuvem(conexoes.nuvem(), FSchemaIBSCBSVerificado);
 
-    const RowSet produtos = RowSet::query(conexoes.erp(), SqlTributos::produtosEnvio(), {},
-                                          TabelaTributos::separadorDecimal);
-    const int prodbanco = produtos.rowCount();
+    const ConjuntoLinhas produtos = ConjuntoLinhas::consultar(
+        conexoes.erp(), SqlTributos::produtosEnvio(), {}, TabelaTributos::separadorDecimal);
+    const int prodbanco = produtos.quantidadeLinhas();
     int prodenviado = 0;
     int falhas = 0;
 
     // A product's lines, once its outcome is known (`recusa`: the server's refusal): the memo
     // reads as if each product had gone on its own.
     const auto concluir = [&](const ProdutoEnvio& p, const std::optional<ErroAplicacao>& recusa) {
-        const RowRef produto(produtos, p.linha);
-        const QString& descricao = produto.text(u"descricao"_s);
+        const RefLinha produto(produtos, p.linha);
+        const QString& descricao = produto.texto(u"descricao"_s);
         saida.linhaMemo(Memo::mTributos, u"enviando produto "_s + descricao + u" - Cód. Barra "_s +
-                                             produto.text(u"codbarra"_s));
+                                             produto.texto(u"codbarra"_s));
         if (recusa) {
             ++falhas;
             saida.linhaMemo(Memo::mTributos,
@@ -151,7 +151,7 @@ void InserirTributos(const DadosTarefa& dados, bool& FSchemaIBSCBSVerificado, Sa
         lote.clear();
         qsizetype caracteres = 0;
         while (proximo < prodbanco && int(lote.size()) < produtosPorLote) {
-            ProdutoEnvio p = prepararProduto(dados, RowRef(produtos, proximo));
+            ProdutoEnvio p = prepararProduto(dados, RefLinha(produtos, proximo));
             if (!lote.empty() && caracteres + p.caracteres > caracteresPorLote) break;
             caracteres += p.caracteres;
             lote.push_back(std::move(p));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ConexoesTarefa.h"
-#include "RowSet.h"
+#include "ConjuntoLinhas.h"
 #include "SaidaTributos.h"
 
 // The upload of the shop's tax data: every ERP product identifier with a barcode of 13
@@ -22,4 +22,4 @@ void InserirTributos(const DadosTarefa& dados, bool& FSchemaIBSCBSVerificado, Sa
 // in the order of SqlTributos::parametrosEnvio(): the regime and reseller of `dados`, the
 // classic values as the ERP's texts (untrimmed, never NULL), the IBS/CBS values as
 // ParamCampoOuNull sets them.
-QVariantList ValoresEnvio(const DadosTarefa& dados, const RowRef& produto);
+QVariantList ValoresEnvio(const DadosTarefa& dados, const RefLinha& produto);

@@ -7,8 +7,8 @@
 // Setting statement parameters from field values and texts, where a blank value always
 // becomes SQL NULL (QVariant()) and never keeps an earlier value of the parameter.
 
-// `Campo` is a field's typed value as RowSet::value() gives it: NULL stays NULL, a text that
-// is empty after trimming becomes NULL, anything else goes as it is (untrimmed text, numbers
+// `Campo` is a field's typed value as ConjuntoLinhas::value() gives it: NULL stays NULL, a text
+// that is empty after trimming becomes NULL, anything else goes as it is (untrimmed text, numbers
 // as numbers).
 void ParamCampoOuNull(QVariantMap& Q, const QString& NomeParam, const QVariant& Campo);
 

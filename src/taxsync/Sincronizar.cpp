@@ -122,11 +122,11 @@ QStringList resumo(bool robo, int qttot, int tot1, int tot2, int locNuvem) {
 }
 
 // The distinct barcodes of the ERP rows, in the order they first appear.
-QStringList codigosDe(const RowSet& local) {
-    const int coluna = local.requireColumn(u"cod_barra"_s);
+QStringList codigosDe(const ConjuntoLinhas& local) {
+    const int coluna = local.exigirColuna(u"cod_barra"_s);
     QSet<QStringView> vistos;
     QStringList codigos;
-    for (int i = 0; i < local.rowCount(); ++i) {
+    for (int i = 0; i < local.quantidadeLinhas(); ++i) {
         const QStringView codigo = local.trecho(i, coluna);
         if (vistos.contains(codigo)) continue;
         vistos.insert(codigo);
@@ -137,17 +137,18 @@ QStringList codigosDe(const RowSet& local) {
 
 } // namespace
 
-RowSet TributosDosCodigos(const QSqlDatabase& dadosWeb, const QString& cnpj, const QString& simples,
-                          const QStringList& codigos, const QStringList& somente) {
-    RowSet linhas;
+ConjuntoLinhas TributosDosCodigos(const QSqlDatabase& dadosWeb, const QString& cnpj,
+                                  const QString& simples, const QStringList& codigos,
+                                  const QStringList& somente) {
+    ConjuntoLinhas linhas;
     for (qsizetype inicio = 0; inicio < codigos.size(); inicio += codigosPorInstrucao) {
         const QStringList parte = codigos.mid(inicio, codigosPorInstrucao);
         QVariantMap parametros{{u"cnpj"_s, cnpj}, {u"tipo"_s, simples}};
         for (qsizetype i = 0; i < parte.size(); ++i)
             parametros.insert(u"c"_s + QString::number(i), parte[i]);
-        const RowSet lidas =
-            RowSet::query(dadosWeb, SqlTributos::tributosDosCodigos(int(parte.size())), parametros,
-                          TabelaTributos::separadorDecimal, somente);
+        const ConjuntoLinhas lidas =
+            ConjuntoLinhas::consultar(dadosWeb, SqlTributos::tributosDosCodigos(int(parte.size())),
+                                      parametros, TabelaTributos::separadorDecimal, somente);
         if (inicio == 0)
             linhas = lidas;
         else
@@ -172,22 +173,22 @@ void Sincronizar(int tp, const DadosTarefa& dados, bool& FSchemaIBSCBSVerificado
     const bool porCodigos = robo && leitura == LeituraNuvem::Automatica;
     const QVariantMap revenda{{u"cnpj"_s, dados.cnpjRevenda}, {u"tipo"_s, dados.simples}};
     const QChar virgula = TabelaTributos::separadorDecimal;
-    RowSet nuvem;
+    ConjuntoLinhas nuvem;
     int qtNuvem = 0;
     if (porCodigos) {
         QSqlQuery conta =
             BancoDados::executar(conexoes.nuvem(), SqlTributos::contaTributosDaRevenda(), revenda);
         qtNuvem = conta.next() ? BancoDados::texto(conta, 0).toInt() : 0;
     } else {
-        nuvem = RowSet::query(conexoes.nuvem(), SqlTributos::tributosDaRevenda(), revenda, virgula,
-                              ColunasAplicacao::camposNuvem());
-        qtNuvem = nuvem.rowCount();
+        nuvem = ConjuntoLinhas::consultar(conexoes.nuvem(), SqlTributos::tributosDaRevenda(),
+                                          revenda, virgula, ColunasAplicacao::camposNuvem());
+        qtNuvem = nuvem.quantidadeLinhas();
     }
     if (pararAgora() || qtNuvem == 0) return;
 
-    const RowSet local =
-        RowSet::query(conexoes.erp(), SqlTributos::produtosAplicacao(robo), {}, virgula);
-    const int qttot = local.rowCount();
+    const ConjuntoLinhas local = ConjuntoLinhas::consultar(
+        conexoes.erp(), SqlTributos::produtosAplicacao(robo), {}, virgula);
+    const int qttot = local.quantidadeLinhas();
     if (pararAgora()) return;
 
     int loc = 0, locNuvem = 0, tot1 = 0, tot2 = 0;
@@ -197,7 +198,7 @@ void Sincronizar(int tp, const DadosTarefa& dados, bool& FSchemaIBSCBSVerificado
                                        codigosDe(local), ColunasAplicacao::camposNuvem());
         }
         const ColunasAplicacao colunas(local, nuvem);
-        const IndiceCodBarra indice(nuvem, nuvem.requireColumn(u"codbarra"_s));
+        const IndiceCodBarra indice(nuvem, nuvem.exigirColuna(u"codbarra"_s));
         const QString contagem = u"%1 - Localizados com código de barras no estoque || %2 - "
                                  u"Disponíveis na Núvem."_s.arg(qttot)
                                      .arg(qtNuvem);
@@ -216,7 +217,7 @@ void Sincronizar(int tp, const DadosTarefa& dados, bool& FSchemaIBSCBSVerificado
                 confirmar();
                 return;
             }
-            const QString descricao = local.text(i, colunas.descricao());
+            const QString descricao = local.texto(i, colunas.descricao());
             const QStringView codBarra = local.trecho(i, colunas.codBarra());
             QString localizando = u"Localizando produto: "_s;
             localizando.append(local.trecho(i, colunas.idIdentificador()))

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ConexoesTarefa.h"
-#include "RowSet.h"
+#include "ConjuntoLinhas.h"
 #include "SaidaTributos.h"
 
 #include <QSqlDatabase>
@@ -36,6 +36,7 @@ void Sincronizar(int tp, const DadosTarefa& dados, bool& FSchemaIBSCBSVerificado
 // The server compares barcodes by the table's collation (without regard to case or trailing
 // blanks), so the rows may hold a few whose barcode is not exactly one of `codigos`: the caller
 // matches them exactly. No barcode: no statement, no rows and no columns. `somente` as for
-// RowSet::read. Throws ErroAplicacao.
-RowSet TributosDosCodigos(const QSqlDatabase& dadosWeb, const QString& cnpj, const QString& simples,
-                          const QStringList& codigos, const QStringList& somente = {});
+// ConjuntoLinhas::read. Throws ErroAplicacao.
+ConjuntoLinhas TributosDosCodigos(const QSqlDatabase& dadosWeb, const QString& cnpj,
+                                  const QString& simples, const QStringList& codigos,
+                                  const QStringList& somente = {});

@@ -69,38 +69,38 @@ void GarantirSchemaIBSCBSNuvem(const QSqlDatabase& dadosWeb, bool& FSchemaIBSCBS
     FSchemaIBSCBSVerificado = true;
 }
 
-QStringList ConfigurarCamposIBSCBS(const RowSet& ADataSet) {
+QStringList ConfigurarCamposIBSCBS(const ConjuntoLinhas& ADataSet) {
     QStringList presentes;
     for (const QString& nome : TabelaTributos::Nomes()) {
-        if (ADataSet.indexOf(nome) >= 0) presentes.append(nome);
+        if (ADataSet.indiceDe(nome) >= 0) presentes.append(nome);
     }
     return presentes;
 }
 
 namespace {
 
-bool flagLigada(const RowSet& nuvem, int linha, int coluna) {
-    const QVariant flag = nuvem.value(linha, coluna);
-    if (flag.metaType().id() == QMetaType::QString) {
-        const QString texto = flag.toString().trimmed();
+bool marcaLigada(const ConjuntoLinhas& nuvem, int linha, int coluna) {
+    const QVariant marca = nuvem.valor(linha, coluna);
+    if (marca.metaType().id() == QMetaType::QString) {
+        const QString texto = marca.toString().trimmed();
         return texto.compare(u"true"_s, Qt::CaseInsensitive) == 0 || texto.toDouble() != 0;
     }
-    return flag.toDouble() != 0;
+    return marca.toDouble() != 0;
 }
 
 } // namespace
 
-ColunasIBSCBS::ColunasIBSCBS(const RowSet& local, const RowSet& nuvem)
+ColunasIBSCBS::ColunasIBSCBS(const ConjuntoLinhas& local, const ConjuntoLinhas& nuvem)
     : m_local(local), m_nuvem(nuvem),
-      m_flag(nuvem.requireColumn(TabelaTributos::Nomes().constFirst())) {
+      m_marca(nuvem.exigirColuna(TabelaTributos::Nomes().constFirst())) {
     for (const QString& campo : TabelaTributos::Campos()) {
-        m_colunasLocal.append(local.requireColumn(campo));
-        m_colunasNuvem.append(nuvem.requireColumn(campo));
+        m_colunasLocal.append(local.exigirColuna(campo));
+        m_colunasNuvem.append(nuvem.exigirColuna(campo));
     }
 }
 
 bool ColunasIBSCBS::sincronizado(int linhaNuvem) const {
-    return flagLigada(m_nuvem, linhaNuvem, m_flag);
+    return marcaLigada(m_nuvem, linhaNuvem, m_marca);
 }
 
 bool ColunasIBSCBS::diferente(int linhaLocal, int linhaNuvem) const {
@@ -113,12 +113,13 @@ bool ColunasIBSCBS::diferente(int linhaLocal, int linhaNuvem) const {
     return false;
 }
 
-bool IBSCBSSincronizado(const RowRef& Nuvem) {
-    const RowSet& nuvem = Nuvem.rows();
-    return flagLigada(nuvem, Nuvem.row(),
-                      nuvem.requireColumn(TabelaTributos::Nomes().constFirst()));
+bool IBSCBSSincronizado(const RefLinha& Nuvem) {
+    const ConjuntoLinhas& nuvem = Nuvem.conjunto();
+    return marcaLigada(nuvem, Nuvem.linha(),
+                       nuvem.exigirColuna(TabelaTributos::Nomes().constFirst()));
 }
 
-bool ConfiguracaoIBSCBSDiferente(const RowRef& Local, const RowRef& Nuvem) {
-    return ColunasIBSCBS(Local.rows(), Nuvem.rows()).diferente(Local.row(), Nuvem.row());
+bool ConfiguracaoIBSCBSDiferente(const RefLinha& Local, const RefLinha& Nuvem) {
+    return ColunasIBSCBS(Local.conjunto(), Nuvem.conjunto())
+        .diferente(Local.linha(), Nuvem.linha());
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RowSet.h"
+#include "ConjuntoLinhas.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -32,14 +32,14 @@ void GarantirSchemaIBSCBSNuvem(const QSqlDatabase& dadosWeb, bool& FSchemaIBSCBS
 
 // The IBS/CBS columns a result carries, in table order: those of its rows that a dataset with
 // a fixed field list gains besides its own fields.
-QStringList ConfigurarCamposIBSCBS(const RowSet& ADataSet);
+QStringList ConfigurarCamposIBSCBS(const ConjuntoLinhas& ADataSet);
 
 // The IBS/CBS columns of a pair of row sets, the ERP's and the cloud's, found once for
 // comparing many rows: the sixteen values in both and the cloud's flag. A missing one throws
 // ErroAplicacao naming it.
 class ColunasIBSCBS {
 public:
-    ColunasIBSCBS(const RowSet& local, const RowSet& nuvem);
+    ColunasIBSCBS(const ConjuntoLinhas& local, const ConjuntoLinhas& nuvem);
 
     // The cloud row's flag `ibs_cbs_sincronizado` read as a Boolean (any number but 0 is true).
     bool sincronizado(int linhaNuvem) const;
@@ -47,9 +47,9 @@ public:
     bool diferente(int linhaLocal, int linhaNuvem) const;
 
 private:
-    const RowSet& m_local;
-    const RowSet& m_nuvem;
-    int m_flag;
+    const ConjuntoLinhas& m_local;
+    const ConjuntoLinhas& m_nuvem;
+    int m_marca;
     QList<int> m_colunasLocal; // the sixteen values, in table order
     QList<int> m_colunasNuvem;
 };
@@ -58,7 +58,7 @@ private:
 // differs from the ERP row's (texts compared exactly after trimming both ends; NULL reads as
 // the empty text). An unflagged cloud row never differs. A row without one of the fields
 // (or the cloud row without the flag) throws ErroAplicacao.
-bool ConfiguracaoIBSCBSDiferente(const RowRef& Local, const RowRef& Nuvem);
+bool ConfiguracaoIBSCBSDiferente(const RefLinha& Local, const RefLinha& Nuvem);
 
 // The flag `ibs_cbs_sincronizado` of a cloud row read as a Boolean (any number but 0 is true).
-bool IBSCBSSincronizado(const RowRef& Nuvem);
+bool IBSCBSSincronizado(const RefLinha& Nuvem);

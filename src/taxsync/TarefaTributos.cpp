@@ -52,7 +52,7 @@ TarefaTributos TarefaTributos::envio(const DadosTarefa& dados) {
     });
 }
 
-TarefaTributos TarefaTributos::download(const DadosTarefa& dados) {
+TarefaTributos TarefaTributos::baixa(const DadosTarefa& dados) {
     return TarefaTributos([dados](SaidaTributos& saida, const PedidoParada&, bool& schema) {
         BaixarTributos(dados, schema, saida);
     });

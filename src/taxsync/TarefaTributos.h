@@ -20,7 +20,7 @@ struct ResultadoTarefa {
 class TarefaTributos {
 public:
     static TarefaTributos envio(const DadosTarefa& dados);
-    static TarefaTributos download(const DadosTarefa& dados);
+    static TarefaTributos baixa(const DadosTarefa& dados);
     static TarefaTributos sincronizacao(int tp, const DadosTarefa& dados);
 
     // Runs the job on the calling thread, showing through `saida` there and polling `parar`.

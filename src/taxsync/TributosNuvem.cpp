@@ -29,13 +29,13 @@ const QList<TributosNuvem::Campo>& TributosNuvem::camposFixos() {
     return campos;
 }
 
-TributosNuvem::TributosNuvem(RowSet linhas) : m_linhas(std::move(linhas)) {
+TributosNuvem::TributosNuvem(ConjuntoLinhas linhas) : m_linhas(std::move(linhas)) {
     for (const Campo& campo : camposFixos()) {
         m_campos.append(campo.nome);
-        m_colunas.append(m_linhas.requireColumn(campo.nome));
+        m_colunas.append(m_linhas.exigirColuna(campo.nome));
     }
     for (const QString& nome : ConfigurarCamposIBSCBS(m_linhas)) {
         m_campos.append(nome);
-        m_colunas.append(m_linhas.indexOf(nome));
+        m_colunas.append(m_linhas.indiceDe(nome));
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RowSet.h"
+#include "ConjuntoLinhas.h"
 
 #include <QList>
 #include <QString>
@@ -21,17 +21,17 @@ struct TributosNuvem {
 
     TributosNuvem() = default;
     // Takes the rows of "select * from tributos ..."; a missing fixed field throws ErroAplicacao.
-    explicit TributosNuvem(RowSet linhas);
+    explicit TributosNuvem(ConjuntoLinhas linhas);
 
-    const RowSet& linhas() const { return m_linhas; }
-    int quantidade() const { return m_linhas.rowCount(); }
+    const ConjuntoLinhas& linhas() const { return m_linhas; }
+    int quantidade() const { return m_linhas.quantidadeLinhas(); }
     // The fields in display order: the fixed ones, then the IBS/CBS ones present.
     const QStringList& campos() const { return m_campos; }
     // Column of the rows that holds campos()[i].
     int colunaDe(int campo) const { return m_colunas[campo]; }
 
 private:
-    RowSet m_linhas;
+    ConjuntoLinhas m_linhas;
     QStringList m_campos;
     QList<int> m_colunas;
 };

@@ -1,6 +1,6 @@
 // The program itself, a real process on a real embedded ERP database and a real cloud table,
 // told to end by the system while its robot applies the cloud data.
-#include "TaxsyncTestSupport.h"
+#include "ApoioTributosTeste.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -10,7 +10,7 @@
 #include <QThread>
 #include <signal.h>
 
-using namespace TaxsyncTest;
+using namespace ApoioTributos;
 
 namespace {
 
@@ -24,26 +24,28 @@ protected:
         if (IsSkipped()) return;
         // Every product on a purchase invoice of today, its cloud row with another NCM: the
         // robot has all of them to apply.
-        erpExec(u"insert into tb_emitente (id_emitente, nome, nome_fanta, cnpj, simples) values "
-                u"(1, 'Loja', 'Loja', '11.444.777/0001-61', 'S')"_s);
-        erpExec(u"insert into tb_nfcompra (id_nfcompra, dt_entrada) values (1, current_date)"_s);
-        BancoDados::emTransacao(erpDb(), [this] {
+        executarErp(
+            u"insert into tb_emitente (id_emitente, nome, nome_fanta, cnpj, simples) values "
+            u"(1, 'Loja', 'Loja', '11.444.777/0001-61', 'S')"_s);
+        executarErp(
+            u"insert into tb_nfcompra (id_nfcompra, dt_entrada) values (1, current_date)"_s);
+        BancoDados::emTransacao(bancoErp(), [this] {
             for (int i = 1; i <= kProdutos; ++i) {
-                addProduto(i, u"Produto %1"_s.arg(i), barra(i));
-                erpExec(u"insert into tb_nfc_item (id_nfcitem, id_nfcompra, id_identificador, "
-                        u"consultar_imendes) values (:i, 1, :ident, 'S')"_s,
-                        {{u"i"_s, i}, {u"ident"_s, i * 10 + 1}});
+                acrescentarProduto(i, u"Produto %1"_s.arg(i), barra(i));
+                executarErp(u"insert into tb_nfc_item (id_nfcitem, id_nfcompra, id_identificador, "
+                            u"consultar_imendes) values (:i, 1, :ident, 'S')"_s,
+                            {{u"i"_s, i}, {u"ident"_s, i * 10 + 1}});
             }
         });
         for (int i = 1; i <= kProdutos; ++i)
-            addNuvem(barra(i), u"Produto %1"_s.arg(i), {{u"ncm"_s, kNcmNuvem}});
+            acrescentarNuvem(barra(i), u"Produto %1"_s.arg(i), {{u"ncm"_s, kNcmNuvem}});
 
         const QDir programa(m_programa.path());
         ASSERT_TRUE(
             QFile::copy(QStringLiteral(CAMINHO_QUARVEL_EXE), programa.filePath(u"quarvel"_s)));
         QFile ini(programa.filePath(u"quarvel.ini"_s));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[FB]\nDatabase=" + erp.caminho().toUtf8() +
+        ini.write("[FB]\nDatabase=" + m_erp.caminho().toUtf8() +
                   "\n[config]\ncnpj=" + kCnpj.toUtf8() + "\nroboexe=1\n");
     }
 
@@ -92,7 +94,7 @@ protected:
 TEST_F(EncerramentoTest, SigtermDuranteUmaExecucaoDoRoboParaATarefaEEncerraOPrograma) {
     // The robot's run starts one second after the window is shown and waits on the lock.
     sql(u"lock tables tributos write"_s);
-    erp.banco().close(); // an embedded database is opened by one process at a time
+    m_erp.banco().close(); // an embedded database is opened by one process at a time
     QProcess quarvel;
     iniciar(quarvel);
     ASSERT_TRUE(quarvel.waitForStarted(30000));
@@ -110,12 +112,12 @@ TEST_F(EncerramentoTest, SigtermDuranteUmaExecucaoDoRoboParaATarefaEEncerraOProg
 
     // The job stopped at its next check point instead of applying every product, and the
     // database is whole.
-    ASSERT_TRUE(erp.banco().open());
+    ASSERT_TRUE(m_erp.banco().open());
     const QString aplicados =
-        linha(erp.banco(),
+        linha(m_erp.banco(),
               u"select count(*) as n from tb_est_produto where cod_ncm = '%1'"_s.arg(kNcmNuvem));
     EXPECT_EQ(aplicados, u"n=0"_s) << quarvel.readAllStandardError().toStdString();
-    EXPECT_EQ(linha(erp.banco(), u"select count(*) as n from tb_est_produto"_s),
+    EXPECT_EQ(linha(m_erp.banco(), u"select count(*) as n from tb_est_produto"_s),
               u"n=%1"_s.arg(kProdutos));
 }
 

@@ -58,37 +58,37 @@ const QStringList ordemTab{
     u"edtDiferimentoIBSMunNFCe"_s,
 };
 
-class TfrmTributosTest : public TaxsyncTest::EdicaoTributosTest {
+class TfrmTributosTest : public ApoioTributos::EdicaoTributosTest {
 protected:
     void SetUp() override {
         EdicaoTributosTest::SetUp();
         if (IsSkipped()) return;
-        addNuvem(u"7890000000011"_s, u"ARROZ"_s,
-                 {{u"taxaicms_iss_contrib"_s, u"T12"_s},
-                  {u"taxaicms_iss_fce_nfe"_s, u"F00"_s},
-                  {u"cstnfe"_s, u"060"_s},
-                  {u"csosnnfe"_s, u"500"_s},
-                  {u"cstcofins"_s, u"04"_s},
-                  {u"cstpis"_s, u"06"_s},
-                  {u"cfopecf"_s, u"5405"_s},
-                  {u"cfopnf"_s, u"6102"_s},
-                  {u"class_trib_nfe"_s, u"000001"_s},
-                  {u"class_trib_regular_nfe"_s, u"200003"_s},
-                  {u"class_trib_nfce"_s, u"620001"_s},
-                  {u"diferimento_cbs_nfe"_s, 7.6},
-                  {u"deduz_cred_presu_cbs_nfe"_s, u"S"_s}});
-        addNuvem(u"7890000000022"_s, u"FEIJAO"_s,
-                 {{u"class_trib_nfe"_s, u"999999"_s}, // no longer active
-                  {u"cfopnf"_s, u"9999"_s},
-                  {u"taxaicms_iss_contrib"_s, u"X99"_s}});
+        acrescentarNuvem(u"7890000000011"_s, u"ARROZ"_s,
+                         {{u"taxaicms_iss_contrib"_s, u"T12"_s},
+                          {u"taxaicms_iss_fce_nfe"_s, u"F00"_s},
+                          {u"cstnfe"_s, u"060"_s},
+                          {u"csosnnfe"_s, u"500"_s},
+                          {u"cstcofins"_s, u"04"_s},
+                          {u"cstpis"_s, u"06"_s},
+                          {u"cfopecf"_s, u"5405"_s},
+                          {u"cfopnf"_s, u"6102"_s},
+                          {u"class_trib_nfe"_s, u"000001"_s},
+                          {u"class_trib_regular_nfe"_s, u"200003"_s},
+                          {u"class_trib_nfce"_s, u"620001"_s},
+                          {u"diferimento_cbs_nfe"_s, 7.6},
+                          {u"deduz_cred_presu_cbs_nfe"_s, u"S"_s}});
+        acrescentarNuvem(u"7890000000022"_s, u"FEIJAO"_s,
+                         {{u"class_trib_nfe"_s, u"999999"_s}, // no longer active
+                          {u"cfopnf"_s, u"9999"_s},
+                          {u"taxaicms_iss_contrib"_s, u"X99"_s}});
         baixar();
         m_arroz = linhaDe(u"7890000000011"_s);
         m_feijao = linhaDe(u"7890000000022"_s);
-        m_id = linhaModelo(m_arroz).text(u"id"_s);
+        m_id = linhaModelo(m_arroz).texto(u"id"_s);
     }
 
     void abrir(int linha) {
-        m_dialogo = std::make_unique<TfrmTributos>(nullptr, erpDb(), bancoNuvem(), modelo, linha,
+        m_dialogo = std::make_unique<TfrmTributos>(nullptr, bancoErp(), bancoNuvem(), modelo, linha,
                                                    m_mensagens);
         m_dialogo->show();
         m_dialogo->activateWindow();
@@ -128,7 +128,7 @@ protected:
 
     QStringList codigosErp(const QString& sql) const {
         QStringList codigos;
-        QSqlQuery q = BancoDados::executar(erpDb(), sql);
+        QSqlQuery q = BancoDados::executar(bancoErp(), sql);
         while (q.next())
             codigos << BancoDados::texto(q, 0);
         return codigos;
@@ -285,8 +285,9 @@ TEST_F(TfrmTributosTest, CodigosForaDasListasAparecemComoTextoSemNadaSelecionado
 
     // Saved untouched, the codes stay as they were.
     salvar();
-    EXPECT_EQ(valorNuvem(linhaModelo(m_feijao).text(u"id"_s), u"class_trib_nfe"_s), u"999999"_s);
-    EXPECT_EQ(valorNuvem(linhaModelo(m_feijao).text(u"id"_s), u"taxaicms_iss_contrib"_s), u"X99"_s);
+    EXPECT_EQ(valorNuvem(linhaModelo(m_feijao).texto(u"id"_s), u"class_trib_nfe"_s), u"999999"_s);
+    EXPECT_EQ(valorNuvem(linhaModelo(m_feijao).texto(u"id"_s), u"taxaicms_iss_contrib"_s),
+              u"X99"_s);
 }
 
 TEST_F(TfrmTributosTest, AliquotaEscolhidaMostraSeuCodigoNaHoraEUmCodigoDigitadoSuaAliquota) {
@@ -400,9 +401,9 @@ TEST_F(TfrmTributosTest, GravacaoQueFalhaMantemODialogoAbertoComAEdicaoPendente)
         {"texto num campo decimal", [&] { edicao(u"edtAliqCredPresuIBSNFe"_s)->setText(u"dez"_s); },
          u"O valor \"dez\" de Alíq. créd. IBS não é um número válido"_s,
          [&] { edicao(u"edtAliqCredPresuIBSNFe"_s)->setText(u"10"_s); }},
-        {"erro da nuvem", [&] { cloudExec(u"rename table tributos to tributos_fora"_s); },
+        {"erro da nuvem", [&] { executarNuvem(u"rename table tributos to tributos_fora"_s); },
          u"Não foi possível gravar o produto na nuvem: "_s,
-         [&] { cloudExec(u"rename table tributos_fora to tributos"_s); }},
+         [&] { executarNuvem(u"rename table tributos_fora to tributos"_s); }},
     };
     const QString antes = linhaNuvem(m_id);
     for (const Caso& caso : casos) {
@@ -440,11 +441,11 @@ TEST_F(TfrmTributosTest, GravacaoQueFalhaMantemODialogoAbertoComAEdicaoPendente)
 // the blank that pads it, through upload, download, editor and apply: the apply finds nothing
 // to write, twice. A row that an upload left padded compares equal as well.
 TEST_F(TfrmTributosTest, CodigoDeColunaDeLarguraFixaViajaSemOBrancoQueACompleta) {
-    erpExec(u"insert into tb_taxa_uf (id_cti, descricao, aliquota) values ('T1', "
-            u"'Taxa de duas letras', 1)"_s);
-    addProduto(1, u"MILHO"_s, u"7890000000099"_s,
-               {{u"id_cti"_s, u"T1"_s}, {u"id_cti_cfe"_s, u"T1"_s}});
-    TaxsyncTest::SaidaGravada saida;
+    executarErp(u"insert into tb_taxa_uf (id_cti, descricao, aliquota) values ('T1', "
+                u"'Taxa de duas letras', 1)"_s);
+    acrescentarProduto(1, u"MILHO"_s, u"7890000000099"_s,
+                       {{u"id_cti"_s, u"T1"_s}, {u"id_cti_cfe"_s, u"T1"_s}});
+    ApoioTributos::SaidaGravada saida;
     bool verificado = true;
     InserirTributos(dados(), verificado, saida);
     const QString taxas = u"select taxaicms_iss_contrib, taxaicms_iss_fce_nfe from tributos "
@@ -464,7 +465,7 @@ TEST_F(TfrmTributosTest, CodigoDeColunaDeLarguraFixaViajaSemOBrancoQueACompleta)
     EXPECT_EQ(linha(bancoNuvem(), taxas), u"taxaicms_iss_contrib=T1|taxaicms_iss_fce_nfe=T1"_s);
 
     const auto aplicar = [&] {
-        TaxsyncTest::SaidaGravada aplicacao;
+        ApoioTributos::SaidaGravada aplicacao;
         Sincronizar(0, dados(), verificado, aplicacao);
         return aplicacao.memo(Memo::mTributos).filter(u"MILHO"_s);
     };
@@ -472,14 +473,15 @@ TEST_F(TfrmTributosTest, CodigoDeColunaDeLarguraFixaViajaSemOBrancoQueACompleta)
                                  u"** Sincronização dispensada: MILHO"_s};
     EXPECT_EQ(aplicar(), dispensado);
     EXPECT_EQ(aplicar(), dispensado);
-    cloudExec(u"update tributos set taxaicms_iss_contrib = 'T1 ', taxaicms_iss_fce_nfe = 'T1  ' "
-              u"where codbarra = '7890000000099'"_s);
+    executarNuvem(
+        u"update tributos set taxaicms_iss_contrib = 'T1 ', taxaicms_iss_fce_nfe = 'T1  ' "
+        u"where codbarra = '7890000000099'"_s);
     EXPECT_EQ(aplicar(), dispensado);
     EXPECT_TRUE(m_mensagens.lista.isEmpty()) << m_mensagens.lista;
 }
 
 TEST_F(TfrmTributosTest, ConsultaDeListaQueFalhaEhMostradaEODialogoAbreComAsListasAteAli) {
-    BancoDados::executar(erpDb(), u"drop table tb_cst_pis_sis"_s);
+    BancoDados::executar(bancoErp(), u"drop table tb_cst_pis_sis"_s);
     abrir(m_arroz);
     ASSERT_EQ(m_mensagens.lista.size(), 1) << m_mensagens.lista;
     EXPECT_TRUE(m_mensagens.lista[0].startsWith(u"erro||"_s));

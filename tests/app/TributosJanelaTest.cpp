@@ -2,8 +2,8 @@
 #include "BancosTeste.h"
 #include "ControlesJanela.h"
 #include "MensagensGravadas.h"
+#include "ModeloTributos.h"
 #include "Tform2.h"
-#include "TributosModel.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // An apply killed in the middle (SIGKILL, as a power cut would end it) on a real embedded ERP
 // database: every product is left as it was or as the cloud row says, never half-written.
+#include "ApoioTributosTeste.h"
 #include "ProdutosErp.h"
-#include "TaxsyncTestSupport.h"
 
 #include <QProcess>
 #include <csignal>
@@ -13,23 +13,23 @@ namespace {
 
 constexpr int quantos = 3000;
 
-class AplicacaoInterrompidaTest : public TaxsyncTest::TributosTest {
+class AplicacaoInterrompidaTest : public ApoioTributos::TributosTest {
 protected:
     // `quantos` products, and a cloud row for each that differs in every table the apply
     // writes: tb_estoque (CFOP), tb_est_produto (CST) and both IBS/CBS rows, which the
     // products lack.
     void preencher() {
-        ApoioTeste::inserirProdutos(erpDb(), 1, quantos,
+        ApoioTeste::inserirProdutos(bancoErp(), 1, quantos,
                                     [](int n) { return u"PRODUTO %1"_s.arg(n); });
         QStringList linhas;
         for (int id = 1; id <= quantos; ++id) {
             linhas << u"('%1', 'S', '%2', 'PRODUTO', 'T18', '060', '5405', '5102', 1, '000001', "
-                      u"'200003')"_s.arg(TaxsyncTest::kCnpj, ApoioTeste::codBarraProduto(id));
+                      u"'200003')"_s.arg(ApoioTributos::kCnpj, ApoioTeste::codBarraProduto(id));
         }
-        cloudExec(u"insert into tributos (cnpjrevenda, simples, codbarra, descricao, "
-                  u"taxaicms_iss_contrib, cstnfe, cfopecf, cfopnf, ibs_cbs_sincronizado, "
-                  u"class_trib_nfe, class_trib_nfce) values "_s +
-                  linhas.join(u", "_s));
+        executarNuvem(u"insert into tributos (cnpjrevenda, simples, codbarra, descricao, "
+                      u"taxaicms_iss_contrib, cstnfe, cfopecf, cfopnf, ibs_cbs_sincronizado, "
+                      u"class_trib_nfe, class_trib_nfce) values "_s +
+                      linhas.join(u", "_s));
     }
 };
 
@@ -41,12 +41,12 @@ struct Contagem {
     QStringList misturados;
 };
 
-Contagem contar(const QSqlDatabase& db) {
+Contagem contar(const QSqlDatabase& banco) {
     QSqlQuery q = BancoDados::executar(
-        db, u"select e.id_estoque, e.cfop, p.cst, (select count(*) from tb_est_tributos t "
-            u"where t.id_estoque = e.id_estoque), (select count(*) from tb_est_tributos_nfce t "
-            u"where t.id_estoque = e.id_estoque) from tb_estoque e join tb_est_produto p on "
-            u"p.id_identificador = e.id_estoque * 10 + 1"_s);
+        banco, u"select e.id_estoque, e.cfop, p.cst, (select count(*) from tb_est_tributos t "
+               u"where t.id_estoque = e.id_estoque), (select count(*) from tb_est_tributos_nfce t "
+               u"where t.id_estoque = e.id_estoque) from tb_estoque e join tb_est_produto p on "
+               u"p.id_identificador = e.id_estoque * 10 + 1"_s);
     Contagem contagem;
     while (q.next()) {
         const int escritos = (BancoDados::texto(q, 1) == u"5405"_s) +
@@ -76,9 +76,9 @@ TEST_F(AplicacaoInterrompidaTest, MortaNoMeioDeixaCadaProdutoComoEraOuComoANuvem
     int novos = 0;
     for (const int atrasoUs : {0, 700, 1500, 2600, 4100}) {
         // An embedded database file is one process's at a time: the apply's process takes it.
-        BancoDados::fechar(erp.nomeConexao());
+        BancoDados::fechar(m_erp.nomeConexao());
         QProcess sonda;
-        sonda.start(QStringLiteral(APLICACAO_SONDA), {erp.caminho(), m_nuvem->nome()});
+        sonda.start(QStringLiteral(APLICACAO_SONDA), {m_erp.caminho(), m_nuvem->nome()});
         ASSERT_TRUE(sonda.waitForStarted());
         QByteArray progresso;
         while (ultimoRegistro(progresso) <= novos + 1) {
@@ -91,7 +91,7 @@ TEST_F(AplicacaoInterrompidaTest, MortaNoMeioDeixaCadaProdutoComoEraOuComoANuvem
         ASSERT_EQ(sonda.exitStatus(), QProcess::CrashExit) << "the apply ended before the kill";
 
         const QString conexao = u"depois_da_interrupcao"_s;
-        const Contagem contagem = contar(erp.abrir(conexao));
+        const Contagem contagem = contar(m_erp.abrir(conexao));
         BancoDados::fechar(conexao);
         EXPECT_EQ(contagem.antigos + contagem.novos + contagem.misturados.size(), quantos);
         ASSERT_TRUE(contagem.misturados.isEmpty())

@@ -1,38 +1,39 @@
 // The download of the reseller's cloud rows.
 #include "BaixarTributos.h"
 
+#include "ApoioTributosTeste.h"
 #include "ErroAplicacao.h"
-#include "TaxsyncTestSupport.h"
-#include "TributosModel.h"
+#include "ModeloTributos.h"
 
 using namespace Qt::StringLiterals;
-using TaxsyncTest::SaidaGravada;
+using ApoioTributos::SaidaGravada;
 
 namespace {
 
-class BaixarTributosTest : public TaxsyncTest::TributosTest {
+class BaixarTributosTest : public ApoioTributos::TributosTest {
 protected:
     SaidaGravada saida;
 };
 
-TEST_F(BaixarTributosTest, RowsOfThisResellerAndRegimeInBarcodeOrderWithTheIbsCbsColumns) {
-    addNuvem(u"7890000000022"_s, u"FEIJAO"_s,
-             {{u"ibs_cbs_sincronizado"_s, 1}, {u"diferimento_cbs_nfe"_s, 7.6}});
-    addNuvem(u"7890000000011"_s, u"ARROZ"_s);
-    addNuvem(u"7890000000033"_s, u"OUTRA REVENDA"_s, {{u"cnpjrevenda"_s, u"99999999000199"_s}});
-    addNuvem(u"7890000000044"_s, u"OUTRO REGIME"_s, {{u"simples"_s, u"N"_s}});
+TEST_F(BaixarTributosTest, LinhasDestaRevendaERegimeEmOrdemDeCodigoDeBarrasComAsColunasIbsCbs) {
+    acrescentarNuvem(u"7890000000022"_s, u"FEIJAO"_s,
+                     {{u"ibs_cbs_sincronizado"_s, 1}, {u"diferimento_cbs_nfe"_s, 7.6}});
+    acrescentarNuvem(u"7890000000011"_s, u"ARROZ"_s);
+    acrescentarNuvem(u"7890000000033"_s, u"OUTRA REVENDA"_s,
+                     {{u"cnpjrevenda"_s, u"99999999000199"_s}});
+    acrescentarNuvem(u"7890000000044"_s, u"OUTRO REGIME"_s, {{u"simples"_s, u"N"_s}});
     bool verificado = true;
     BaixarTributos(dados(), verificado, saida);
 
     EXPECT_EQ(saida.chamadas(),
               (QStringList{u"baixados: 2"_s, u"mTributos: 2 produto(s) baixado(s) "_s}));
-    TributosModel model;
-    model.setTributos(saida.baixados());
-    ASSERT_EQ(model.rowCount(), 2);
-    ASSERT_EQ(model.columnCount(), 19 + 17);
+    ModeloTributos modelo;
+    modelo.definirTributos(saida.baixados());
+    ASSERT_EQ(modelo.rowCount(), 2);
+    ASSERT_EQ(modelo.columnCount(), 19 + 17);
     EXPECT_EQ(saida.baixados().campos().mid(19), TabelaTributos::Nomes());
     const auto valor = [&](int linha, const QString& campo) {
-        return model.data(model.index(linha, model.coluna(campo)));
+        return modelo.data(modelo.index(linha, modelo.coluna(campo)));
     };
     EXPECT_EQ(valor(0, u"descricao"_s), u"ARROZ"_s);
     EXPECT_EQ(valor(1, u"descricao"_s), u"FEIJAO"_s);
@@ -45,7 +46,7 @@ TEST_F(BaixarTributosTest, RowsOfThisResellerAndRegimeInBarcodeOrderWithTheIbsCb
     EXPECT_TRUE(valor(0, u"id"_s).toInt() > 0);
 }
 
-TEST_F(BaixarTributosTest, NoRows) {
+TEST_F(BaixarTributosTest, NenhumaLinha) {
     bool verificado = false;
     BaixarTributos(dados(), verificado, saida);
     EXPECT_TRUE(verificado);
@@ -53,7 +54,7 @@ TEST_F(BaixarTributosTest, NoRows) {
               (QStringList{u"baixados: 0"_s, u"mTributos: 0 produto(s) baixado(s) "_s}));
 }
 
-TEST_F(BaixarTributosTest, FailureShowsNothing) {
+TEST_F(BaixarTributosTest, FalhaNaoMostraNada) {
     DadosTarefa errado = dados();
     errado.nuvem.senha = u"senha errada"_s;
     bool verificado = false;

@@ -3,22 +3,22 @@
 // failing every product one by one. Real MariaDB, reached through a proxy that stalls or
 // drops the link, or kept busy by a table lock; the connection's wait limit is a few seconds
 // (long enough for a busy test server's ordinary answers).
+#include "ApoioTributosTeste.h"
 #include "BaixarTributos.h"
 #include "ErroConexao.h"
 #include "InserirTributos.h"
 #include "ProdutosErp.h"
 #include "ProxyTcp.h"
 #include "Sincronizar.h"
-#include "TaxsyncTestSupport.h"
 
 #include <functional>
 
 using namespace Qt::StringLiterals;
-using TaxsyncTest::SaidaGravada;
+using ApoioTributos::SaidaGravada;
 
 namespace {
 
-class ConexaoNuvemTest : public TaxsyncTest::TributosTest {
+class ConexaoNuvemTest : public ApoioTributos::TributosTest {
 protected:
     DadosTarefa dadosCurtos(int porta) const {
         DadosTarefa d = dados();
@@ -46,8 +46,8 @@ class EnvioSemServidorTest : public ConexaoNuvemTest,
                              public ::testing::WithParamInterface<Falha> {};
 
 // The server stalls, or goes away, once the first statement of 500 products has landed.
-TEST_P(EnvioSemServidorTest, EndsTheUploadKeepingWhatLanded) {
-    ApoioTeste::inserirProdutos(erpDb(), 1, 1200, [](int n) { return u"P%1"_s.arg(n); });
+TEST_P(EnvioSemServidorTest, EncerraOEnvioGuardandoOQueChegou) {
+    ApoioTeste::inserirProdutos(bancoErp(), 1, 1200, [](int n) { return u"P%1"_s.arg(n); });
     ApoioTeste::ProxyTcp proxy(ApoioTeste::BancoNuvem::porta());
     int perguntas = 0;
     const PedidoParada antesDeCadaLote = [&] {
@@ -82,9 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // While another session holds the table locked the server gives the job's read no answer:
 // the download and the apply's read of the cloud rows end with the link's error.
-TEST_F(ConexaoNuvemTest, DownloadAndApplyEndWhenTheServerDoesNotAnswer) {
-    addNuvem(u"7890000000011"_s, u"ARROZ"_s);
-    addProduto(1, u"ARROZ"_s, u"7890000000011"_s);
+TEST_F(ConexaoNuvemTest, BaixaEAplicacaoTerminamQuandoOServidorNaoResponde) {
+    acrescentarNuvem(u"7890000000011"_s, u"ARROZ"_s);
+    acrescentarProduto(1, u"ARROZ"_s, u"7890000000011"_s);
     const DadosTarefa d = dadosCurtos(ApoioTeste::BancoNuvem::porta());
     const std::function<void()> tarefas[] = {
         [&] {
@@ -96,7 +96,7 @@ TEST_F(ConexaoNuvemTest, DownloadAndApplyEndWhenTheServerDoesNotAnswer) {
             Sincronizar(0, d, verificado, saida);
         },
     };
-    cloudExec(u"lock tables tributos write"_s);
+    executarNuvem(u"lock tables tributos write"_s);
     for (const auto& tarefa : tarefas) {
         try {
             tarefa();
@@ -107,7 +107,7 @@ TEST_F(ConexaoNuvemTest, DownloadAndApplyEndWhenTheServerDoesNotAnswer) {
                 << e.mensagem();
         }
     }
-    cloudExec(u"unlock tables"_s);
+    executarNuvem(u"unlock tables"_s);
     // Nothing downloaded, nothing applied.
     EXPECT_EQ(saida.chamadas(), QStringList{u"limpar mTributos"_s});
 }

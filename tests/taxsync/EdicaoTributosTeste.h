@@ -1,15 +1,15 @@
 #pragma once
 
+#include "ApoioTributosTeste.h"
 #include "BaixarTributos.h"
 #include "GravarTributo.h"
-#include "TaxsyncTestSupport.h"
-#include "TributosModel.h"
+#include "ModeloTributos.h"
 
 #include <QMap>
 
 // What the tests of the row editor and its write-back share: cloud rows downloaded into a
 // model as the grid holds them, and the table row as the server keeps it.
-namespace TaxsyncTest {
+namespace ApoioTributos {
 
 class EdicaoTributosTest : public TributosTest {
 protected:
@@ -18,24 +18,24 @@ protected:
         SaidaGravada saida;
         bool verificado = true;
         BaixarTributos(dados(), verificado, saida);
-        modelo.setTributos(saida.baixados());
+        modelo.definirTributos(saida.baixados());
     }
 
     // The model row of a barcode; -1 when there is none.
     int linhaDe(const QString& codbarra) const {
-        const RowSet& linhas = modelo.tributos().linhas();
-        const int coluna = linhas.requireColumn(u"codbarra"_s);
-        for (int i = 0; i < linhas.rowCount(); ++i)
-            if (linhas.text(i, coluna) == codbarra) return i;
+        const ConjuntoLinhas& linhas = modelo.tributos().linhas();
+        const int coluna = linhas.exigirColuna(u"codbarra"_s);
+        for (int i = 0; i < linhas.quantidadeLinhas(); ++i)
+            if (linhas.texto(i, coluna) == codbarra) return i;
         return -1;
     }
-    RowRef linhaModelo(int linha) const { return RowRef(modelo.tributos().linhas(), linha); }
+    RefLinha linhaModelo(int linha) const { return RefLinha(modelo.tributos().linhas(), linha); }
 
     // The editor's texts of a model row, as the dialog shows them before any change.
     QMap<QString, QString> valoresDe(int linha) const {
         QMap<QString, QString> valores;
         for (const CampoEditor& campo : CamposEditor())
-            valores.insert(campo.nome, linhaModelo(linha).text(campo.nome));
+            valores.insert(campo.nome, linhaModelo(linha).texto(campo.nome));
         return valores;
     }
 
@@ -50,7 +50,7 @@ protected:
         return q.isNull(0) ? u"NULL"_s : BancoDados::texto(q, 0);
     }
 
-    TributosModel modelo;
+    ModeloTributos modelo;
 };
 
-} // namespace TaxsyncTest
+} // namespace ApoioTributos

@@ -11,23 +11,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class GravarTributoTest : public TaxsyncTest::EdicaoTributosTest {
+class GravarTributoTest : public ApoioTributos::EdicaoTributosTest {
 protected:
     void SetUp() override {
         EdicaoTributosTest::SetUp();
         if (IsSkipped()) return;
-        addNuvem(u"7890000000011"_s, u"ARROZ"_s,
-                 {{u"cest"_s, u"1234567"_s},
-                  {u"diferimento_cbs_nfe"_s, 7.6},
-                  {u"class_trib_nfe"_s, u"000001"_s}});
-        addNuvem(u"7890000000022"_s, u"FEIJAO"_s);
+        acrescentarNuvem(u"7890000000011"_s, u"ARROZ"_s,
+                         {{u"cest"_s, u"1234567"_s},
+                          {u"diferimento_cbs_nfe"_s, 7.6},
+                          {u"class_trib_nfe"_s, u"000001"_s}});
+        acrescentarNuvem(u"7890000000022"_s, u"FEIJAO"_s);
         baixar();
         arroz = linhaDe(u"7890000000011"_s);
-        id = linhaModelo(arroz).text(u"id"_s);
+        id = linhaModelo(arroz).texto(u"id"_s);
     }
 
     // Writes the row of ARROZ with `mudancas` over its downloaded texts.
-    RowSet gravar(const QMap<QString, QString>& mudancas) {
+    ConjuntoLinhas gravar(const QMap<QString, QString>& mudancas) {
         QMap<QString, QString> valores = valoresDe(arroz);
         for (auto it = mudancas.cbegin(); it != mudancas.cend(); ++it)
             valores.insert(it.key(), it.value());
@@ -38,27 +38,27 @@ protected:
     QString id;
 };
 
-TEST_F(GravarTributoTest, WithoutChangeOnlyTheFlagIsSet) {
+TEST_F(GravarTributoTest, SemAlteracaoSoAMarcaEhGravada) {
     const QString antes = linhaNuvem(id);
-    const RowSet gravada = gravar({});
+    const ConjuntoLinhas gravada = gravar({});
     EXPECT_EQ(linhaNuvem(id),
               QString(antes).replace(u"ibs_cbs_sincronizado=0"_s, u"ibs_cbs_sincronizado=1"_s));
-    ASSERT_EQ(gravada.rowCount(), 1);
-    EXPECT_EQ(RowRef(gravada, 0).text(u"ibs_cbs_sincronizado"_s), u"1"_s);
-    EXPECT_EQ(RowRef(gravada, 0).text(u"diferimento_cbs_nfe"_s), u"7,6"_s);
+    ASSERT_EQ(gravada.quantidadeLinhas(), 1);
+    EXPECT_EQ(RefLinha(gravada, 0).texto(u"ibs_cbs_sincronizado"_s), u"1"_s);
+    EXPECT_EQ(RefLinha(gravada, 0).texto(u"diferimento_cbs_nfe"_s), u"7,6"_s);
 }
 
-TEST_F(GravarTributoTest, OnlyChangedColumnsAreWrittenSoAnotherShopsChangeStays) {
+TEST_F(GravarTributoTest, SoColunasAlteradasSaoGravadasEAAlteracaoDeOutraLojaFica) {
     // Another shop changes the NCM after this one downloaded the row.
-    cloudExec(u"update tributos set ncm = '22021000' where id = :id"_s, {{u"id"_s, id}});
-    const RowSet gravada = gravar({{u"descricao"_s, u"ARROZ TIPO 1"_s}});
+    executarNuvem(u"update tributos set ncm = '22021000' where id = :id"_s, {{u"id"_s, id}});
+    const ConjuntoLinhas gravada = gravar({{u"descricao"_s, u"ARROZ TIPO 1"_s}});
     EXPECT_EQ(valorNuvem(id, u"descricao"_s), u"ARROZ TIPO 1"_s);
     EXPECT_EQ(valorNuvem(id, u"ncm"_s), u"22021000"_s);
-    EXPECT_EQ(RowRef(gravada, 0).text(u"ncm"_s), u"22021000"_s);
+    EXPECT_EQ(RefLinha(gravada, 0).texto(u"ncm"_s), u"22021000"_s);
     EXPECT_EQ(valorNuvem(id, u"ibs_cbs_sincronizado"_s), u"1"_s);
 }
 
-TEST_F(GravarTributoTest, ValuesAreStoredAsTheirColumnsHoldThem) {
+TEST_F(GravarTributoTest, ValoresSaoGuardadosComoSuasColunasOsGuardam) {
     struct Caso {
         QString campo, texto, naTabela, naLinha;
     };
@@ -77,13 +77,13 @@ TEST_F(GravarTributoTest, ValuesAreStoredAsTheirColumnsHoldThem) {
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.campo + u" <- "_s + caso.texto);
-        const RowSet gravada = gravar({{caso.campo, caso.texto}});
+        const ConjuntoLinhas gravada = gravar({{caso.campo, caso.texto}});
         EXPECT_EQ(valorNuvem(id, caso.campo), caso.naTabela);
-        EXPECT_EQ(RowRef(gravada, 0).text(caso.campo), caso.naLinha);
+        EXPECT_EQ(RefLinha(gravada, 0).texto(caso.campo), caso.naLinha);
     }
 }
 
-TEST_F(GravarTributoTest, InvalidValuesAreRefusedAndNothingIsWritten) {
+TEST_F(GravarTributoTest, ValoresInvalidosSaoRecusadosENadaEhGravado) {
     struct Caso {
         QString campo, texto, mensagem;
     };
@@ -111,8 +111,8 @@ TEST_F(GravarTributoTest, InvalidValuesAreRefusedAndNothingIsWritten) {
     }
 }
 
-TEST_F(GravarTributoTest, BarcodeOfAnotherRowOfTheResellerIsRefused) {
-    addNuvem(u"7890000000099"_s, u"OUTRO REGIME"_s, {{u"simples"_s, u"N"_s}});
+TEST_F(GravarTributoTest, CodigoDeBarrasDeOutraLinhaDaRevendaEhRecusado) {
+    acrescentarNuvem(u"7890000000099"_s, u"OUTRO REGIME"_s, {{u"simples"_s, u"N"_s}});
     const QString antes = linhaNuvem(id);
     try {
         gravar({{u"codbarra"_s, u"7890000000022"_s}});
@@ -128,8 +128,8 @@ TEST_F(GravarTributoTest, BarcodeOfAnotherRowOfTheResellerIsRefused) {
     EXPECT_EQ(valorNuvem(id, u"codbarra"_s), u"7890000000099"_s);
 }
 
-TEST_F(GravarTributoTest, RowDeletedSinceTheDownloadIsReported) {
-    cloudExec(u"delete from tributos where id = :id"_s, {{u"id"_s, id}});
+TEST_F(GravarTributoTest, LinhaApagadaDesdeABaixaEhRelatada) {
+    executarNuvem(u"delete from tributos where id = :id"_s, {{u"id"_s, id}});
     EXPECT_THROW(
         {
             try {
@@ -143,8 +143,8 @@ TEST_F(GravarTributoTest, RowDeletedSinceTheDownloadIsReported) {
         ErroAplicacao);
 }
 
-TEST_F(GravarTributoTest, CloudFailureCarriesTheServersText) {
-    cloudExec(u"rename table tributos to tributos_fora"_s);
+TEST_F(GravarTributoTest, FalhaDaNuvemLevaOTextoDoServidor) {
+    executarNuvem(u"rename table tributos to tributos_fora"_s);
     try {
         gravar({{u"descricao"_s, u"ARROZ TIPO 1"_s}});
         ADD_FAILURE() << "gravou sem a tabela";
@@ -155,7 +155,7 @@ TEST_F(GravarTributoTest, CloudFailureCarriesTheServersText) {
     }
 }
 
-TEST_F(GravarTributoTest, ModelTakesTheStoredRowInPlaceAndTheSearchFollows) {
+TEST_F(GravarTributoTest, ModeloTomaALinhaGravadaNoLugarEAPesquisaAcompanha) {
     TributosFiltro filtro;
     filtro.setSourceModel(&modelo);
     // Qt's model tester on both: a broken rule of Qt's item models aborts the test.
@@ -163,20 +163,20 @@ TEST_F(GravarTributoTest, ModelTakesTheStoredRowInPlaceAndTheSearchFollows) {
         &modelo, QAbstractItemModelTester::FailureReportingMode::Fatal);
     const QAbstractItemModelTester vigiaFiltro(
         &filtro, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    filtro.setPesquisa(u"ARROZ"_s);
+    filtro.definirPesquisa(u"ARROZ"_s);
     ASSERT_EQ(filtro.rowCount(), 1);
     QList<QPair<int, int>> mudancas;
-    QObject::connect(&modelo, &TributosModel::dataChanged,
+    QObject::connect(&modelo, &ModeloTributos::dataChanged,
                      [&](const QModelIndex& de, const QModelIndex& ate) {
                          mudancas.append({de.row(), ate.row()});
                          EXPECT_EQ(de.column(), 0);
                          EXPECT_EQ(ate.column(), modelo.columnCount() - 1);
                      });
-    const QString feijao = modelo.tributos().linhas().text(linhaDe(u"7890000000022"_s), 0);
+    const QString feijao = modelo.tributos().linhas().texto(linhaDe(u"7890000000022"_s), 0);
 
-    const RowSet gravada =
+    const ConjuntoLinhas gravada =
         gravar({{u"descricao"_s, u"MILHO"_s}, {u"diferimento_cbs_nfe"_s, u"1,25"_s}});
-    modelo.substituirLinha(arroz, RowRef(gravada, 0));
+    modelo.substituirLinha(arroz, RefLinha(gravada, 0));
 
     EXPECT_EQ(mudancas, (QList<QPair<int, int>>{{arroz, arroz}}));
     const auto celula = [&](int linha, const QString& campo) {
@@ -187,7 +187,7 @@ TEST_F(GravarTributoTest, ModelTakesTheStoredRowInPlaceAndTheSearchFollows) {
     EXPECT_EQ(celula(arroz, u"ibs_cbs_sincronizado"_s), u"1"_s);
     EXPECT_EQ(celula(arroz, u"id"_s), id);
     EXPECT_EQ(modelo.rowCount(), 2);
-    EXPECT_EQ(modelo.tributos().linhas().text(linhaDe(u"7890000000022"_s), 0), feijao);
+    EXPECT_EQ(modelo.tributos().linhas().texto(linhaDe(u"7890000000022"_s), 0), feijao);
     EXPECT_EQ(filtro.rowCount(), 0); // the new description no longer matches
 }
 

@@ -1,17 +1,17 @@
 // The upload of the shop's products into the cloud table, on real databases.
 #include "InserirTributos.h"
 
+#include "ApoioTributosTeste.h"
 #include "ProdutosErp.h"
-#include "TaxsyncTestSupport.h"
 
 #include <QSet>
 
 using namespace Qt::StringLiterals;
-using TaxsyncTest::SaidaGravada;
+using ApoioTributos::SaidaGravada;
 
 namespace {
 
-class InserirTributosTest : public TaxsyncTest::TributosTest {
+class InserirTributosTest : public ApoioTributos::TributosTest {
 protected:
     void enviar(const PedidoParada& parar = {}) {
         bool verificado = true;
@@ -34,15 +34,15 @@ const QString classicas =
     u"cfopnf"_s;
 const QString ibsCbs = TabelaTributos::Nomes().join(u", "_s);
 
-TEST_F(InserirTributosTest, InsertsThenUpdatesTheSameRow) {
-    addProduto(1, u"ARROZ"_s, u"7890000000011"_s, {{u"id_cti"_s, u"T07"_s}});
-    erpExec(u"insert into tb_est_tributos (id_estoque, id_class_trib, diferimento_cbs, "
-            u"id_class_trib_regular, cod_cred_presu_ibs) values (1, (select id_class_trib from "
-            u"tb_class_trib where cod_class_trib = '000001'), 10.5, (select id_class_trib from "
-            u"tb_class_trib where cod_class_trib = '200034'), ' ')"_s);
-    addProduto(2, u"FEIJAO"_s, u"17890000000022"_s);
-    addProduto(3, u"CURTO"_s, u"789000000003"_s); // 12 characters: stays out
-    addProduto(4, u"SEM CODIGO"_s, QVariant());
+TEST_F(InserirTributosTest, InsereDepoisAtualizaAMesmaLinha) {
+    acrescentarProduto(1, u"ARROZ"_s, u"7890000000011"_s, {{u"id_cti"_s, u"T07"_s}});
+    executarErp(u"insert into tb_est_tributos (id_estoque, id_class_trib, diferimento_cbs, "
+                u"id_class_trib_regular, cod_cred_presu_ibs) values (1, (select id_class_trib from "
+                u"tb_class_trib where cod_class_trib = '000001'), 10.5, (select id_class_trib from "
+                u"tb_class_trib where cod_class_trib = '200034'), ' ')"_s);
+    acrescentarProduto(2, u"FEIJAO"_s, u"17890000000022"_s);
+    acrescentarProduto(3, u"CURTO"_s, u"789000000003"_s); // 12 characters: stays out
+    acrescentarProduto(4, u"SEM CODIGO"_s, QVariant());
 
     enviar();
 
@@ -81,11 +81,11 @@ TEST_F(InserirTributosTest, InsertsThenUpdatesTheSameRow) {
 
     // Second upload after the ERP changed and the cloud row lost its flag.
     const QString id = nuvem(u"7890000000011"_s, u"id"_s);
-    cloudExec(u"update tributos set ibs_cbs_sincronizado = 0"_s);
-    erpExec(u"update tb_estoque set descricao = 'ARROZ 5KG', pis = 0 where id_estoque = 1"_s);
-    erpExec(u"update tb_est_produto set cst = '060', cod_cest = '1709600' where "
-            u"id_identificador = 11"_s);
-    erpExec(u"delete from tb_est_tributos where id_estoque = 1"_s);
+    executarNuvem(u"update tributos set ibs_cbs_sincronizado = 0"_s);
+    executarErp(u"update tb_estoque set descricao = 'ARROZ 5KG', pis = 0 where id_estoque = 1"_s);
+    executarErp(u"update tb_est_produto set cst = '060', cod_cest = '1709600' where "
+                u"id_identificador = 11"_s);
+    executarErp(u"delete from tb_est_tributos where id_estoque = 1"_s);
     enviar();
 
     EXPECT_EQ(linhasNuvem(), 2);
@@ -100,11 +100,11 @@ TEST_F(InserirTributosTest, InsertsThenUpdatesTheSameRow) {
     EXPECT_EQ(saida.memo(Memo::mTributos).size(), 14); // appended, not cleared
 }
 
-TEST_F(InserirTributosTest, FailingProductIsReportedCountedAndTheRunGoesOn) {
-    cloudExec(u"alter table tributos modify descricao varchar(10)"_s);
-    addProduto(1, u"CURTA"_s, u"7890000000011"_s);
-    addProduto(2, u"DESCRICAO LONGA DEMAIS"_s, u"7890000000022"_s);
-    addProduto(3, u"OUTRA"_s, u"7890000000033"_s);
+TEST_F(InserirTributosTest, ProdutoQueFalhaEhRelatadoContadoEAExecucaoSegue) {
+    executarNuvem(u"alter table tributos modify descricao varchar(10)"_s);
+    acrescentarProduto(1, u"CURTA"_s, u"7890000000011"_s);
+    acrescentarProduto(2, u"DESCRICAO LONGA DEMAIS"_s, u"7890000000022"_s);
+    acrescentarProduto(3, u"OUTRA"_s, u"7890000000033"_s);
 
     enviar();
 
@@ -126,8 +126,8 @@ TEST_F(InserirTributosTest, FailingProductIsReportedCountedAndTheRunGoesOn) {
                            u"Produtos enviado(s)/atualizado(s) 3 de 3 100%"_s}));
 }
 
-TEST_F(InserirTributosTest, NoProductWithALongBarcode) {
-    addProduto(1, u"CURTO"_s, u"789000000001"_s);
+TEST_F(InserirTributosTest, NenhumProdutoComCodigoDeBarrasLongo) {
+    acrescentarProduto(1, u"CURTO"_s, u"789000000001"_s);
     enviar();
     EXPECT_EQ(saida.chamadas(),
               (QStringList{u"mTributos: "_s, u"mTributos: Processo finalizado..."_s,
@@ -137,9 +137,9 @@ TEST_F(InserirTributosTest, NoProductWithALongBarcode) {
 
 // Two identifiers with one barcode in the same statement: the later one's values stay, as
 // when each product had a statement of its own.
-TEST_F(InserirTributosTest, SameBarcodeTwiceKeepsTheLaterProduct) {
-    addProduto(1, u"PRIMEIRO"_s, u"7890000000011"_s);
-    addProduto(2, u"SEGUNDO"_s, u"7890000000011"_s, {{u"cst"_s, u"060"_s}});
+TEST_F(InserirTributosTest, MesmoCodigoDeBarrasDuasVezesFicaComOProdutoPosterior) {
+    acrescentarProduto(1, u"PRIMEIRO"_s, u"7890000000011"_s);
+    acrescentarProduto(2, u"SEGUNDO"_s, u"7890000000011"_s, {{u"cst"_s, u"060"_s}});
     enviar();
     EXPECT_EQ(linhasNuvem(), 1);
     const QStringList enviando = saida.memo(Memo::mTributos).filter(u"enviando produto"_s);
@@ -153,11 +153,11 @@ TEST_F(InserirTributosTest, SameBarcodeTwiceKeepsTheLaterProduct) {
 // Products go several to a statement. When the server refuses one (a value too long for its
 // column), each product of that batch goes again on its own: only the bad one fails, and the
 // memo reads product by product as if each had gone alone.
-TEST_F(InserirTributosTest, BadRowFailsOnlyItsProductAndTheRestOfItsBatchLands) {
-    cloudExec(u"alter table tributos modify descricao varchar(10)"_s);
+TEST_F(InserirTributosTest, LinhaRuimFalhaSoSeuProdutoEORestoDoLoteChega) {
+    executarNuvem(u"alter table tributos modify descricao varchar(10)"_s);
     constexpr int total = 1100; // three statements: 500, 500 and 100 products
     constexpr int ruim = 777;
-    ApoioTeste::inserirProdutos(erpDb(), 1, total, [](int n) {
+    ApoioTeste::inserirProdutos(bancoErp(), 1, total, [](int n) {
         return n == ruim ? u"DESCRICAO LONGA DEMAIS"_s : u"P%1"_s.arg(n);
     });
 
@@ -198,8 +198,8 @@ TEST_F(InserirTributosTest, BadRowFailsOnlyItsProductAndTheRestOfItsBatchLands) 
 
 // The stop request is honoured between statements: the products of the statements sent
 // before stay in the cloud, with their lines; no end lines.
-TEST_F(InserirTributosTest, StopRequestEndsBetweenBatchesWithoutEndLines) {
-    ApoioTeste::inserirProdutos(erpDb(), 1, 600, [](int n) { return u"P%1"_s.arg(n); });
+TEST_F(InserirTributosTest, PedidoDeParadaEncerraEntreLotesSemLinhasDeFim) {
+    ApoioTeste::inserirProdutos(bancoErp(), 1, 600, [](int n) { return u"P%1"_s.arg(n); });
     int perguntas = 0;
     enviar([&] { return ++perguntas == 2; });
     EXPECT_EQ(linhasNuvem(), 500);

@@ -22,9 +22,9 @@ void PrintTo(const CasoParametro& caso, std::ostream* os) {
     *os << caso.nome;
 }
 
-class SetterTest : public ::testing::TestWithParam<CasoParametro> {};
+class DefinicaoParametroTest : public ::testing::TestWithParam<CasoParametro> {};
 
-TEST_P(SetterTest, SetsTheValueOrNull) {
+TEST_P(DefinicaoParametroTest, DefineOValorOuNulo) {
     const CasoParametro& caso = GetParam();
     // A value left from an earlier product must never survive a blank input.
     QVariantMap q{{u"p"_s, u"anterior"_s}};
@@ -42,38 +42,39 @@ TEST_P(SetterTest, SetsTheValueOrNull) {
 const QString p = u"p"_s;
 
 INSTANTIATE_TEST_SUITE_P(
-    Setters, SetterTest,
+    Definicoes, DefinicaoParametroTest,
     ::testing::Values(
-        CasoParametro{"StrTrimsBlanks", [](QVariantMap& q) { ParamStrOuNull(q, p, u" 0102 "_s); },
+        CasoParametro{"StrTiraBrancos", [](QVariantMap& q) { ParamStrOuNull(q, p, u" 0102 "_s); },
                       u"0102"_s},
         CasoParametro{
-            "StrBlanksOnlyIsNull", [](QVariantMap& q) { ParamStrOuNull(q, p, u"   "_s); }, {}},
-        CasoParametro{"StrEmptyIsNull", [](QVariantMap& q) { ParamStrOuNull(q, p, {}); }, {}},
-        CasoParametro{"FloatDecimalComma", [](QVariantMap& q) { ParamFloatOuNull(q, p, u"7,6"_s); },
-                      7.6},
-        CasoParametro{"FloatTrimmed", [](QVariantMap& q) { ParamFloatOuNull(q, p, u" 1,65 "_s); },
+            "StrSoBrancosEhNulo", [](QVariantMap& q) { ParamStrOuNull(q, p, u"   "_s); }, {}},
+        CasoParametro{"StrVazioEhNulo", [](QVariantMap& q) { ParamStrOuNull(q, p, {}); }, {}},
+        CasoParametro{"FloatVirgulaDecimal",
+                      [](QVariantMap& q) { ParamFloatOuNull(q, p, u"7,6"_s); }, 7.6},
+        CasoParametro{"FloatAparado", [](QVariantMap& q) { ParamFloatOuNull(q, p, u" 1,65 "_s); },
                       1.65},
-        CasoParametro{"FloatWhole", [](QVariantMap& q) { ParamFloatOuNull(q, p, u"0"_s); }, 0.0},
-        CasoParametro{"FloatNegative", [](QVariantMap& q) { ParamFloatOuNull(q, p, u"-0,5"_s); },
+        CasoParametro{"FloatInteiro", [](QVariantMap& q) { ParamFloatOuNull(q, p, u"0"_s); }, 0.0},
+        CasoParametro{"FloatNegativo", [](QVariantMap& q) { ParamFloatOuNull(q, p, u"-0,5"_s); },
                       -0.5},
-        CasoParametro{"FloatExponent", [](QVariantMap& q) { ParamFloatOuNull(q, p, u"1,5E2"_s); },
+        CasoParametro{"FloatExpoente", [](QVariantMap& q) { ParamFloatOuNull(q, p, u"1,5E2"_s); },
                       150.0},
-        CasoParametro{"FloatEmptyIsNull", [](QVariantMap& q) { ParamFloatOuNull(q, p, {}); }, {}},
+        CasoParametro{"FloatVazioEhNulo", [](QVariantMap& q) { ParamFloatOuNull(q, p, {}); }, {}},
         CasoParametro{
-            "FloatBlanksIsNull", [](QVariantMap& q) { ParamFloatOuNull(q, p, u"  "_s); }, {}},
-        CasoParametro{"FieldNumberZeroStaysANumber",
+            "FloatBrancosEhNulo", [](QVariantMap& q) { ParamFloatOuNull(q, p, u"  "_s); }, {}},
+        CasoParametro{"CampoNumeroZeroContinuaNumero",
                       [](QVariantMap& q) { ParamCampoOuNull(q, p, 0.0); }, 0.0},
-        CasoParametro{"FieldIntegerStaysAnInteger",
+        CasoParametro{"CampoInteiroContinuaInteiro",
                       [](QVariantMap& q) { ParamCampoOuNull(q, p, qlonglong(1)); }, qlonglong(1)},
-        CasoParametro{"FieldTextKeepsItsBlanks",
+        CasoParametro{"CampoTextoMantemSeusBrancos",
                       [](QVariantMap& q) { ParamCampoOuNull(q, p, u" A "_s); }, u" A "_s},
+        CasoParametro{"CampoTextoEmBrancoEhNulo",
+                      [](QVariantMap& q) { ParamCampoOuNull(q, p, u"   "_s); },
+                      {}},
         CasoParametro{
-            "FieldBlankTextIsNull", [](QVariantMap& q) { ParamCampoOuNull(q, p, u"   "_s); }, {}},
-        CasoParametro{
-            "FieldNullIsNull", [](QVariantMap& q) { ParamCampoOuNull(q, p, QVariant()); }, {}}),
+            "CampoNuloEhNulo", [](QVariantMap& q) { ParamCampoOuNull(q, p, QVariant()); }, {}}),
     [](const auto& caso) { return std::string(caso.param.nome); });
 
-TEST(ParamFloatOuNullTest, TextsThatAreNoNumberWithADecimalCommaRaiseInPortuguese) {
+TEST(ParamFloatOuNullTest, TextosQueNaoSaoNumeroComVirgulaDecimalLevantamErroEmPortugues) {
     for (const QString& texto :
          {u"7.6"_s, u"abc"_s, u"1.234,5"_s, u","_s, u"7,6%"_s, u"inf"_s, u"nan"_s, u"1,5E999"_s}) {
         QVariantMap q;
@@ -88,7 +89,7 @@ TEST(ParamFloatOuNullTest, TextsThatAreNoNumberWithADecimalCommaRaiseInPortugues
     }
 }
 
-TEST(FormatosLojaTest, PercentageHasAtMostTwoDecimalsAndNoLeadingZero) {
+TEST(FormatosLojaTest, PercentualTemNoMaximoDuasCasasESemZeroAEsquerda) {
     const struct {
         double valor;
         const char* texto;
@@ -104,7 +105,7 @@ TEST(FormatosLojaTest, PercentageHasAtMostTwoDecimalsAndNoLeadingZero) {
             << caso.valor;
 }
 
-TEST(FormatosLojaTest, MomentIsWrittenTheBrazilianWay) {
+TEST(FormatosLojaTest, MomentoEhEscritoAModaBrasileira) {
     EXPECT_EQ(FormatosLoja::dataHora(QDateTime(QDate(2025, 3, 7), QTime(9, 5, 4))),
               u"07/03/2025 - 09:05:04"_s);
 }

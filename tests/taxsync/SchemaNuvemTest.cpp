@@ -67,7 +67,7 @@ const QStringList colunasIBSCBS{
     u"diferimento_ibs_mun_nfce decimal(18,4) YES NULL"_s,
 };
 
-TEST_F(SchemaNuvemTest, AddsEveryMissingColumnInOrderAtTheEnd) {
+TEST_F(SchemaNuvemTest, AcrescentaCadaColunaAusenteEmOrdemNoFim) {
     const int antes = int(colunas().size());
     bool verificado = false;
     GarantirSchemaIBSCBSNuvem(bancoNuvem(), verificado);
@@ -75,7 +75,7 @@ TEST_F(SchemaNuvemTest, AddsEveryMissingColumnInOrderAtTheEnd) {
     EXPECT_EQ(colunas().mid(antes), colunasIBSCBS);
 }
 
-TEST_F(SchemaNuvemTest, AddsExactlyTheFourMissingNfceColumns) {
+TEST_F(SchemaNuvemTest, AcrescentaExatamenteAsQuatroColunasNfceAusentes) {
     adicionar(13);
     const QStringList antes = colunas();
     const int alteradas = alteracoes();
@@ -86,7 +86,7 @@ TEST_F(SchemaNuvemTest, AddsExactlyTheFourMissingNfceColumns) {
     EXPECT_EQ(colunas(), antes + colunasIBSCBS.mid(13));
 }
 
-TEST_F(SchemaNuvemTest, AllColumnsPresentAltersNothing) {
+TEST_F(SchemaNuvemTest, TodasAsColunasPresentesNaoAlteraNada) {
     adicionar(17);
     const QStringList antes = colunas();
     const int alteradas = alteracoes();
@@ -97,14 +97,14 @@ TEST_F(SchemaNuvemTest, AllColumnsPresentAltersNothing) {
     EXPECT_EQ(colunas(), antes);
 }
 
-TEST_F(SchemaNuvemTest, OnceVerifiedNoStatementRunsAgain) {
+TEST_F(SchemaNuvemTest, UmaVezVerificadoNenhumaInstrucaoRodaDeNovo) {
     bool verificado = true;
     // No connection at all: any statement would fail.
     EXPECT_NO_THROW(GarantirSchemaIBSCBSNuvem(QSqlDatabase(), verificado));
     EXPECT_TRUE(verificado);
 }
 
-TEST_F(SchemaNuvemTest, FailingAlterationKeepsTheFlagUnsetAndTheColumnsAddedBefore) {
+TEST_F(SchemaNuvemTest, AlteracaoQueFalhaDeixaAMarcaDesligadaEAsColunasJaAcrescentadas) {
     adicionar(2);
     // Fill the row up until a DECIMAL still fits but a VARCHAR(8) does not: the third column
     // is added, the fourth fails.

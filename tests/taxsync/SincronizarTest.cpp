@@ -2,15 +2,15 @@
 // MariaDB cloud table.
 #include "Sincronizar.h"
 
+#include "ApoioTributosTeste.h"
 #include "ErroAplicacao.h"
 #include "ProdutosErp.h"
-#include "TaxsyncTestSupport.h"
 
 #include <QDate>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
-using TaxsyncTest::SaidaGravada;
+using ApoioTributos::SaidaGravada;
 
 namespace {
 
@@ -50,13 +50,13 @@ QStringList resumoManual(int total, int sincronizados, int dispensados, int loca
             u"Produtos da base local não localizados na núvem.: %1"_s.arg(total - localizados)};
 }
 
-class SincronizarTest : public TaxsyncTest::TributosTest {
+class SincronizarTest : public ApoioTributos::TributosTest {
 protected:
     void sincronizar(int tp, const PedidoParada& parar = {}) {
         bool verificado = true;
         Sincronizar(tp, dados(), verificado, saida, parar);
     }
-    QString erpLinha(const QString& sql) { return linha(erpDb(), sql); }
+    QString erpLinha(const QString& sql) { return linha(bancoErp(), sql); }
 
     // The IBS/CBS row of a product for NF-e, its class as the code.
     QString tributosNfe(int id) {
@@ -74,74 +74,76 @@ protected:
             u"from tb_est_tributos_nfce t left join tb_class_trib c on c.id_class_trib = "
             u"t.id_class_trib where t.id_estoque = %1"_s.arg(id));
     }
-    void addTributosNfe(int id, const QString& classe, double diferimento) {
-        erpExec(u"insert into tb_est_tributos (id_estoque, id_class_trib, diferimento_cbs) values "
-                u"(:e, (select id_class_trib from tb_class_trib where cod_class_trib = :c), :d)"_s,
-                {{u"e"_s, id}, {u"c"_s, classe}, {u"d"_s, diferimento}});
+    void acrescentarTributosNfe(int id, const QString& classe, double diferimento) {
+        executarErp(
+            u"insert into tb_est_tributos (id_estoque, id_class_trib, diferimento_cbs) values "
+            u"(:e, (select id_class_trib from tb_class_trib where cod_class_trib = :c), :d)"_s,
+            {{u"e"_s, id}, {u"c"_s, classe}, {u"d"_s, diferimento}});
     }
     // A purchase invoice entered `dias` days ago with one item of the product's identifier.
-    void addCompra(int idProduto, int dias, const QString& imendes) {
+    void acrescentarCompra(int idProduto, int dias, const QString& imendes) {
         static int nota = 0;
         ++nota;
-        erpExec(u"insert into tb_nfcompra (id_nfcompra, nf_numero, dt_entrada) values (:n, :n, "
-                u":d)"_s,
-                {{u"n"_s, 1000 + nota}, {u"d"_s, QDate::currentDate().addDays(-dias)}});
-        erpExec(u"insert into tb_nfc_item (id_nfcompra, id_identificador, consultar_imendes) "
-                u"values (:n, :i, :s)"_s,
-                {{u"n"_s, 1000 + nota}, {u"i"_s, idProduto * 10 + 1}, {u"s"_s, imendes}});
+        executarErp(u"insert into tb_nfcompra (id_nfcompra, nf_numero, dt_entrada) values (:n, :n, "
+                    u":d)"_s,
+                    {{u"n"_s, 1000 + nota}, {u"d"_s, QDate::currentDate().addDays(-dias)}});
+        executarErp(u"insert into tb_nfc_item (id_nfcompra, id_identificador, consultar_imendes) "
+                    u"values (:n, :i, :s)"_s,
+                    {{u"n"_s, 1000 + nota}, {u"i"_s, idProduto * 10 + 1}, {u"s"_s, imendes}});
     }
 
     SaidaGravada saida;
 };
 
-TEST_F(SincronizarTest, ManualRunWritesWhatDiffersAndSkipsTheRest) {
-    const QVariantMap flag{{u"ibs_cbs_sincronizado"_s, 1}};
+TEST_F(SincronizarTest, ExecucaoManualGravaOQueDifereEDispensaOResto) {
+    const QVariantMap marca{{u"ibs_cbs_sincronizado"_s, 1}};
     // Equal classic values; IBS/CBS values differ but the row is not flagged.
-    addProduto(1, u"ARROZ"_s, u"7890000000011"_s);
-    addNuvem(u"7890000000011"_s, u"ARROZ"_s, {{u"class_trib_nfe"_s, u"200003"_s}});
+    acrescentarProduto(1, u"ARROZ"_s, u"7890000000011"_s);
+    acrescentarNuvem(u"7890000000011"_s, u"ARROZ"_s, {{u"class_trib_nfe"_s, u"200003"_s}});
     // Classic values differ; the unflagged row leaves the ERP's IBS/CBS row alone.
-    addProduto(2, u"FEIJAO"_s, u"7890000000022"_s);
-    addTributosNfe(2, u"200034"_s, 5);
-    addNuvem(u"7890000000022"_s, u"FEIJAO"_s,
-             {{u"cstnfe"_s, u"060"_s},
-              {u"percpis"_s, u"0,65"_s},
-              {u"cest"_s, u"1709600"_s},
-              {u"ncm"_s, u"07133319"_s}});
+    acrescentarProduto(2, u"FEIJAO"_s, u"7890000000022"_s);
+    acrescentarTributosNfe(2, u"200034"_s, 5);
+    acrescentarNuvem(u"7890000000022"_s, u"FEIJAO"_s,
+                     {{u"cstnfe"_s, u"060"_s},
+                      {u"percpis"_s, u"0,65"_s},
+                      {u"cest"_s, u"1709600"_s},
+                      {u"ncm"_s, u"07133319"_s}});
     // Flagged, IBS/CBS values equal to the ERP's (a number of each database, a CHAR default).
-    addProduto(3, u"LEITE"_s, u"7890000000033"_s);
-    addTributosNfe(3, u"000001"_s, 10.5);
-    addNuvem(u"7890000000033"_s, u"LEITE"_s,
-             {{u"ibs_cbs_sincronizado"_s, 1},
-              {u"class_trib_nfe"_s, u"000001"_s},
-              {u"diferimento_cbs_nfe"_s, 10.5},
-              {u"deduz_cred_presu_cbs_nfe"_s, u"N"_s},
-              {u"deduz_cred_presu_ibs_nfe"_s, u"N"_s}});
+    acrescentarProduto(3, u"LEITE"_s, u"7890000000033"_s);
+    acrescentarTributosNfe(3, u"000001"_s, 10.5);
+    acrescentarNuvem(u"7890000000033"_s, u"LEITE"_s,
+                     {{u"ibs_cbs_sincronizado"_s, 1},
+                      {u"class_trib_nfe"_s, u"000001"_s},
+                      {u"diferimento_cbs_nfe"_s, 10.5},
+                      {u"deduz_cred_presu_cbs_nfe"_s, u"N"_s},
+                      {u"deduz_cred_presu_ibs_nfe"_s, u"N"_s}});
     // Flagged, no NF-e class (its row goes), an NFC-e class (its row is written).
-    addProduto(4, u"CAFE"_s, u"7890000000044"_s);
-    addTributosNfe(4, u"000001"_s, 0);
-    addNuvem(u"7890000000044"_s, u"CAFE"_s,
-             {{u"ibs_cbs_sincronizado"_s, 1},
-              {u"class_trib_nfce"_s, u"200003"_s},
-              {u"diferimento_cbs_nfce"_s, 20}});
+    acrescentarProduto(4, u"CAFE"_s, u"7890000000044"_s);
+    acrescentarTributosNfe(4, u"000001"_s, 0);
+    acrescentarNuvem(u"7890000000044"_s, u"CAFE"_s,
+                     {{u"ibs_cbs_sincronizado"_s, 1},
+                      {u"class_trib_nfce"_s, u"200003"_s},
+                      {u"diferimento_cbs_nfce"_s, 20}});
     // Flagged, a class code the ERP does not know, a known regular class, no deduction flags.
-    addProduto(5, u"SUCO"_s, u"7890000000055"_s);
-    addNuvem(u"7890000000055"_s, u"SUCO"_s,
-             {{u"ibs_cbs_sincronizado"_s, 1},
-              {u"class_trib_nfe"_s, u"123456"_s},
-              {u"class_trib_regular_nfe"_s, u"200034"_s},
-              {u"cod_cred_presu_cbs_nfe"_s, u"CP01"_s},
-              {u"aliq_cred_presu_cbs_nfe"_s, 1.5}});
+    acrescentarProduto(5, u"SUCO"_s, u"7890000000055"_s);
+    acrescentarNuvem(u"7890000000055"_s, u"SUCO"_s,
+                     {{u"ibs_cbs_sincronizado"_s, 1},
+                      {u"class_trib_nfe"_s, u"123456"_s},
+                      {u"class_trib_regular_nfe"_s, u"200034"_s},
+                      {u"cod_cred_presu_cbs_nfe"_s, u"CP01"_s},
+                      {u"aliq_cred_presu_cbs_nfe"_s, 1.5}});
     // No identifier, so no barcode; and a product whose barcode only other resellers and
     // regimes hold.
-    addProdutoSemIdentificador(6, u"SACOLA"_s);
-    addProduto(7, u"PAO"_s, u"7890000000077"_s);
-    addNuvem(u"7890000000077"_s, u"PAO"_s,
-             {{u"cnpjrevenda"_s, u"99999999000199"_s}, {u"cstnfe"_s, u"060"_s}});
-    addNuvem(u"7890000000077"_s, u"PAO"_s, {{u"simples"_s, u"N"_s}, {u"cstnfe"_s, u"060"_s}});
+    acrescentarProdutoSemIdentificador(6, u"SACOLA"_s);
+    acrescentarProduto(7, u"PAO"_s, u"7890000000077"_s);
+    acrescentarNuvem(u"7890000000077"_s, u"PAO"_s,
+                     {{u"cnpjrevenda"_s, u"99999999000199"_s}, {u"cstnfe"_s, u"060"_s}});
+    acrescentarNuvem(u"7890000000077"_s, u"PAO"_s,
+                     {{u"simples"_s, u"N"_s}, {u"cstnfe"_s, u"060"_s}});
     // Classic values that differ by trailing blanks only: fixed-width pads, not data.
-    addProduto(8, u"OLEO"_s, u"7890000000088"_s);
-    addNuvem(u"7890000000088"_s, u"OLEO"_s,
-             {{u"cfopnf"_s, u"5102 "_s}, {u"taxaicms_iss_contrib"_s, u"T18   "_s}});
+    acrescentarProduto(8, u"OLEO"_s, u"7890000000088"_s);
+    acrescentarNuvem(u"7890000000088"_s, u"OLEO"_s,
+                     {{u"cfopnf"_s, u"5102 "_s}, {u"taxaicms_iss_contrib"_s, u"T18   "_s}});
 
     sincronizar(0);
 
@@ -205,24 +207,24 @@ TEST_F(SincronizarTest, ManualRunWritesWhatDiffersAndSkipsTheRest) {
     EXPECT_EQ(tributosNfce(5), u"<nenhuma>"_s);
 }
 
-TEST_F(SincronizarTest, RobotTakesTheProductsOfRecentFlaggedPurchaseItems) {
+TEST_F(SincronizarTest, RoboPegaOsProdutosDosItensDeCompraRecentesMarcados) {
     const QStringList nomes{u"RECENTE"_s,        u"ANTIGA"_s,        u"SEM_CONSULTA"_s,
                             u"ULTIMA_RECENTE"_s, u"ULTIMA_ANTIGA"_s, u"DEZ_DIAS"_s,
                             u"ONZE_DIAS"_s};
     for (int id = 1; id <= nomes.size(); ++id) {
         const QString barra = u"789000000%1"_s.arg(id, 4, 10, QChar(u'0'));
-        addProduto(id, nomes[id - 1], barra);
-        addNuvem(barra, nomes[id - 1], {{u"cstnfe"_s, u"060"_s}});
+        acrescentarProduto(id, nomes[id - 1], barra);
+        acrescentarNuvem(barra, nomes[id - 1], {{u"cstnfe"_s, u"060"_s}});
     }
-    addCompra(1, 2, u"S"_s);
-    addCompra(2, 20, u"S"_s);
-    addCompra(3, 0, u"N"_s);
-    addCompra(4, 30, u"S"_s); // the latest flagged item decides
-    addCompra(4, 1, u"S"_s);
-    addCompra(5, 1, u"S"_s);
-    addCompra(5, 30, u"S"_s);
-    addCompra(6, 10, u"S"_s);
-    addCompra(7, 11, u"S"_s);
+    acrescentarCompra(1, 2, u"S"_s);
+    acrescentarCompra(2, 20, u"S"_s);
+    acrescentarCompra(3, 0, u"N"_s);
+    acrescentarCompra(4, 30, u"S"_s); // the latest flagged item decides
+    acrescentarCompra(4, 1, u"S"_s);
+    acrescentarCompra(5, 1, u"S"_s);
+    acrescentarCompra(5, 30, u"S"_s);
+    acrescentarCompra(6, 10, u"S"_s);
+    acrescentarCompra(7, 11, u"S"_s);
 
     sincronizar(1);
 
@@ -242,13 +244,13 @@ TEST_F(SincronizarTest, RobotTakesTheProductsOfRecentFlaggedPurchaseItems) {
 }
 
 // Every row of the tables the apply writes, table by table, for comparing two databases.
-QStringList estadoErp(const QSqlDatabase& db) {
+QStringList estadoErp(const QSqlDatabase& banco) {
     QStringList linhas;
     for (const QString& sql : {u"select * from tb_estoque order by id_estoque"_s,
                                u"select * from tb_est_produto order by id_identificador"_s,
                                u"select * from tb_est_tributos order by id_estoque"_s,
                                u"select * from tb_est_tributos_nfce order by id_estoque"_s}) {
-        QSqlQuery q = BancoDados::executar(db, sql);
+        QSqlQuery q = BancoDados::executar(banco, sql);
         while (q.next()) {
             QStringList campos;
             for (int i = 0; i < q.record().count(); ++i)
@@ -281,42 +283,42 @@ TEST_F(SincronizarTest, RoboQueLeSoOsCodigosDosSeusProdutosGravaEMostraOQueATabe
         {u"IBS_CBS"_s, u"7890000000077"_s, 9},
         {u"ANTIGO"_s, u"7890000000088"_s, 30}, // not the robot's
     };
-    for (ApoioTeste::BancoErp* banco : {&erp, &segunda}) {
-        erpAtual = banco;
+    for (ApoioTeste::BancoErp* banco : {&m_erp, &segunda}) {
+        m_erpAtual = banco;
         for (int i = 0; i < produtos.size(); ++i) {
-            addProduto(i + 1, produtos[i].nome, produtos[i].barra);
-            addCompra(i + 1, produtos[i].diasDaCompra, u"S"_s);
+            acrescentarProduto(i + 1, produtos[i].nome, produtos[i].barra);
+            acrescentarCompra(i + 1, produtos[i].diasDaCompra, u"S"_s);
         }
     }
-    addNuvem(u"7890000000011"_s, u"ESCRITO"_s, {{u"cstnfe"_s, u"060"_s}});
-    addNuvem(u"7890000000022"_s, u"IGUAL"_s);
-    addNuvem(u"abc0000000044"_s, u"CAIXA"_s, {{u"cstnfe"_s, u"060"_s}});
-    addNuvem(u"7890000000055 "_s, u"BRANCO"_s, {{u"cstnfe"_s, u"060"_s}});
-    addNuvem(u"7890000000066"_s, u"TAXA_RUIM"_s, {{u"percpis"_s, u"1.65"_s}});
-    addNuvem(u"7890000000077"_s, u"IBS_CBS"_s,
-             {{u"ibs_cbs_sincronizado"_s, 1},
-              {u"class_trib_nfe"_s, u"000001"_s},
-              {u"diferimento_cbs_nfe"_s, 12.5}});
-    addNuvem(u"7890000000088"_s, u"ANTIGO"_s, {{u"cstnfe"_s, u"060"_s}});
-    addNuvem(u"7890000000011"_s, u"OUTRA_REVENDA"_s,
-             {{u"cnpjrevenda"_s, u"99999999000199"_s}, {u"cstnfe"_s, u"040"_s}});
-    addNuvem(u"7890000000022"_s, u"OUTRO_REGIME"_s,
-             {{u"simples"_s, u"N"_s}, {u"cstnfe"_s, u"040"_s}});
+    acrescentarNuvem(u"7890000000011"_s, u"ESCRITO"_s, {{u"cstnfe"_s, u"060"_s}});
+    acrescentarNuvem(u"7890000000022"_s, u"IGUAL"_s);
+    acrescentarNuvem(u"abc0000000044"_s, u"CAIXA"_s, {{u"cstnfe"_s, u"060"_s}});
+    acrescentarNuvem(u"7890000000055 "_s, u"BRANCO"_s, {{u"cstnfe"_s, u"060"_s}});
+    acrescentarNuvem(u"7890000000066"_s, u"TAXA_RUIM"_s, {{u"percpis"_s, u"1.65"_s}});
+    acrescentarNuvem(u"7890000000077"_s, u"IBS_CBS"_s,
+                     {{u"ibs_cbs_sincronizado"_s, 1},
+                      {u"class_trib_nfe"_s, u"000001"_s},
+                      {u"diferimento_cbs_nfe"_s, 12.5}});
+    acrescentarNuvem(u"7890000000088"_s, u"ANTIGO"_s, {{u"cstnfe"_s, u"060"_s}});
+    acrescentarNuvem(u"7890000000011"_s, u"OUTRA_REVENDA"_s,
+                     {{u"cnpjrevenda"_s, u"99999999000199"_s}, {u"cstnfe"_s, u"040"_s}});
+    acrescentarNuvem(u"7890000000022"_s, u"OUTRO_REGIME"_s,
+                     {{u"simples"_s, u"N"_s}, {u"cstnfe"_s, u"040"_s}});
     for (int i = 0; i < 20; ++i)
-        addNuvem(u"7891000000%1"_s.arg(i, 3, 10, QChar(u'0')), u"SO_NA_NUVEM"_s);
+        acrescentarNuvem(u"7891000000%1"_s.arg(i, 3, 10, QChar(u'0')), u"SO_NA_NUVEM"_s);
 
-    const auto tick = [&](ApoioTeste::BancoErp& banco, LeituraNuvem leitura) {
-        erpAtual = &banco;
+    const auto rodada = [&](ApoioTeste::BancoErp& banco, LeituraNuvem leitura) {
+        m_erpAtual = &banco;
         SaidaGravada gravada;
         bool verificado = true;
         Sincronizar(1, dados(), verificado, gravada, {}, leitura);
         return gravada.chamadas();
     };
-    const QStringList porCodigos = tick(erp, LeituraNuvem::Automatica);
-    const QStringList tabelaInteira = tick(segunda, LeituraNuvem::TabelaInteira);
+    const QStringList porCodigos = rodada(m_erp, LeituraNuvem::Automatica);
+    const QStringList tabelaInteira = rodada(segunda, LeituraNuvem::TabelaInteira);
 
     EXPECT_EQ(porCodigos, tabelaInteira);
-    EXPECT_EQ(estadoErp(erp.banco()), estadoErp(segunda.banco()));
+    EXPECT_EQ(estadoErp(m_erp.banco()), estadoErp(segunda.banco()));
     // Not a comparison of two empty runs: the tick found, wrote, skipped and failed.
     const Memoria memo = separar(SaidaGravada::com(porCodigos, u"Memo2: "_s));
     QStringList desfechos;
@@ -339,37 +341,39 @@ TEST_F(SincronizarTest, LinhasDaNuvemSoDosCodigosPedidos) {
     QStringList valores;
     for (int i = 0; i < 1200; ++i) {
         for (const auto& [cnpj, simples] :
-             {std::pair{TaxsyncTest::kCnpj, u"S"_s}, std::pair{u"99999999000199"_s, u"S"_s},
-              std::pair{TaxsyncTest::kCnpj, u"N"_s}}) {
+             {std::pair{ApoioTributos::kCnpj, u"S"_s}, std::pair{u"99999999000199"_s, u"S"_s},
+              std::pair{ApoioTributos::kCnpj, u"N"_s}}) {
             valores << u"('%1', '%2', '%3', 'P%4')"_s.arg(cnpj, simples, barra(i)).arg(i);
         }
     }
-    cloudExec(u"insert into tributos (cnpjrevenda, simples, codbarra, descricao) values "_s +
-              valores.join(u", "_s));
+    executarNuvem(u"insert into tributos (cnpjrevenda, simples, codbarra, descricao) values "_s +
+                  valores.join(u", "_s));
     QStringList pedidos;
     for (int i = 0; i < 2400; i += 2)
         pedidos << barra(i); // 1,200 barcodes, half of them in the cloud
-    const RowSet linhas = TributosDosCodigos(bancoNuvem(), TaxsyncTest::kCnpj, u"S"_s, pedidos);
+    const ConjuntoLinhas linhas =
+        TributosDosCodigos(bancoNuvem(), ApoioTributos::kCnpj, u"S"_s, pedidos);
 
     QStringList lidos;
-    const int colBarra = linhas.requireColumn(u"codbarra"_s);
-    for (int i = 0; i < linhas.rowCount(); ++i) {
-        lidos << linhas.text(i, colBarra);
-        EXPECT_EQ(linhas.text(i, linhas.requireColumn(u"cnpjrevenda"_s)), TaxsyncTest::kCnpj);
-        EXPECT_EQ(linhas.text(i, linhas.requireColumn(u"simples"_s)), u"S"_s);
+    const int colBarra = linhas.exigirColuna(u"codbarra"_s);
+    for (int i = 0; i < linhas.quantidadeLinhas(); ++i) {
+        lidos << linhas.texto(i, colBarra);
+        EXPECT_EQ(linhas.texto(i, linhas.exigirColuna(u"cnpjrevenda"_s)), ApoioTributos::kCnpj);
+        EXPECT_EQ(linhas.texto(i, linhas.exigirColuna(u"simples"_s)), u"S"_s);
     }
     std::sort(lidos.begin(), lidos.end());
     EXPECT_EQ(lidos, pedidos.mid(0, 600));
-    EXPECT_GE(linhas.indexOf(u"ibs_cbs_sincronizado"_s), 0);
+    EXPECT_GE(linhas.indiceDe(u"ibs_cbs_sincronizado"_s), 0);
 
-    const RowSet nenhuma = TributosDosCodigos(bancoNuvem(), TaxsyncTest::kCnpj, u"S"_s, {});
-    EXPECT_EQ(nenhuma.rowCount(), 0);
+    const ConjuntoLinhas nenhuma =
+        TributosDosCodigos(bancoNuvem(), ApoioTributos::kCnpj, u"S"_s, {});
+    EXPECT_EQ(nenhuma.quantidadeLinhas(), 0);
 }
 
-TEST_F(SincronizarTest, RobotWithoutRecentPurchasesWritesOnlyTheSummary) {
-    addProduto(1, u"ARROZ"_s, u"7890000000011"_s);
-    addNuvem(u"7890000000011"_s, u"ARROZ"_s, {{u"cstnfe"_s, u"060"_s}});
-    addCompra(1, 40, u"S"_s);
+TEST_F(SincronizarTest, RoboSemComprasRecentesEscreveSoOResumo) {
+    acrescentarProduto(1, u"ARROZ"_s, u"7890000000011"_s);
+    acrescentarNuvem(u"7890000000011"_s, u"ARROZ"_s, {{u"cstnfe"_s, u"060"_s}});
+    acrescentarCompra(1, 40, u"S"_s);
     sincronizar(1);
     const QStringList memo = saida.memo(Memo::Memo2);
     ASSERT_EQ(memo.size(), 10);
@@ -378,37 +382,37 @@ TEST_F(SincronizarTest, RobotWithoutRecentPurchasesWritesOnlyTheSummary) {
     EXPECT_TRUE(saida.com(u"lbstatus: "_s).isEmpty());
 }
 
-TEST_F(SincronizarTest, NoCloudRowsEndsTheRunBeforeTheErpIsTouched) {
-    addProduto(1, u"ARROZ"_s, u"7890000000011"_s);
-    addNuvem(u"7890000000011"_s, u"ARROZ"_s, {{u"cnpjrevenda"_s, u"99999999000199"_s}});
+TEST_F(SincronizarTest, SemLinhasNaNuvemEncerraAntesDeTocarNoErp) {
+    acrescentarProduto(1, u"ARROZ"_s, u"7890000000011"_s);
+    acrescentarNuvem(u"7890000000011"_s, u"ARROZ"_s, {{u"cnpjrevenda"_s, u"99999999000199"_s}});
     DadosTarefa semErp = dados();
-    semErp.erp.banco = erp.caminho() + u".nao-existe"_s; // opening it would fail
+    semErp.erp.banco = m_erp.caminho() + u".nao-existe"_s; // opening it would fail
     bool verificado = true;
     Sincronizar(0, semErp, verificado, saida);
     EXPECT_EQ(saida.chamadas(), QStringList{u"limpar mTributos"_s});
 }
 
-TEST_F(SincronizarTest, FailingProductsAreReportedAndTheRunGoesOn) {
+TEST_F(SincronizarTest, ProdutosQueFalhamSaoRelatadosEAExecucaoSegue) {
     // The ERP refuses the rate code: its other data is still written.
-    addProduto(1, u"CODIGO_RECUSADO"_s, u"7890000000011"_s);
-    addNuvem(u"7890000000011"_s, u"X"_s,
-             {{u"taxaicms_iss_contrib"_s, u"X99"_s}, {u"cstnfe"_s, u"060"_s}});
+    acrescentarProduto(1, u"CODIGO_RECUSADO"_s, u"7890000000011"_s);
+    acrescentarNuvem(u"7890000000011"_s, u"X"_s,
+                     {{u"taxaicms_iss_contrib"_s, u"X99"_s}, {u"cstnfe"_s, u"060"_s}});
     // tb_est_produto refuses a CST too long.
-    addProduto(2, u"CST_LONGO"_s, u"7890000000022"_s);
-    addNuvem(u"7890000000022"_s, u"X"_s, {{u"cstnfe"_s, u"0600"_s}});
+    acrescentarProduto(2, u"CST_LONGO"_s, u"7890000000022"_s);
+    acrescentarNuvem(u"7890000000022"_s, u"X"_s, {{u"cstnfe"_s, u"0600"_s}});
     // A rate written with a point: no number with a decimal comma, so nothing of the
     // product is written, neither its other classic values nor its IBS/CBS rows.
-    addProduto(3, u"TAXA_COM_PONTO"_s, u"7890000000033"_s);
-    addNuvem(u"7890000000033"_s, u"X"_s,
-             {{u"percpis"_s, u"0,65"_s},
-              {u"perccofins"_s, u"3.0"_s},
-              {u"cstnfe"_s, u"040"_s},
-              {u"cfopnf"_s, u"5405"_s},
-              {u"ibs_cbs_sincronizado"_s, 1},
-              {u"class_trib_nfe"_s, u"000001"_s},
-              {u"class_trib_nfce"_s, u"200003"_s}});
-    addProduto(4, u"BOM"_s, u"7890000000044"_s);
-    addNuvem(u"7890000000044"_s, u"X"_s, {{u"cstnfe"_s, u"020"_s}});
+    acrescentarProduto(3, u"TAXA_COM_PONTO"_s, u"7890000000033"_s);
+    acrescentarNuvem(u"7890000000033"_s, u"X"_s,
+                     {{u"percpis"_s, u"0,65"_s},
+                      {u"perccofins"_s, u"3.0"_s},
+                      {u"cstnfe"_s, u"040"_s},
+                      {u"cfopnf"_s, u"5405"_s},
+                      {u"ibs_cbs_sincronizado"_s, 1},
+                      {u"class_trib_nfe"_s, u"000001"_s},
+                      {u"class_trib_nfce"_s, u"200003"_s}});
+    acrescentarProduto(4, u"BOM"_s, u"7890000000044"_s);
+    acrescentarNuvem(u"7890000000044"_s, u"X"_s, {{u"cstnfe"_s, u"020"_s}});
 
     sincronizar(0);
 
@@ -445,11 +449,11 @@ TEST_F(SincronizarTest, FailingProductsAreReportedAndTheRunGoesOn) {
 // then before each product.
 class ParadaTest : public SincronizarTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(ParadaTest, StopsAtItsCheckPointWithoutSummary) {
+TEST_P(ParadaTest, ParaEmSeuPontoDeVerificacaoSemResumo) {
     for (int id = 1; id <= 3; ++id) {
         const QString barra = u"789000000000%1"_s.arg(id);
-        addProduto(id, u"P%1"_s.arg(id), barra);
-        addNuvem(barra, u"P"_s, {{u"cstnfe"_s, u"060"_s}});
+        acrescentarProduto(id, u"P%1"_s.arg(id), barra);
+        acrescentarNuvem(barra, u"P"_s, {{u"cstnfe"_s, u"060"_s}});
     }
     const int pararNa = GetParam();
     int perguntas = 0;
@@ -473,6 +477,6 @@ TEST_P(ParadaTest, StopsAtItsCheckPointWithoutSummary) {
     EXPECT_EQ(escritos, produtos);
 }
 
-INSTANTIATE_TEST_SUITE_P(CheckPoints, ParadaTest, ::testing::Values(1, 2, 3, 4, 5));
+INSTANTIATE_TEST_SUITE_P(PontosDeVerificacao, ParadaTest, ::testing::Values(1, 2, 3, 4, 5));
 
 } // namespace

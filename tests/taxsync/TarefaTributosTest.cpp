@@ -3,22 +3,22 @@
 // key.
 #include "TarefaTributos.h"
 
+#include "ApoioTributosTeste.h"
 #include "BaixarTributos.h"
 #include "ErroAplicacao.h"
 #include "InserirTributos.h"
 #include "Sincronizar.h"
-#include "TaxsyncTestSupport.h"
 #include "Trabalho.h"
 
 #include <QEventLoop>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
-using TaxsyncTest::SaidaGravada;
+using ApoioTributos::SaidaGravada;
 
 namespace {
 
-class TarefaTributosTest : public TaxsyncTest::TributosTest {
+class TarefaTributosTest : public ApoioTributos::TributosTest {
 protected:
     SaidaGravada saida;
 };
@@ -29,15 +29,15 @@ ResultadoTarefa
 executar(Trabalho& trabalho,
          const std::function<void(Trabalho&, std::function<void(const ResultadoTarefa&)>)>& iniciar,
          SaidaTributos& fim) {
-    QEventLoop loop;
+    QEventLoop laco;
     ResultadoTarefa resultado;
     iniciar(trabalho, [&](const ResultadoTarefa& r) {
         resultado = r;
         fim.lbstatus(u"<fim>"_s);
-        loop.quit();
+        laco.quit();
     });
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    loop.exec();
+    QTimer::singleShot(60000, &laco, &QEventLoop::quit);
+    laco.exec();
     return resultado;
 }
 
@@ -50,9 +50,9 @@ ResultadoTarefa executar(const TarefaTributos& tarefa, SaidaGravada& saida) {
         [&](Trabalho& t, auto aoTerminar) { tarefa.iniciar(t, saida, false, aoTerminar); }, saida);
 }
 
-TEST_F(TarefaTributosTest, JobCallsReachTheMainThreadInOrderBeforeTheEnd) {
-    addNuvem(u"7890000000011"_s, u"ARROZ"_s);
-    const ResultadoTarefa resultado = executar(TarefaTributos::download(dados()), saida);
+TEST_F(TarefaTributosTest, ChamadasDaTarefaChegamAThreadPrincipalEmOrdemAntesDoFim) {
+    acrescentarNuvem(u"7890000000011"_s, u"ARROZ"_s);
+    const ResultadoTarefa resultado = executar(TarefaTributos::baixa(dados()), saida);
 
     EXPECT_FALSE(resultado.terminouComErro);
     EXPECT_TRUE(resultado.schemaIBSCBSVerificado) << "what the job learned comes back";
@@ -64,7 +64,7 @@ TEST_F(TarefaTributosTest, JobCallsReachTheMainThreadInOrderBeforeTheEnd) {
     EXPECT_EQ(saida.baixados().quantidade(), 1);
 }
 
-TEST_F(TarefaTributosTest, JobErrorIsKeptForTheEndHandler) {
+TEST_F(TarefaTributosTest, ErroDaTarefaFicaParaOTratadorDoFim) {
     DadosTarefa errado = dados();
     errado.nuvem.senha = u"senha errada"_s;
     const ResultadoTarefa resultado = executar(TarefaTributos::sincronizacao(1, errado), saida);
@@ -89,13 +89,13 @@ protected:
     }
 };
 
-TEST_F(TarefaTributosTest, InterruptionStopsTheApplyBeforeItsNextProduct) {
+TEST_F(TarefaTributosTest, InterrupcaoParaAAplicacaoAntesDoProximoProduto) {
     // Nothing to write, so each product's lines go out as soon as it is done (a written
     // product's wait for its transaction's commit).
     for (int id = 1; id <= 3; ++id) {
         const QString barra = u"789000000000%1"_s.arg(id);
-        addProduto(id, u"P%1"_s.arg(id), barra);
-        addNuvem(barra, u"P"_s);
+        acrescentarProduto(id, u"P%1"_s.arg(id), barra);
+        acrescentarNuvem(barra, u"P"_s);
     }
     SaidaQuePara direta;
     QObject janela;
@@ -119,9 +119,9 @@ TEST_F(TarefaTributosTest, InterruptionStopsTheApplyBeforeItsNextProduct) {
     EXPECT_EQ(direta.com(u"lbstatus: "_s), (QStringList{u"Registro: 1 de 3."_s, u"<fim>"_s}));
 }
 
-TEST_F(TarefaTributosTest, EveryJobRefusesToRunWithoutTheResellerKey) {
-    addProduto(1, u"ARROZ"_s, u"7890000000011"_s);
-    addNuvem(u"7890000000011"_s, u"ARROZ"_s, {{u"cnpjrevenda"_s, u""_s}});
+TEST_F(TarefaTributosTest, TodaTarefaSeRecusaARodarSemAChaveDaRevenda) {
+    acrescentarProduto(1, u"ARROZ"_s, u"7890000000011"_s);
+    acrescentarNuvem(u"7890000000011"_s, u"ARROZ"_s, {{u"cnpjrevenda"_s, u""_s}});
     const std::function<void(const DadosTarefa&)> tarefas[] = {
         [&](const DadosTarefa& d) {
             bool verificado = false;
@@ -147,7 +147,7 @@ TEST_F(TarefaTributosTest, EveryJobRefusesToRunWithoutTheResellerKey) {
     EXPECT_EQ(linha(bancoNuvem(), u"select count(*) n from tributos"_s), u"n=1"_s);
 }
 
-TEST_F(TarefaTributosTest, ConnectionCheckBeforeTheManualApply) {
+TEST_F(TarefaTributosTest, ConferenciaDaConexaoAntesDaAplicacaoManual) {
     EXPECT_TRUE(TestarConexaoNuvem(dados().nuvem));
     ConexaoNuvem errada = dados().nuvem;
     errada.senha = u"senha errada"_s;

@@ -2,8 +2,8 @@
 // search filter.
 #include "ErroAplicacao.h"
 #include "IndiceCodBarra.h"
+#include "ModeloTributos.h"
 #include "TabelaTributos.h"
-#include "TributosModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
@@ -19,43 +19,43 @@ constexpr auto kModeloQuebradoAborta = QAbstractItemModelTester::FailureReportin
 
 // Rows as "select * from tributos" gives them: id, the key, the classic columns and the
 // IBS/CBS ones, each row given as (descricao, codbarra); NULL description for a null text.
-RowSet tributos(const QList<std::pair<QString, QString>>& produtos) {
-    QList<RowSet::Column> colunas{{u"id"_s, RowSet::Kind::Integer}};
+ConjuntoLinhas tributos(const QList<std::pair<QString, QString>>& produtos) {
+    QList<ConjuntoLinhas::Coluna> colunas{{u"id"_s, ConjuntoLinhas::Tipo::Inteiro}};
     for (const auto& campo : TributosNuvem::camposFixos()) {
-        if (campo.nome != u"id"_s) colunas.append({campo.nome, RowSet::Kind::Text});
+        if (campo.nome != u"id"_s) colunas.append({campo.nome, ConjuntoLinhas::Tipo::Texto});
     }
     for (const QString& nome : TabelaTributos::Nomes()) {
-        colunas.append(
-            {nome, nome.startsWith(u"diferimento"_s) ? RowSet::Kind::Number : RowSet::Kind::Text});
+        colunas.append({nome, nome.startsWith(u"diferimento"_s) ? ConjuntoLinhas::Tipo::Numero
+                                                                : ConjuntoLinhas::Tipo::Texto});
     }
-    RowSet rows(colunas, u',');
+    ConjuntoLinhas linhas(colunas, u',');
     int id = 0;
     for (const auto& [descricao, codbarra] : produtos) {
         QStringList textos;
         QList<bool> nulos;
         for (const auto& coluna : colunas) {
             QString t;
-            if (coluna.name == u"id"_s) t = QString::number(++id);
-            if (coluna.name == u"descricao"_s) t = descricao;
-            if (coluna.name == u"codbarra"_s) t = codbarra;
-            if (coluna.name == u"diferimento_cbs_nfe"_s) t = u"7.6"_s;
+            if (coluna.nome == u"id"_s) t = QString::number(++id);
+            if (coluna.nome == u"descricao"_s) t = descricao;
+            if (coluna.nome == u"codbarra"_s) t = codbarra;
+            if (coluna.nome == u"diferimento_cbs_nfe"_s) t = u"7.6"_s;
             textos << t;
-            nulos << ((coluna.name == u"descricao"_s && descricao.isNull()) ||
-                      coluna.name == u"diferimento_cbs_nfce"_s);
+            nulos << ((coluna.nome == u"descricao"_s && descricao.isNull()) ||
+                      coluna.nome == u"diferimento_cbs_nfce"_s);
         }
-        rows.appendRow(textos, nulos);
+        linhas.acrescentarLinha(textos, nulos);
     }
-    return rows;
+    return linhas;
 }
 
-TEST(IndiceCodBarraTest, FindsExactBarcodesOnly) {
-    const RowSet rows = tributos({{u"A"_s, u"7891000000002"_s},
-                                  {u"B"_s, u"-1"_s},
-                                  {u"C"_s, u"abc"_s},
-                                  {u"D"_s, u"7891000000001"_s},
-                                  {u"E"_s, u"ABC"_s},
-                                  {u"F"_s, u"7891000000002"_s}});
-    const IndiceCodBarra indice(rows, rows.requireColumn(u"codbarra"_s));
+TEST(IndiceCodBarraTest, AchaSoCodigosDeBarrasExatos) {
+    const ConjuntoLinhas linhas = tributos({{u"A"_s, u"7891000000002"_s},
+                                            {u"B"_s, u"-1"_s},
+                                            {u"C"_s, u"abc"_s},
+                                            {u"D"_s, u"7891000000001"_s},
+                                            {u"E"_s, u"ABC"_s},
+                                            {u"F"_s, u"7891000000002"_s}});
+    const IndiceCodBarra indice(linhas, linhas.exigirColuna(u"codbarra"_s));
     EXPECT_EQ(indice.localizar(u"7891000000001"_s), 3);
     EXPECT_EQ(indice.localizar(u"-1"_s), 1);
     EXPECT_EQ(indice.localizar(u"abc"_s), 2);
@@ -66,34 +66,34 @@ TEST(IndiceCodBarraTest, FindsExactBarcodesOnly) {
     EXPECT_EQ(indice.localizar(QString()), -1);
 }
 
-TEST(IndiceCodBarraTest, EmptyRows) {
-    const RowSet rows = tributos({});
-    EXPECT_EQ(IndiceCodBarra(rows, rows.requireColumn(u"codbarra"_s)).localizar(u"1"_s), -1);
+TEST(IndiceCodBarraTest, LinhasVazias) {
+    const ConjuntoLinhas linhas = tributos({});
+    EXPECT_EQ(IndiceCodBarra(linhas, linhas.exigirColuna(u"codbarra"_s)).localizar(u"1"_s), -1);
 }
 
-TEST(TributosModelTest, ShowsTheFixedFieldsThenTheIbsCbsColumns) {
-    TributosModel model;
-    const QAbstractItemModelTester vigia(&model, kModeloQuebradoAborta);
-    EXPECT_EQ(model.rowCount(), 0);
-    EXPECT_EQ(model.columnCount(), 0);
-    model.setTributos(TributosNuvem(tributos({{u"ARROZ"_s, u"7891000000001"_s}})));
-    ASSERT_EQ(model.columnCount(), 19 + 17);
-    EXPECT_EQ(model.headerData(0, Qt::Horizontal), u"CNPJ Revenda"_s);
-    EXPECT_EQ(model.headerData(1, Qt::Horizontal), u"Descrição"_s);
-    EXPECT_EQ(model.headerData(16, Qt::Horizontal), u"Cód. Barra"_s);
-    EXPECT_EQ(model.headerData(17, Qt::Horizontal), u"id"_s);
-    EXPECT_EQ(model.headerData(18, Qt::Horizontal), u"Simples Nacional"_s);
-    EXPECT_EQ(model.headerData(19, Qt::Horizontal), u"ibs_cbs_sincronizado"_s);
-    EXPECT_EQ(model.coluna(u"DIFERIMENTO_CBS_NFE"_s), 21);
-    EXPECT_EQ(model.data(model.index(0, 1)), u"ARROZ"_s);
-    EXPECT_EQ(model.data(model.index(0, 16)), u"7891000000001"_s);
-    EXPECT_EQ(model.data(model.index(0, 17)), u"1"_s);
-    EXPECT_EQ(model.data(model.index(0, 21)), u"7,6"_s);
-    EXPECT_FALSE(model.data(model.index(0, model.coluna(u"diferimento_cbs_nfce"_s))).isValid());
+TEST(ModeloTributosTest, MostraOsCamposFixosDepoisAsColunasIbsCbs) {
+    ModeloTributos modelo;
+    const QAbstractItemModelTester vigia(&modelo, kModeloQuebradoAborta);
+    EXPECT_EQ(modelo.rowCount(), 0);
+    EXPECT_EQ(modelo.columnCount(), 0);
+    modelo.definirTributos(TributosNuvem(tributos({{u"ARROZ"_s, u"7891000000001"_s}})));
+    ASSERT_EQ(modelo.columnCount(), 19 + 17);
+    EXPECT_EQ(modelo.headerData(0, Qt::Horizontal), u"CNPJ Revenda"_s);
+    EXPECT_EQ(modelo.headerData(1, Qt::Horizontal), u"Descrição"_s);
+    EXPECT_EQ(modelo.headerData(16, Qt::Horizontal), u"Cód. Barra"_s);
+    EXPECT_EQ(modelo.headerData(17, Qt::Horizontal), u"id"_s);
+    EXPECT_EQ(modelo.headerData(18, Qt::Horizontal), u"Simples Nacional"_s);
+    EXPECT_EQ(modelo.headerData(19, Qt::Horizontal), u"ibs_cbs_sincronizado"_s);
+    EXPECT_EQ(modelo.coluna(u"DIFERIMENTO_CBS_NFE"_s), 21);
+    EXPECT_EQ(modelo.data(modelo.index(0, 1)), u"ARROZ"_s);
+    EXPECT_EQ(modelo.data(modelo.index(0, 16)), u"7891000000001"_s);
+    EXPECT_EQ(modelo.data(modelo.index(0, 17)), u"1"_s);
+    EXPECT_EQ(modelo.data(modelo.index(0, 21)), u"7,6"_s);
+    EXPECT_FALSE(modelo.data(modelo.index(0, modelo.coluna(u"diferimento_cbs_nfce"_s))).isValid());
 }
 
-TEST(TributosModelTest, RowsWithoutAFixedFieldAreRefused) {
-    RowSet semSimples(QList<RowSet::Column>{{u"id"_s}, {u"codbarra"_s}});
+TEST(ModeloTributosTest, LinhasSemUmCampoFixoSaoRecusadas) {
+    ConjuntoLinhas semSimples(QList<ConjuntoLinhas::Coluna>{{u"id"_s}, {u"codbarra"_s}});
     EXPECT_THROW(TributosNuvem{semSimples}, ErroAplicacao);
 }
 
@@ -109,18 +109,18 @@ void PrintTo(const Pesquisa& caso, std::ostream* os) {
 
 class TributosFiltroTest : public ::testing::TestWithParam<Pesquisa> {};
 
-TEST_P(TributosFiltroTest, ShowsTheMatchingRows) {
-    TributosModel model;
-    model.setTributos(TributosNuvem(tributos({{u"Açúcar cristal"_s, u"7891000000001"_s},
-                                              {u"ARROZ 789"_s, u"1234567890123"_s},
-                                              {u"LEITE"_s, u"7890000000789"_s},
-                                              {u"D'AGUA"_s, u"5555555555555"_s},
-                                              {QString(), u"9999999999999"_s},
-                                              {u"100% SUCO"_s, u"abc7891"_s}})));
+TEST_P(TributosFiltroTest, MostraAsLinhasQueCasam) {
+    ModeloTributos modelo;
+    modelo.definirTributos(TributosNuvem(tributos({{u"Açúcar cristal"_s, u"7891000000001"_s},
+                                                   {u"ARROZ 789"_s, u"1234567890123"_s},
+                                                   {u"LEITE"_s, u"7890000000789"_s},
+                                                   {u"D'AGUA"_s, u"5555555555555"_s},
+                                                   {QString(), u"9999999999999"_s},
+                                                   {u"100% SUCO"_s, u"abc7891"_s}})));
     TributosFiltro filtro;
-    filtro.setSourceModel(&model);
+    filtro.setSourceModel(&modelo);
     const QAbstractItemModelTester vigia(&filtro, kModeloQuebradoAborta);
-    filtro.setPesquisa(GetParam().texto);
+    filtro.definirPesquisa(GetParam().texto);
     QStringList mostradas;
     for (int r = 0; r < filtro.rowCount(); ++r)
         mostradas << filtro.data(filtro.index(r, 1)).toString();
@@ -129,48 +129,49 @@ TEST_P(TributosFiltroTest, ShowsTheMatchingRows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pesquisa, TributosFiltroTest,
-    ::testing::Values(Pesquisa{"EmptyShowsEveryRow",
+    ::testing::Values(Pesquisa{"VaziaMostraTodaLinha",
                                u""_s,
                                {u"Açúcar cristal"_s, u"ARROZ 789"_s, u"LEITE"_s, u"D'AGUA"_s, u""_s,
                                 u"100% SUCO"_s}},
-                      Pesquisa{"DescriptionOrBarcode",
+                      Pesquisa{"DescricaoOuCodigoDeBarras",
                                u"789"_s,
                                {u"Açúcar cristal"_s, u"ARROZ 789"_s, u"LEITE"_s, u"100% SUCO"_s}},
                       Pesquisa{
-                          "DescriptionWithoutRegardToCase", u"AÇÚCAR"_s, {u"Açúcar cristal"_s}},
-                      Pesquisa{"SingleQuoteMatchesItself", u"D'A"_s, {u"D'AGUA"_s}},
-                      Pesquisa{"BarcodeByItsCharacters", u"ABC"_s, {}},
-                      Pesquisa{"PercentIsAWildcard", u"A%Z"_s, {u"ARROZ 789"_s}},
-                      Pesquisa{"UnderscoreIsOneCharacter", u"L_ITE"_s, {u"LEITE"_s}},
-                      Pesquisa{"NothingMatches", u"FEIJÃO"_s, {}}),
+                          "DescricaoSemDistinguirMaiusculas", u"AÇÚCAR"_s, {u"Açúcar cristal"_s}},
+                      Pesquisa{"AspaSimplesCasaConsigo", u"D'A"_s, {u"D'AGUA"_s}},
+                      Pesquisa{"CodigoDeBarrasPorSeusCaracteres", u"ABC"_s, {}},
+                      Pesquisa{"PercentualEhCuringa", u"A%Z"_s, {u"ARROZ 789"_s}},
+                      Pesquisa{"SublinhadoEhUmCaractere", u"L_ITE"_s, {u"LEITE"_s}},
+                      Pesquisa{"NadaCasa", u"FEIJÃO"_s, {}}),
     [](const auto& caso) { return std::string(caso.param.nome); });
 
-TEST(TributosFiltroRecargaTest, SearchStaysSetForTheNextDownload) {
-    TributosModel model;
+TEST(TributosFiltroRecargaTest, PesquisaFicaParaABaixaSeguinte) {
+    ModeloTributos modelo;
     TributosFiltro filtro;
-    filtro.setSourceModel(&model);
-    const QAbstractItemModelTester vigiaModelo(&model, kModeloQuebradoAborta);
+    filtro.setSourceModel(&modelo);
+    const QAbstractItemModelTester vigiaModelo(&modelo, kModeloQuebradoAborta);
     const QAbstractItemModelTester vigiaFiltro(&filtro, kModeloQuebradoAborta);
-    filtro.setPesquisa(u"LEITE"_s);
-    model.setTributos(TributosNuvem(tributos({{u"ARROZ"_s, u"1"_s}, {u"LEITE"_s, u"2"_s}})));
+    filtro.definirPesquisa(u"LEITE"_s);
+    modelo.definirTributos(TributosNuvem(tributos({{u"ARROZ"_s, u"1"_s}, {u"LEITE"_s, u"2"_s}})));
     ASSERT_EQ(filtro.rowCount(), 1);
     EXPECT_EQ(filtro.data(filtro.index(0, 1)), u"LEITE"_s);
-    model.setTributos(TributosNuvem(tributos({{u"LEITE EM PO"_s, u"3"_s}, {u"SAL"_s, u"4"_s}})));
+    modelo.definirTributos(
+        TributosNuvem(tributos({{u"LEITE EM PO"_s, u"3"_s}, {u"SAL"_s, u"4"_s}})));
     ASSERT_EQ(filtro.rowCount(), 1);
     EXPECT_EQ(filtro.data(filtro.index(0, 1)), u"LEITE EM PO"_s);
 }
 
-TEST(SqlLikeTest, Patterns) {
-    EXPECT_TRUE(sqlLike(u"", u"%%"));
-    EXPECT_TRUE(sqlLike(u"abc", u"%%"));
-    EXPECT_TRUE(sqlLike(u"abc", u"a%c"));
-    EXPECT_TRUE(sqlLike(u"abcbc", u"%bc"));
-    EXPECT_TRUE(sqlLike(u"aXbXc", u"a%b%c"));
-    EXPECT_TRUE(sqlLike(u"abc", u"a_c"));
-    EXPECT_FALSE(sqlLike(u"ac", u"a_c"));
-    EXPECT_FALSE(sqlLike(u"abc", u"ab"));
-    EXPECT_FALSE(sqlLike(u"abc", u"%d%"));
-    EXPECT_FALSE(sqlLike(u"", u"_"));
+TEST(CasaLikeTest, Padroes) {
+    EXPECT_TRUE(casaLike(u"", u"%%"));
+    EXPECT_TRUE(casaLike(u"abc", u"%%"));
+    EXPECT_TRUE(casaLike(u"abc", u"a%c"));
+    EXPECT_TRUE(casaLike(u"abcbc", u"%bc"));
+    EXPECT_TRUE(casaLike(u"aXbXc", u"a%b%c"));
+    EXPECT_TRUE(casaLike(u"abc", u"a_c"));
+    EXPECT_FALSE(casaLike(u"ac", u"a_c"));
+    EXPECT_FALSE(casaLike(u"abc", u"ab"));
+    EXPECT_FALSE(casaLike(u"abc", u"%d%"));
+    EXPECT_FALSE(casaLike(u"", u"_"));
 }
 
 } // namespace

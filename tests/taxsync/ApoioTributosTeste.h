@@ -17,7 +17,7 @@
 
 // What the tax-job tests share: an output that records every call, and a fixture with a fresh ERP
 // database and a fresh cloud table (with its IBS/CBS columns) and helpers to fill them.
-namespace TaxsyncTest {
+namespace ApoioTributos {
 
 using namespace Qt::StringLiterals;
 
@@ -35,14 +35,14 @@ public:
     void lbqt(const QString& texto) override { gravar(u"lbqt: "_s + texto); }
     void lbstatus(const QString& texto) override { gravar(u"lbstatus: "_s + texto); }
     void tributosBaixados(const TributosNuvem& tributos) override {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard trava(m_mutex);
         m_baixados = tributos;
         m_chamadas << u"baixados: "_s + QString::number(tributos.quantidade());
         m_threads << QThread::currentThread();
     }
 
     QStringList chamadas() const {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard trava(m_mutex);
         return m_chamadas;
     }
     // The calls that begin with `prefixo`, without it.
@@ -55,11 +55,11 @@ public:
     }
     QStringList memo(Memo m) const { return com(nome(m) + u": "_s); }
     TributosNuvem baixados() const {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard trava(m_mutex);
         return m_baixados;
     }
     QList<QThread*> threads() const {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard trava(m_mutex);
         return m_threads;
     }
 
@@ -67,7 +67,7 @@ public:
 
 protected:
     virtual void gravar(const QString& chamada) {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard trava(m_mutex);
         m_chamadas << chamada;
         m_threads << QThread::currentThread();
     }
@@ -91,7 +91,7 @@ protected:
 
     DadosTarefa dados() const {
         DadosTarefa d;
-        d.erp = {erpAtual->caminho(), ApoioTeste::BancoErp::usuario(),
+        d.erp = {m_erpAtual->caminho(), ApoioTeste::BancoErp::usuario(),
                  ApoioTeste::BancoErp::senha()};
         d.nuvem = {ApoioTeste::BancoNuvem::servidor(), ApoioTeste::BancoNuvem::porta(),
                    m_nuvem->nome(), ApoioTeste::BancoNuvem::usuario(),
@@ -101,19 +101,19 @@ protected:
         return d;
     }
 
-    QSqlDatabase erpDb() const { return erpAtual->banco(); }
-    void erpExec(const QString& sql, const QVariantMap& params = {}) {
-        BancoDados::executar(erpDb(), sql, params);
+    QSqlDatabase bancoErp() const { return m_erpAtual->banco(); }
+    void executarErp(const QString& sql, const QVariantMap& parametros = {}) {
+        BancoDados::executar(bancoErp(), sql, parametros);
     }
-    void cloudExec(const QString& sql, const QVariantMap& params = {}) {
-        BancoDados::executar(bancoNuvem(), sql, params);
+    void executarNuvem(const QString& sql, const QVariantMap& parametros = {}) {
+        BancoDados::executar(bancoNuvem(), sql, parametros);
     }
 
     // An ERP product with one identifier (id * 10 + 1) holding `barra` (none when null); the
     // fiscal values are the defaults below unless `valores` names others (ERP column names of
     // tb_estoque or tb_est_produto).
-    void addProduto(int id, const QString& descricao, const QVariant& barra,
-                    const QVariantMap& valores = {}) {
+    void acrescentarProduto(int id, const QString& descricao, const QVariant& barra,
+                            const QVariantMap& valores = {}) {
         QVariantMap estoque{{u"id_cti"_s, u"T18"_s}, {u"id_cti_cfe"_s, u"T18"_s},
                             {u"pis"_s, 1.65},        {u"cofins"_s, 7.6},
                             {u"cst_pis"_s, u"01"_s}, {u"cst_cofins"_s, u"01"_s},
@@ -125,25 +125,25 @@ protected:
             (estoque.contains(it.key()) ? estoque : produto).insert(it.key(), it.value());
         estoque.insert(u"id_estoque"_s, id);
         estoque.insert(u"descricao"_s, descricao);
-        erpExec(insercao(u"tb_estoque"_s, estoque), estoque);
+        executarErp(insercao(u"tb_estoque"_s, estoque), estoque);
         const int ident = id * 10 + 1;
-        erpExec(u"insert into tb_est_identificador (id_identificador, id_estoque, cod_barra) "
-                u"values (:i, :e, :b)"_s,
-                {{u"i"_s, ident}, {u"e"_s, id}, {u"b"_s, barra}});
+        executarErp(u"insert into tb_est_identificador (id_identificador, id_estoque, cod_barra) "
+                    u"values (:i, :e, :b)"_s,
+                    {{u"i"_s, ident}, {u"e"_s, id}, {u"b"_s, barra}});
         produto.insert(u"id_identificador"_s, ident);
-        erpExec(insercao(u"tb_est_produto"_s, produto), produto);
+        executarErp(insercao(u"tb_est_produto"_s, produto), produto);
     }
 
     // A product without any identifier: the apply reads its barcode as -1.
-    void addProdutoSemIdentificador(int id, const QString& descricao) {
-        erpExec(u"insert into tb_estoque (id_estoque, descricao) values (:i, :d)"_s,
-                {{u"i"_s, id}, {u"d"_s, descricao}});
+    void acrescentarProdutoSemIdentificador(int id, const QString& descricao) {
+        executarErp(u"insert into tb_estoque (id_estoque, descricao) values (:i, :d)"_s,
+                    {{u"i"_s, id}, {u"d"_s, descricao}});
     }
 
-    // A cloud row of the reseller and regime "S" whose classic values equal addProduto's
+    // A cloud row of the reseller and regime "S" whose classic values equal acrescentarProduto's
     // defaults unless `valores` names others (cloud column names, IBS/CBS ones included).
-    void addNuvem(const QString& codbarra, const QString& descricao,
-                  const QVariantMap& valores = {}) {
+    void acrescentarNuvem(const QString& codbarra, const QString& descricao,
+                          const QVariantMap& valores = {}) {
         QVariantMap linha{{u"cnpjrevenda"_s, kCnpj},
                           {u"simples"_s, u"S"_s},
                           {u"codbarra"_s, codbarra},
@@ -164,12 +164,12 @@ protected:
                           {u"cfopnf"_s, u"5102"_s}};
         for (auto it = valores.cbegin(); it != valores.cend(); ++it)
             linha.insert(it.key(), it.value());
-        cloudExec(insercao(u"tributos"_s, linha), linha);
+        executarNuvem(insercao(u"tributos"_s, linha), linha);
     }
 
     // One row of an ERP or cloud statement as "column=text" pairs joined by "|".
-    static QString linha(const QSqlDatabase& db, const QString& sql) {
-        QSqlQuery q = BancoDados::executar(db, sql);
+    static QString linha(const QSqlDatabase& banco, const QString& sql) {
+        QSqlQuery q = BancoDados::executar(banco, sql);
         if (!q.next()) return u"<nenhuma>"_s;
         QStringList campos;
         for (int i = 0; i < q.record().count(); ++i) {
@@ -179,10 +179,10 @@ protected:
         return campos.join(u'|');
     }
 
-    ApoioTeste::BancoErp erp;
-    // The ERP database that dados(), erpDb() and the helpers use: `erp` unless a test that
+    ApoioTeste::BancoErp m_erp;
+    // The ERP database that dados(), bancoErp() and the helpers use: `m_erp` unless a test that
     // compares two runs points them at another one.
-    ApoioTeste::BancoErp* erpAtual = &erp;
+    ApoioTeste::BancoErp* m_erpAtual = &m_erp;
 
 private:
     static QString insercao(const QString& tabela, const QVariantMap& valores) {
@@ -195,4 +195,4 @@ private:
     }
 };
 
-} // namespace TaxsyncTest
+} // namespace ApoioTributos

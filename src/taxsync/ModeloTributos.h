@@ -8,25 +8,25 @@
 // The downloaded cloud rows as a read-only table: one column per field of
 // TributosNuvem::campos() (the grid's fixed fields, then the IBS/CBS ones), headed by the
 // grid captions (the field name where there is none). SQL NULL is an invalid QVariant.
-class TributosModel : public QAbstractTableModel {
+class ModeloTributos : public QAbstractTableModel {
     Q_OBJECT
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
     // Replaces the rows (a reset of the model).
-    void setTributos(TributosNuvem tributos);
+    void definirTributos(TributosNuvem tributos);
     const TributosNuvem& tributos() const { return m_tributos; }
     // Puts the row as the cloud holds it after a save in place of row `linha` (columns matched
     // by name); the row keeps its place, views are told that its cells changed.
-    void substituirLinha(int linha, const RowRef& gravada);
+    void substituirLinha(int linha, const RefLinha& gravada);
     // Column of a field by name (without regard to case), or -1.
     int coluna(const QString& campo) const;
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
+    int rowCount(const QModelIndex& pai = {}) const override;
+    int columnCount(const QModelIndex& pai = {}) const override;
+    QVariant data(const QModelIndex& indice, int papel = Qt::DisplayRole) const override;
+    QVariant headerData(int secao, Qt::Orientation orientacao,
+                        int papel = Qt::DisplayRole) const override;
 
 private:
     TributosNuvem m_tributos;
@@ -42,10 +42,10 @@ class TributosFiltro : public QSortFilterProxyModel {
 public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
 
-    void setPesquisa(const QString& texto);
+    void definirPesquisa(const QString& texto);
 
 protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    bool filterAcceptsRow(int linhaOrigem, const QModelIndex& paiOrigem) const override;
 
 private:
     QString m_pesquisa;
@@ -53,4 +53,4 @@ private:
 };
 
 // SQL LIKE without an escape character: "%" matches any run of characters, "_" any one.
-bool sqlLike(QStringView text, QStringView pattern);
+bool casaLike(QStringView texto, QStringView padrao);
