@@ -19,7 +19,7 @@
 #include "BancosTeste.h"
 #include "ConexoesTarefa.h"
 #include "ConjuntoLinhas.h"
-#include "DemoData.h"
+#include "DadosDemo.h"
 #include "IndiceCodBarra.h"
 #include "SaidaTributos.h"
 #include "ServidorMariaDb.h"
@@ -169,12 +169,12 @@ std::unique_ptr<Cenario> montarCenario() {
     auto c = std::make_unique<Cenario>();
     if (!ApoioTeste::BancoNuvem::configurado()) c->servidor.emplace();
     c->nuvem = std::make_unique<ApoioTeste::BancoNuvem>();
-    DemoData::Options opcoes;
-    opcoes.products = qEnvironmentVariableIntValue("QUARVEL_BENCH_PRODUTOS");
-    if (opcoes.products <= 0) opcoes.products = 100000;
-    opcoes.purchases = 0;
-    opcoes.sales = 0;
-    DemoData::fillErp(c->erp.banco(), opcoes);
+    DadosDemo::Opcoes opcoes;
+    opcoes.produtos = qEnvironmentVariableIntValue("QUARVEL_BENCH_PRODUTOS");
+    if (opcoes.produtos <= 0) opcoes.produtos = 100000;
+    opcoes.compras = 0;
+    opcoes.vendas = 0;
+    DadosDemo::preencherErp(c->erp.banco(), opcoes);
     preencherCompras(*c);
     QSqlQuery simples =
         BancoDados::executar(c->erp.banco(), u"select first 1 simples from tb_emitente"_s);

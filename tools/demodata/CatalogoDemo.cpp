@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-namespace DemoData {
+namespace DadosDemo {
 namespace {
 
 // Fiscal profiles: full taxation, tax substitution (ST), single-phase PIS/COFINS, basic food
@@ -153,7 +153,7 @@ double Aleatorio::valor(double baixo, double alto, int decimais) {
     return double(unidadesBaixo + std::int64_t(m_motor() % amplitude)) / escala;
 }
 
-int gtinCheckDigit(const QString& corpo) {
+int digitoVerificadorGtin(const QString& corpo) {
     int soma = 0;
     for (qsizetype i = 0; i < corpo.size(); ++i) {
         const bool pesaTres = (corpo.size() - 1 - i) % 2 == 0;
@@ -162,7 +162,7 @@ int gtinCheckDigit(const QString& corpo) {
     return (10 - soma % 10) % 10;
 }
 
-QString cnpjFromBase(const QString& dozeDigitos) {
+QString cnpjDaBase(const QString& dozeDigitos) {
     QString digitos = dozeDigitos;
     for (int rodada = 0; rodada < 2; ++rodada) {
         int soma = 0;
@@ -179,7 +179,7 @@ QString cnpjFromBase(const QString& dozeDigitos) {
              digitos.mid(12, 2));
 }
 
-int accessKeyCheckDigit(const QString& corpo) {
+int digitoVerificadorChaveAcesso(const QString& corpo) {
     int soma = 0;
     int peso = 2;
     for (qsizetype i = corpo.size() - 1; i >= 0; --i) {
@@ -203,4 +203,4 @@ int codigoUf(const QString& uf) {
     return 35;
 }
 
-} // namespace DemoData
+} // namespace DadosDemo

@@ -7,7 +7,7 @@
 
 // What the demo products are made of: categories of a Brazilian supermarket with their
 // names, brands, sizes and fiscal profile, and the number helpers of Brazilian documents.
-namespace DemoData {
+namespace DadosDemo {
 
 struct PerfilFiscal {
     const char* idCti;  // ICMS/ISS rate code (NF-e and consumer documents alike)
@@ -61,12 +61,12 @@ inline Aleatorio fluxoAleatorio(std::uint64_t semente, std::uint64_t fluxo) {
 }
 
 // Check digit of a GTIN (EAN-13, DUN-14) body.
-int gtinCheckDigit(const QString& corpo);
+int digitoVerificadorGtin(const QString& corpo);
 // A CNPJ with its check digits, formatted "00.000.000/0000-00", from its first 12 digits.
-QString cnpjFromBase(const QString& dozeDigitos);
+QString cnpjDaBase(const QString& dozeDigitos);
 // Check digit (module 11) of an NF-e access key body of 43 digits.
-int accessKeyCheckDigit(const QString& corpo);
+int digitoVerificadorChaveAcesso(const QString& corpo);
 // The state's code in access keys (35 for SP).
 int codigoUf(const QString& uf);
 
-} // namespace DemoData
+} // namespace DadosDemo

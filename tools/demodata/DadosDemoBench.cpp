@@ -2,7 +2,7 @@
 // 100,000 products well under a minute), and the database creation alone.
 #include "BancoDados.h"
 #include "CriacaoFirebird.h"
-#include "DemoData.h"
+#include "DadosDemo.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -31,15 +31,15 @@ void BM_PreencherProdutos(benchmark::State& estado) {
         const QString caminho = dir.filePath(u"erp.fdb"_s);
         criarBancoFirebird(caminho, u"SYSDBA"_s, u"masterkey"_s, {esquema});
         {
-            const QSqlDatabase db =
+            const QSqlDatabase banco =
                 BancoDados::abrirFirebird(u"bench"_s, caminho, u"SYSDBA"_s, u"masterkey"_s);
-            DemoData::Options opcoes;
-            opcoes.products = int(estado.range(0));
-            opcoes.purchases = 100;
-            opcoes.sales = 1000;
-            opcoes.today = QDate(2025, 6, 30);
+            DadosDemo::Opcoes opcoes;
+            opcoes.produtos = int(estado.range(0));
+            opcoes.compras = 100;
+            opcoes.vendas = 1000;
+            opcoes.hoje = QDate(2025, 6, 30);
             estado.ResumeTiming();
-            DemoData::fillErp(db, opcoes);
+            DadosDemo::preencherErp(banco, opcoes);
             estado.PauseTiming();
         }
         BancoDados::fechar(u"bench"_s);
@@ -55,18 +55,18 @@ void BM_LerProdutosComoTexto(benchmark::State& estado) {
     const QString caminho = dir.filePath(u"erp.fdb"_s);
     criarBancoFirebird(caminho, u"SYSDBA"_s, u"masterkey"_s, {esquema});
     {
-        const QSqlDatabase db =
+        const QSqlDatabase banco =
             BancoDados::abrirFirebird(u"leitura"_s, caminho, u"SYSDBA"_s, u"masterkey"_s);
-        DemoData::Options opcoes;
-        opcoes.products = int(estado.range(0));
-        opcoes.purchases = 0;
-        opcoes.sales = 0;
-        DemoData::fillErp(db, opcoes);
+        DadosDemo::Opcoes opcoes;
+        opcoes.produtos = int(estado.range(0));
+        opcoes.compras = 0;
+        opcoes.vendas = 0;
+        DadosDemo::preencherErp(banco, opcoes);
         qint64 campos = 0;
         for (auto _ : estado) {
             QSqlQuery q = BancoDados::executar(
-                db, u"select est.*, c.cod_class_trib from v_estoque est left join tb_class_trib "
-                    u"c on c.id_class_trib = est.id_class_trib_nfe"_s);
+                banco, u"select est.*, c.cod_class_trib from v_estoque est left join tb_class_trib "
+                       u"c on c.id_class_trib = est.id_class_trib_nfe"_s);
             const int colunas = q.record().count();
             while (q.next()) {
                 for (int i = 0; i < colunas; ++i)

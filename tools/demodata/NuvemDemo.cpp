@@ -1,6 +1,6 @@
 #include "BancoDados.h"
 #include "CatalogoDemo.h"
-#include "DemoData.h"
+#include "DadosDemo.h"
 #include "ErroAplicacao.h"
 #include "SqlTributos.h"
 #include "TabelaTributos.h"
@@ -10,7 +10,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace DemoData {
+namespace DadosDemo {
 namespace {
 
 // The ERP product rows as the upload reads them, under the cloud table's column names.
@@ -38,8 +38,8 @@ QString gravacaoClassica() {
 
 // Changes one classic value the way a reseller's other shop might have classified it.
 void reclassificar(Aleatorio& rng, QVariantMap& linha) {
-    const auto troca = [&](const QString& column, const QString& a, const QString& b) {
-        QVariant& valor = linha[column];
+    const auto troca = [&](const QString& coluna, const QString& a, const QString& b) {
+        QVariant& valor = linha[coluna];
         valor = valor.toString() == a ? b : a;
     };
     switch (rng.abaixoDe(6)) {
@@ -93,12 +93,12 @@ QVariantList valoresIbsCbs(Aleatorio& rng, const QString& classeErp) {
 
 } // namespace
 
-int fillCloud(const QSqlDatabase& erp, const QSqlDatabase& nuvem, const Options& opcoes,
-              const QString& cnpjRevenda) {
-    QSqlQuery emitter = BancoDados::executar(
+int preencherNuvem(const QSqlDatabase& erp, const QSqlDatabase& nuvem, const Opcoes& opcoes,
+                   const QString& cnpjRevenda) {
+    QSqlQuery emitente = BancoDados::executar(
         erp, u"select first 1 simples from tb_emitente order by id_emitente"_s);
-    if (!emitter.next()) throw ErroAplicacao(u"O banco do ERP não tem emitente (tb_emitente)."_s);
-    const QString simples = BancoDados::texto(emitter, 0);
+    if (!emitente.next()) throw ErroAplicacao(u"O banco do ERP não tem emitente (tb_emitente)."_s);
+    const QString simples = BancoDados::texto(emitente, 0);
 
     QSqlQuery temIbsCbs = BancoDados::executar(
         nuvem, u"select count(*) from information_schema.columns where table_schema = database() "
@@ -109,42 +109,42 @@ int fillCloud(const QSqlDatabase& erp, const QSqlDatabase& nuvem, const Options&
     BancoDados::emTransacao(nuvem, [&] {
         // With the IBS/CBS columns the rows go in by the upload's own statement, which flags
         // every row; the rows drawn unflagged lose the flag again.
-        std::optional<BancoDados::Instrucao> upload, unflag, classic;
+        std::optional<BancoDados::Instrucao> envio, desmarcar, classica;
         if (comIbsCbs) {
-            upload.emplace(nuvem, SqlTributos::envioNuvem());
-            unflag.emplace(nuvem, u"update tributos set ibs_cbs_sincronizado = 0 where "
-                                  u"cnpjrevenda = :cnpjrevenda and simples = :simples and "
-                                  u"codbarra = :codbarra"_s);
+            envio.emplace(nuvem, SqlTributos::envioNuvem());
+            desmarcar.emplace(nuvem, u"update tributos set ibs_cbs_sincronizado = 0 where "
+                                     u"cnpjrevenda = :cnpjrevenda and simples = :simples and "
+                                     u"codbarra = :codbarra"_s);
         } else {
-            classic.emplace(nuvem, gravacaoClassica());
+            classica.emplace(nuvem, gravacaoClassica());
         }
-        Aleatorio rng = fluxoAleatorio(opcoes.seed, 4);
+        Aleatorio rng = fluxoAleatorio(opcoes.semente, 4);
         QSqlQuery linhas = BancoDados::executar(erp, linhasErp);
         while (linhas.next()) {
             if (!rng.chance(70)) continue;
-            QVariantMap row{{u"cnpjrevenda"_s, cnpjRevenda}, {u"simples"_s, simples}};
+            QVariantMap linha{{u"cnpjrevenda"_s, cnpjRevenda}, {u"simples"_s, simples}};
             for (const QString& coluna : SqlTributos::camposTextoEnvio()) {
                 QString valor = BancoDados::texto(linhas, coluna);
                 if (coluna.startsWith(u"perc"_s)) valor.replace(u'.', u',');
-                row.insert(coluna, valor);
+                linha.insert(coluna, valor);
             }
-            if (rng.chance(30)) reclassificar(rng, row);
+            if (rng.chance(30)) reclassificar(rng, linha);
             // Now and then a rate code that the ERP does not know.
-            if (rng.chance(1)) row[u"taxaicms_iss_contrib"_s] = u"T99"_s;
+            if (rng.chance(1)) linha[u"taxaicms_iss_contrib"_s] = u"T99"_s;
             if (comIbsCbs) {
                 const QVariantList ibsCbs =
                     valoresIbsCbs(rng, BancoDados::texto(linhas, u"class_trib_nfe"_s));
                 const QStringList& nomes = TabelaTributos::Nomes();
                 for (qsizetype i = 1; i < nomes.size(); ++i)
-                    row.insert(nomes[i], ibsCbs[i]);
-                upload->executar(row);
+                    linha.insert(nomes[i], ibsCbs[i]);
+                envio->executar(linha);
                 if (ibsCbs[0].toInt() == 0) {
-                    unflag->executar(QVariantMap{{u"cnpjrevenda"_s, cnpjRevenda},
-                                                 {u"simples"_s, simples},
-                                                 {u"codbarra"_s, row[u"codbarra"_s]}});
+                    desmarcar->executar(QVariantMap{{u"cnpjrevenda"_s, cnpjRevenda},
+                                                    {u"simples"_s, simples},
+                                                    {u"codbarra"_s, linha[u"codbarra"_s]}});
                 }
             } else {
-                classic->executar(row);
+                classica->executar(linha);
             }
             ++gravadas;
         }
@@ -152,4 +152,4 @@ int fillCloud(const QSqlDatabase& erp, const QSqlDatabase& nuvem, const Options&
     return gravadas;
 }
 
-} // namespace DemoData
+} // namespace DadosDemo

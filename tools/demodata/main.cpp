@@ -2,7 +2,7 @@
 // and, on request, the cloud table `tributos` of a MariaDB/MySQL server.
 #include "BancoDados.h"
 #include "CriacaoFirebird.h"
-#include "DemoData.h"
+#include "DadosDemo.h"
 #include "ErroAplicacao.h"
 
 #include <QCommandLineParser>
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
         erro << "Informe o arquivo do banco com --database.\n";
         return 2;
     }
-    DemoData::Options opcoes;
+    DadosDemo::Opcoes opcoes;
     const auto produtos = numeroOpcao(leitor, u"products"_s);
     const auto compras = numeroOpcao(leitor, u"purchases"_s);
     const auto vendas = numeroOpcao(leitor, u"sales"_s);
@@ -81,13 +81,13 @@ int main(int argc, char** argv) {
         erro << "Quantidades, semente e porta devem ser números inteiros não negativos.\n";
         return 2;
     }
-    opcoes.products = int(*produtos);
-    opcoes.purchases = int(*compras);
-    opcoes.sales = int(*vendas);
-    opcoes.seed = quint64(*semente);
+    opcoes.produtos = int(*produtos);
+    opcoes.compras = int(*compras);
+    opcoes.vendas = int(*vendas);
+    opcoes.semente = quint64(*semente);
     if (leitor.isSet(u"today"_s)) {
-        opcoes.today = QDate::fromString(leitor.value(u"today"_s), Qt::ISODate);
-        if (!opcoes.today.isValid()) {
+        opcoes.hoje = QDate::fromString(leitor.value(u"today"_s), Qt::ISODate);
+        if (!opcoes.hoje.isValid()) {
             erro << "Data inválida em --today (use AAAA-MM-DD): " << leitor.value(u"today"_s)
                  << "\n";
             return 2;
@@ -112,15 +112,14 @@ int main(int argc, char** argv) {
             saida << "Banco criado: " << banco << "\n";
         }
         const QSqlDatabase erp = BancoDados::abrirFirebird(u"erp"_s, banco, usuario, senha);
-        const DemoData::Summary resumo = DemoData::fillErp(erp, opcoes);
-        saida << "Produtos: " << resumo.products << " (" << resumo.identifiers
+        const DadosDemo::Resumo resumo = DadosDemo::preencherErp(erp, opcoes);
+        saida << "Produtos: " << resumo.produtos << " (" << resumo.identificadores
               << " identificadores)\n"
-              << "Notas de compra: " << resumo.purchases << " (" << resumo.purchaseItems
-              << " itens)\n"
-              << "Vendas NFC-e: " << resumo.sales << " (" << resumo.saleItems << " itens)\n";
+              << "Notas de compra: " << resumo.compras << " (" << resumo.itensCompra << " itens)\n"
+              << "Vendas NFC-e: " << resumo.vendas << " (" << resumo.itensVenda << " itens)\n";
         if (nuvem.isValid()) {
             const int linhas =
-                DemoData::fillCloud(erp, nuvem, opcoes, leitor.value(u"reseller-cnpj"_s));
+                DadosDemo::preencherNuvem(erp, nuvem, opcoes, leitor.value(u"reseller-cnpj"_s));
             saida << "Linhas na nuvem: " << linhas << "\n";
         }
         saida << "Tempo: " << cronometro.elapsed() / 1000.0 << " s\n";

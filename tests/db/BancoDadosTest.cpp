@@ -1,6 +1,7 @@
 // The database helpers on a real embedded Firebird database: field texts (and the driver's
 // habits they undo), statements and their errors, connections, scripts and database files.
 #include "BancoDados.h"
+
 #include "BancosTeste.h"
 #include "CriacaoFirebird.h"
 #include "ErroAplicacao.h"
@@ -19,20 +20,20 @@ using BancoDados::texto;
 
 namespace {
 
-class DatabaseTest : public ApoioTeste::ErpTest {
+class BancoDadosTest : public ApoioTeste::ErpTest {
 protected:
-    void exec(const QString& sql, const QVariantMap& params = {}) {
-        executar(banco(), sql, params);
+    void executarSql(const QString& sql, const QVariantMap& parametros = {}) {
+        executar(banco(), sql, parametros);
     }
 };
 
-struct TextCase {
-    const char* type;
-    const char* stored;
-    const char* expected;
+struct CasoTexto {
+    const char* tipo;
+    const char* guardado;
+    const char* esperado;
 };
 
-const TextCase textCases[] = {
+const CasoTexto casosTexto[] = {
     {"char(3)", "'ab'", "ab"},
     {"char(3)", "'ção'", "ção"},
     {"char(3)", "' a'", " a"},
@@ -61,41 +62,41 @@ const TextCase textCases[] = {
 };
 
 // One table with a column per case, one row holding every stored value.
-QSqlQuery sampleRow(const QSqlDatabase& db) {
-    QStringList columns;
-    QStringList values;
-    for (std::size_t i = 0; i < std::size(textCases); ++i) {
-        columns << u"c%1 %2"_s.arg(i).arg(QString::fromUtf8(textCases[i].type));
-        values << QString::fromUtf8(textCases[i].stored);
+QSqlQuery linhaAmostra(const QSqlDatabase& banco) {
+    QStringList colunas;
+    QStringList valores;
+    for (std::size_t i = 0; i < std::size(casosTexto); ++i) {
+        colunas << u"c%1 %2"_s.arg(i).arg(QString::fromUtf8(casosTexto[i].tipo));
+        valores << QString::fromUtf8(casosTexto[i].guardado);
     }
-    executar(db, u"create table amostra (%1)"_s.arg(columns.join(u", "_s)));
-    executar(db, u"insert into amostra values (%1)"_s.arg(values.join(u", "_s)));
-    QSqlQuery q = executar(db, u"select * from amostra"_s);
+    executar(banco, u"create table amostra (%1)"_s.arg(colunas.join(u", "_s)));
+    executar(banco, u"insert into amostra values (%1)"_s.arg(valores.join(u", "_s)));
+    QSqlQuery q = executar(banco, u"select * from amostra"_s);
     q.next();
     return q;
 }
 
-TEST_F(DatabaseTest, TextGivesEachTypeAsTheDatabaseDefinesIt) {
-    QSqlQuery q = sampleRow(banco());
+TEST_F(BancoDadosTest, TextoDaCadaTipoComoOBancoODefine) {
+    QSqlQuery q = linhaAmostra(banco());
     const BancoDados::LeituraCampos leitura(q);
-    for (std::size_t i = 0; i < std::size(textCases); ++i) {
-        const TextCase& c = textCases[i];
-        const QString expected = QString::fromUtf8(c.expected);
-        EXPECT_EQ(texto(q, int(i)), expected) << c.type << " " << c.stored;
+    for (std::size_t i = 0; i < std::size(casosTexto); ++i) {
+        const CasoTexto& c = casosTexto[i];
+        const QString esperado = QString::fromUtf8(c.esperado);
+        EXPECT_EQ(texto(q, int(i)), esperado) << c.tipo << " " << c.guardado;
         // By name, in any case.
-        EXPECT_EQ(texto(q, u"C%1"_s.arg(i)), expected) << c.type;
-        EXPECT_EQ(texto(q, u"c%1"_s.arg(i)), expected) << c.type;
+        EXPECT_EQ(texto(q, u"C%1"_s.arg(i)), esperado) << c.tipo;
+        EXPECT_EQ(texto(q, u"c%1"_s.arg(i)), esperado) << c.tipo;
         // Read in bulk, the columns worked out once.
-        EXPECT_EQ(leitura.texto(q, int(i)), expected) << c.type << " " << c.stored;
+        EXPECT_EQ(leitura.texto(q, int(i)), esperado) << c.tipo << " " << c.guardado;
         QString seguidos = u"<"_s;
-        EXPECT_EQ(leitura.acrescentar(q, int(i), seguidos), qstrcmp(c.stored, "null") != 0);
-        EXPECT_EQ(seguidos, u"<"_s + expected) << c.type << " " << c.stored;
+        EXPECT_EQ(leitura.acrescentar(q, int(i), seguidos), qstrcmp(c.guardado, "null") != 0);
+        EXPECT_EQ(seguidos, u"<"_s + esperado) << c.tipo << " " << c.guardado;
     }
 }
 
 // Firebird types a text literal, a CASE of literals or a cast to CHAR as fixed-width text,
 // padded to the longest: those values lose their pad blanks as a CHAR column's do.
-TEST_F(DatabaseTest, ExpressoesDeLarguraFixaPerdemOsBrancosQueAsCompletam) {
+TEST_F(BancoDadosTest, ExpressoesDeLarguraFixaPerdemOsBrancosQueAsCompletam) {
     QSqlQuery q =
         executar(banco(), u"select 'ab' as literal, case when 1 = 1 then 'S' else 'NAO' end "
                           u"as escolha, cast('q' as char(4)) as convertido, 'x ' || 'y' "
@@ -109,8 +110,8 @@ TEST_F(DatabaseTest, ExpressoesDeLarguraFixaPerdemOsBrancosQueAsCompletam) {
 
 // What the driver does by itself, which texto() exists to undo. Should a newer driver stop
 // doing it, these expectations show where texto() can become simpler.
-TEST_F(DatabaseTest, DriverPadsCharAndGivesNumbersAsDoubleAndTextBlobsAsBytes) {
-    QSqlQuery q = sampleRow(banco());
+TEST_F(BancoDadosTest, DriverCompletaCharEDaNumerosComoDoubleEBlobsDeTextoComoBytes) {
+    QSqlQuery q = linhaAmostra(banco());
     EXPECT_EQ(q.value(0).toString(), u"ab          "_s); // CHAR(3) as 4 × 3 characters
     EXPECT_EQ(q.record().field(0).length(), 12);
     EXPECT_EQ(q.value(6).toString(), u"xy "_s); // VARCHAR unpadded
@@ -119,8 +120,8 @@ TEST_F(DatabaseTest, DriverPadsCharAndGivesNumbersAsDoubleAndTextBlobsAsBytes) {
     EXPECT_EQ(q.value(22).toByteArray(), QByteArray("ol\xc3\xa1, mundo"));
 }
 
-TEST_F(DatabaseTest, NumbersReadWithHighPrecisionStillGiveTheShortestText) {
-    sampleRow(banco());
+TEST_F(BancoDadosTest, NumerosLidosComAltaPrecisaoAindaDaoOTextoMaisCurto) {
+    linhaAmostra(banco());
     QSqlQuery q(banco());
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     ASSERT_TRUE(q.exec(u"select c8, c11 from amostra"_s));
@@ -129,14 +130,14 @@ TEST_F(DatabaseTest, NumbersReadWithHighPrecisionStillGiveTheShortestText) {
     EXPECT_EQ(texto(q, 1), u"-1.65"_s);
 }
 
-TEST_F(DatabaseTest, UnknownFieldNameIsAnError) {
-    QSqlQuery q = sampleRow(banco());
+TEST_F(BancoDadosTest, NomeDeCampoDesconhecidoEhErro) {
+    QSqlQuery q = linhaAmostra(banco());
     EXPECT_THROW(texto(q, u"nao_existe"_s), ErroAplicacao);
 }
 
-TEST_F(DatabaseTest, TextFollowsTheStatementEachQueryRunsNow) {
-    exec(u"create table t (c char(3), v varchar(10))"_s);
-    exec(u"insert into t values ('x', 'yy')"_s);
+TEST_F(BancoDadosTest, TextoSegueAInstrucaoQueCadaConsultaRodaAgora) {
+    executarSql(u"create table t (c char(3), v varchar(10))"_s);
+    executarSql(u"insert into t values ('x', 'yy')"_s);
 
     // The same query object running another statement.
     QSqlQuery q(banco());
@@ -146,31 +147,32 @@ TEST_F(DatabaseTest, TextFollowsTheStatementEachQueryRunsNow) {
     EXPECT_EQ(texto(q, 0), u"yy"_s);
 
     // Two queries read in turn.
-    QSqlQuery chars = executar(banco(), u"select c from t"_s);
-    QSqlQuery texts = executar(banco(), u"select v, c from t"_s);
-    ASSERT_TRUE(chars.next() && texts.next());
-    for (int round = 0; round < 3; ++round) {
-        EXPECT_EQ(texto(chars, 0), u"x"_s);
-        EXPECT_EQ(texto(texts, 0), u"yy"_s);
-        EXPECT_EQ(texto(texts, u"c"_s), u"x"_s);
+    QSqlQuery comChar = executar(banco(), u"select c from t"_s);
+    QSqlQuery comVarchar = executar(banco(), u"select v, c from t"_s);
+    ASSERT_TRUE(comChar.next() && comVarchar.next());
+    for (int volta = 0; volta < 3; ++volta) {
+        EXPECT_EQ(texto(comChar, 0), u"x"_s);
+        EXPECT_EQ(texto(comVarchar, 0), u"yy"_s);
+        EXPECT_EQ(texto(comVarchar, u"c"_s), u"x"_s);
     }
-    chars.finish();
-    texts.finish();
+    comChar.finish();
+    comVarchar.finish();
 
     // A table that gained a column since the statement last ran.
     ASSERT_TRUE(q.exec(u"select * from t"_s) && q.next());
     EXPECT_EQ(texto(q, u"v"_s), u"yy"_s);
     q.finish();
-    exec(u"alter table t add extra char(2)"_s);
-    exec(u"update t set extra = 'z'"_s);
+    executarSql(u"alter table t add extra char(2)"_s);
+    executarSql(u"update t set extra = 'z'"_s);
     ASSERT_TRUE(q.exec(u"select * from t"_s) && q.next());
     EXPECT_EQ(texto(q, u"extra"_s), u"z"_s);
     EXPECT_EQ(texto(q, 2), u"z"_s);
 }
 
-TEST_F(DatabaseTest, RunBindsNamedParametersWithOrWithoutColonAndNull) {
-    exec(u"insert into tb_parametro (informacao, conteudo) values (:informacao, :conteudo)"_s,
-         {{u":informacao"_s, u"a"_s}, {u"conteudo"_s, QVariant()}});
+TEST_F(BancoDadosTest, ExecutarLigaParametrosNomeadosComOuSemDoisPontosENulo) {
+    executarSql(
+        u"insert into tb_parametro (informacao, conteudo) values (:informacao, :conteudo)"_s,
+        {{u":informacao"_s, u"a"_s}, {u"conteudo"_s, QVariant()}});
     QSqlQuery q = executar(banco(), u"select conteudo from tb_parametro where informacao = :i"_s,
                            {{u"i"_s, u"a"_s}});
     ASSERT_TRUE(q.next());
@@ -178,13 +180,13 @@ TEST_F(DatabaseTest, RunBindsNamedParametersWithOrWithoutColonAndNull) {
     EXPECT_FALSE(q.next());
 }
 
-TEST_F(DatabaseTest, StatementErrorsBecomeAppErrorsWithTheDriversText) {
-    struct Case {
+TEST_F(BancoDadosTest, ErrosDeInstrucaoViramErroAplicacaoComOTextoDoDriver) {
+    struct Caso {
         QString sql;
-        const char* start;
-        const char* driverText;
+        const char* inicio;
+        const char* textoDriver;
     };
-    const Case cases[] = {
+    const Caso casos[] = {
         {u"select * from tb_nao_existe"_s, "Erro ao preparar a instrução SQL", "TB_NAO_EXISTE"},
         {u"selec 1 from rdb$database"_s, "Erro ao preparar a instrução SQL", "selec"},
         {u"insert into tb_estoque (id_estoque, descricao, id_cti) values (1, 'X', 'T99')"_s,
@@ -192,63 +194,64 @@ TEST_F(DatabaseTest, StatementErrorsBecomeAppErrorsWithTheDriversText) {
         {u"insert into tb_taxa_uf (id_cti, descricao) values ('T18', 'de novo')"_s,
          "Erro ao executar a instrução SQL", "PK_TB_TAXA_UF"},
     };
-    for (const Case& c : cases) {
+    for (const Caso& c : casos) {
         try {
-            exec(c.sql);
+            executarSql(c.sql);
             ADD_FAILURE() << c.sql.toStdString() << ": no error";
         } catch (const ErroAplicacao& e) {
-            EXPECT_TRUE(e.mensagem().startsWith(QString::fromUtf8(c.start))) << e.what();
-            EXPECT_TRUE(e.mensagem().contains(QLatin1String(c.driverText))) << e.what();
+            EXPECT_TRUE(e.mensagem().startsWith(QString::fromUtf8(c.inicio))) << e.what();
+            EXPECT_TRUE(e.mensagem().contains(QLatin1String(c.textoDriver))) << e.what();
         }
     }
 }
 
-TEST_F(DatabaseTest, PreparedStatementRunsManyTimes) {
-    BancoDados::Instrucao insert(banco(), u"insert into tb_parametro (informacao, conteudo) values "
-                                          u"(?, ?)"_s);
+TEST_F(BancoDadosTest, InstrucaoPreparadaRodaMuitasVezes) {
+    BancoDados::Instrucao insercao(banco(),
+                                   u"insert into tb_parametro (informacao, conteudo) values "
+                                   u"(?, ?)"_s);
     for (int i = 0; i < 3; ++i)
-        insert.executar({u"p%1"_s.arg(i), i});
-    EXPECT_THROW(insert.executar({u"p1"_s, 9}), ErroAplicacao); // the name is unique
+        insercao.executar({u"p%1"_s.arg(i), i});
+    EXPECT_THROW(insercao.executar({u"p1"_s, 9}), ErroAplicacao); // the name is unique
     QSqlQuery q =
         executar(banco(), u"select count(*) from tb_parametro where informacao like 'p%'"_s);
     ASSERT_TRUE(q.next());
     EXPECT_EQ(texto(q, 0), u"3"_s);
 }
 
-TEST_F(DatabaseTest, SecondConnectionSeesCommittedRows) {
-    exec(u"insert into tb_parametro (informacao, conteudo) values ('x', 'y')"_s);
+TEST_F(BancoDadosTest, SegundaConexaoVeLinhasGravadas) {
+    executarSql(u"insert into tb_parametro (informacao, conteudo) values ('x', 'y')"_s);
     {
-        const QSqlDatabase other = m_erp.abrir(u"segunda"_s);
+        const QSqlDatabase outra = m_erp.abrir(u"segunda"_s);
         QSqlQuery q =
-            executar(other, u"select conteudo from tb_parametro where informacao = 'x'"_s);
+            executar(outra, u"select conteudo from tb_parametro where informacao = 'x'"_s);
         ASSERT_TRUE(q.next());
         EXPECT_EQ(texto(q, 0), u"y"_s);
     }
     BancoDados::fechar(u"segunda"_s);
 }
 
-TEST(DatabaseOpenTest, FailedOpenNamesTheDatabaseAndLeavesNoConnection) {
+TEST(AberturaBancoTest, AberturaQueFalhaNomeiaOBancoENaoDeixaConexao) {
     ApoioTeste::garantirAplicacao();
-    QTemporaryDir dir;
-    const QString missing = dir.filePath(u"nao_existe.fdb"_s);
+    QTemporaryDir pasta;
+    const QString ausente = pasta.filePath(u"nao_existe.fdb"_s);
     try {
-        BancoDados::abrirFirebird(u"falha"_s, missing, u"SYSDBA"_s, u"masterkey"_s);
+        BancoDados::abrirFirebird(u"falha"_s, ausente, u"SYSDBA"_s, u"masterkey"_s);
         ADD_FAILURE() << "opened a missing file";
     } catch (const ErroAplicacao& e) {
         EXPECT_TRUE(e.mensagem().startsWith(u"Não foi possível conectar ao banco de dados"_s));
-        EXPECT_TRUE(e.mensagem().contains(missing)) << e.what();
-        EXPECT_GT(e.mensagem().size(), 60 + missing.size()) << "driver text missing: " << e.what();
+        EXPECT_TRUE(e.mensagem().contains(ausente)) << e.what();
+        EXPECT_GT(e.mensagem().size(), 60 + ausente.size()) << "driver text missing: " << e.what();
     }
     EXPECT_FALSE(QSqlDatabase::contains(u"falha"_s));
 }
 
-struct SplitCase {
+struct CasoDivisao {
     const char* script;
-    QStringList statements;
+    QStringList instrucoes;
 };
 
-TEST(DatabaseScriptTest, SplitsStatementsTheWayIsqlDoes) {
-    const SplitCase cases[] = {
+TEST(ScriptSqlTest, DivideInstrucoesComoOIsqlFaz) {
+    const CasoDivisao casos[] = {
         {"a; b;", {u"a"_s, u"b"_s}},
         {"insert into t values ('x;y');", {u"insert into t values ('x;y')"_s}},
         {"select 'it''s; ok' from r;", {u"select 'it''s; ok' from r"_s}},
@@ -262,37 +265,37 @@ TEST(DatabaseScriptTest, SplitsStatementsTheWayIsqlDoes) {
         {"  ;  ; -- nothing\n", {}},
         {"select 1", {u"select 1"_s}},
     };
-    for (const SplitCase& c : cases) {
-        EXPECT_EQ(BancoDados::dividirScript(QString::fromUtf8(c.script)), c.statements) << c.script;
+    for (const CasoDivisao& c : casos) {
+        EXPECT_EQ(BancoDados::dividirScript(QString::fromUtf8(c.script)), c.instrucoes) << c.script;
     }
 }
 
-TEST(FirebirdCreateTest, RefusesAnExistingFileAndLeavesItAlone) {
+TEST(CriacaoFirebirdTest, RecusaArquivoExistenteENaoOToca) {
     ApoioTeste::garantirAplicacao();
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"existente.fdb"_s);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("não é banco");
-    file.close();
-    EXPECT_THROW(criarBancoFirebird(path, u"SYSDBA"_s, u"masterkey"_s, {}), ErroAplicacao);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("não é banco"));
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath(u"existente.fdb"_s);
+    QFile arquivo(caminho);
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write("não é banco");
+    arquivo.close();
+    EXPECT_THROW(criarBancoFirebird(caminho, u"SYSDBA"_s, u"masterkey"_s, {}), ErroAplicacao);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(arquivo.readAll(), QByteArray("não é banco"));
 }
 
-TEST(FirebirdCreateTest, FailingStatementNamesItsFileAndPlace) {
+TEST(CriacaoFirebirdTest, InstrucaoQueFalhaNomeiaSeuArquivoELugar) {
     ApoioTeste::garantirAplicacao();
-    QTemporaryDir dir;
-    const auto write = [&](const QString& name, const QByteArray& texto) {
-        QFile f(dir.filePath(name));
+    QTemporaryDir pasta;
+    const auto escrever = [&](const QString& nome, const QByteArray& texto) {
+        QFile f(pasta.filePath(nome));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(texto);
     };
-    write(u"020_ruim.sql"_s, "create table b (x integer);\ncreate tabel c (x integer);\n");
-    write(u"010_bom.sql"_s, "create table a (x integer);\ncommit;\n");
-    const QString path = dir.filePath(u"novo.fdb"_s);
+    escrever(u"020_ruim.sql"_s, "create table b (x integer);\ncreate tabel c (x integer);\n");
+    escrever(u"010_bom.sql"_s, "create table a (x integer);\ncommit;\n");
+    const QString caminho = pasta.filePath(u"novo.fdb"_s);
     try {
-        criarBancoFirebird(path, u"SYSDBA"_s, u"masterkey"_s, {dir.path()});
+        criarBancoFirebird(caminho, u"SYSDBA"_s, u"masterkey"_s, {pasta.path()});
         ADD_FAILURE() << "no error";
     } catch (const ErroAplicacao& e) {
         EXPECT_TRUE(e.mensagem().contains(u"020_ruim.sql\", instrução 2"_s)) << e.what();
@@ -300,22 +303,22 @@ TEST(FirebirdCreateTest, FailingStatementNamesItsFileAndPlace) {
     }
     // The statements before the failing one ran, in name order.
     {
-        const QSqlDatabase db =
-            BancoDados::abrirFirebird(u"parcial"_s, path, u"SYSDBA"_s, u"masterkey"_s);
-        EXPECT_NO_THROW(executar(db, u"select count(*) from a"_s));
-        EXPECT_NO_THROW(executar(db, u"select count(*) from b"_s));
+        const QSqlDatabase banco =
+            BancoDados::abrirFirebird(u"parcial"_s, caminho, u"SYSDBA"_s, u"masterkey"_s);
+        EXPECT_NO_THROW(executar(banco, u"select count(*) from a"_s));
+        EXPECT_NO_THROW(executar(banco, u"select count(*) from b"_s));
     }
     BancoDados::fechar(u"parcial"_s);
 }
 
-TEST(FirebirdCreateTest, MissingScriptCreatesNoDatabase) {
+TEST(CriacaoFirebirdTest, ScriptAusenteNaoCriaBanco) {
     ApoioTeste::garantirAplicacao();
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"novo.fdb"_s);
-    EXPECT_THROW(
-        criarBancoFirebird(path, u"SYSDBA"_s, u"masterkey"_s, {dir.filePath(u"nao_existe.sql"_s)}),
-        ErroAplicacao);
-    EXPECT_FALSE(QFile::exists(path));
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath(u"novo.fdb"_s);
+    EXPECT_THROW(criarBancoFirebird(caminho, u"SYSDBA"_s, u"masterkey"_s,
+                                    {pasta.filePath(u"nao_existe.sql"_s)}),
+                 ErroAplicacao);
+    EXPECT_FALSE(QFile::exists(caminho));
 }
 
 } // namespace

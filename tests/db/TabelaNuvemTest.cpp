@@ -2,7 +2,7 @@
 // the helpers undo, connections, and the demo rows of the reseller.
 #include "BancoDados.h"
 #include "BancosTeste.h"
-#include "DemoData.h"
+#include "DadosDemo.h"
 #include "ErroAplicacao.h"
 
 #include <QSqlQuery>
@@ -15,26 +15,26 @@ using BancoDados::texto;
 
 namespace {
 
-class CloudTableTest : public ApoioTeste::NuvemTest {
+class TabelaNuvemTest : public ApoioTeste::NuvemTest {
 protected:
-    void insertRow(const QString& simples, const QString& codbarra, const QString& descricao) {
+    void inserirLinha(const QString& simples, const QString& codbarra, const QString& descricao) {
         executar(bancoNuvem(),
                  u"insert into tributos (cnpjrevenda, simples, codbarra, descricao) "
                  u"values ('11444777000161', :s, :c, :d)"_s,
                  {{u"s"_s, simples}, {u"c"_s, codbarra}, {u"d"_s, descricao}});
     }
-    int count(const QString& sql) {
+    int contar(const QString& sql) {
         QSqlQuery q = executar(bancoNuvem(), sql);
         return q.next() ? q.value(0).toInt() : -1;
     }
 };
 
-TEST_F(CloudTableTest, UniqueKeyRejectsASecondRowOfTheSameResellerRegimeAndBarcode) {
-    insertRow(u"S"_s, u"7891234567895"_s, u"ARROZ"_s);
-    insertRow(u"N"_s, u"7891234567895"_s, u"ARROZ"_s);  // other regime
-    insertRow(u"S"_s, u"7891234567896"_s, u"FEIJÃO"_s); // other barcode
+TEST_F(TabelaNuvemTest, ChaveUnicaRecusaSegundaLinhaDaMesmaRevendaRegimeECodigoDeBarras) {
+    inserirLinha(u"S"_s, u"7891234567895"_s, u"ARROZ"_s);
+    inserirLinha(u"N"_s, u"7891234567895"_s, u"ARROZ"_s);  // other regime
+    inserirLinha(u"S"_s, u"7891234567896"_s, u"FEIJÃO"_s); // other barcode
     try {
-        insertRow(u"S"_s, u"7891234567895"_s, u"ARROZ DE NOVO"_s);
+        inserirLinha(u"S"_s, u"7891234567895"_s, u"ARROZ DE NOVO"_s);
         ADD_FAILURE() << "duplicate accepted";
     } catch (const ErroAplicacao& e) {
         EXPECT_TRUE(e.mensagem().contains(u"Duplicate entry"_s)) << e.what();
@@ -44,23 +44,23 @@ TEST_F(CloudTableTest, UniqueKeyRejectsASecondRowOfTheSameResellerRegimeAndBarco
              u"insert into tributos (cnpjrevenda, simples, codbarra, descricao) values "
              u"('11444777000161', 'S', '7891234567895', 'ARROZ 5KG') on duplicate key "
              u"update descricao = values(descricao)"_s);
-    EXPECT_EQ(count(u"select count(*) from tributos"_s), 3);
-    EXPECT_EQ(count(u"select id from tributos where descricao = 'ARROZ 5KG'"_s), 1);
+    EXPECT_EQ(contar(u"select count(*) from tributos"_s), 3);
+    EXPECT_EQ(contar(u"select id from tributos where descricao = 'ARROZ 5KG'"_s), 1);
 }
 
-TEST_F(CloudTableTest, TextsGoThroughAsUtf8mb4) {
-    const QString description = u"AÇÚCAR CRISTAL ÚNICO 🍬 1KG"_s;
-    insertRow(u"S"_s, u"1"_s, description);
+TEST_F(TabelaNuvemTest, TextosPassamComoUtf8mb4) {
+    const QString descricao = u"AÇÚCAR CRISTAL ÚNICO 🍬 1KG"_s;
+    inserirLinha(u"S"_s, u"1"_s, descricao);
     QSqlQuery q = executar(bancoNuvem(), u"select descricao from tributos"_s);
     ASSERT_TRUE(q.next());
-    EXPECT_EQ(texto(q, 0), description);
+    EXPECT_EQ(texto(q, 0), descricao);
 }
 
-TEST_F(CloudTableTest, NullDecimalsAndFlagsReadAsTheyAre) {
+TEST_F(TabelaNuvemTest, DecimaisNulosEMarcasLidosComoSao) {
     executar(bancoNuvem(),
              u"alter table tributos add column ibs_cbs_sincronizado TINYINT(1) NOT NULL "
              u"DEFAULT 0, add column diferimento_cbs_nfe DECIMAL(18,4) NULL"_s);
-    insertRow(u"S"_s, u"1"_s, u"A"_s);
+    inserirLinha(u"S"_s, u"1"_s, u"A"_s);
     executar(bancoNuvem(),
              u"insert into tributos (cnpjrevenda, simples, codbarra, ibs_cbs_sincronizado, "
              u"diferimento_cbs_nfe) values ('x', 'S', '2', 1, 7.6)"_s);
@@ -77,31 +77,31 @@ TEST_F(CloudTableTest, NullDecimalsAndFlagsReadAsTheyAre) {
     EXPECT_EQ(texto(q, u"DIFERIMENTO_CBS_NFE"_s), u"7.6"_s);
 }
 
-TEST_F(CloudTableTest, LostConnectionIsReopenedByTheNextStatement) {
+TEST_F(TabelaNuvemTest, ConexaoPerdidaEhReabertaPelaProximaInstrucao) {
     QSqlQuery id = executar(bancoNuvem(), u"select connection_id()"_s);
     ASSERT_TRUE(id.next());
-    const QString first = texto(id, 0);
+    const QString primeira = texto(id, 0);
     id.finish();
     {
-        const QSqlDatabase other = m_nuvem->abrir(u"matador"_s);
-        executar(other, u"kill connection "_s + first);
+        const QSqlDatabase outra = m_nuvem->abrir(u"matador"_s);
+        executar(outra, u"kill connection "_s + primeira);
     }
     BancoDados::fechar(u"matador"_s);
-    QSqlQuery after;
+    QSqlQuery depois;
     // The first statement after the loss may fail while the client notices it; the next one
     // must work on a new connection.
-    for (int attempt = 0; attempt < 2 && !after.isActive(); ++attempt) {
+    for (int tentativa = 0; tentativa < 2 && !depois.isActive(); ++tentativa) {
         try {
-            after = executar(bancoNuvem(), u"select connection_id()"_s);
+            depois = executar(bancoNuvem(), u"select connection_id()"_s);
         } catch (const ErroAplicacao&) {
         }
     }
-    ASSERT_TRUE(after.isActive());
-    ASSERT_TRUE(after.next());
-    EXPECT_NE(texto(after, 0), first);
+    ASSERT_TRUE(depois.isActive());
+    ASSERT_TRUE(depois.next());
+    EXPECT_NE(texto(depois, 0), primeira);
 }
 
-TEST(CloudOpenTest, WrongPasswordIsAnErrorWithTheServersTextAndNoConnectionLeft) {
+TEST(AberturaNuvemTest, SenhaErradaEhErroComOTextoDoServidorESemConexaoRestante) {
     if (!ApoioTeste::BancoNuvem::configurado()) GTEST_SKIP() << "sem servidor MariaDB";
     ApoioTeste::garantirAplicacao();
     using ApoioTeste::BancoNuvem;
@@ -116,50 +116,50 @@ TEST(CloudOpenTest, WrongPasswordIsAnErrorWithTheServersTextAndNoConnectionLeft)
     EXPECT_FALSE(QSqlDatabase::contains(u"errada"_s));
 }
 
-class DemoCloudTest : public CloudTableTest {
+class NuvemDemoTest : public TabelaNuvemTest {
 protected:
-    ApoioTeste::BancoErp erp;
+    ApoioTeste::BancoErp m_erp;
 
-    QStringList rows() {
+    QStringList linhas() {
         QSqlQuery q = executar(bancoNuvem(), u"select * from tributos order by codbarra"_s);
-        QStringList all;
+        QStringList todas;
         while (q.next()) {
-            QStringList values;
+            QStringList valores;
             for (int i = 1; i < q.record().count(); ++i)
-                values << texto(q, i); // all but id
-            all << values.join(u'|');
+                valores << texto(q, i); // all but id
+            todas << valores.join(u'|');
         }
-        return all;
+        return todas;
     }
 };
 
-TEST_F(DemoCloudTest, WritesTheResellersRowsOnceWithDecimalCommas) {
-    DemoData::Options options;
-    options.products = 80;
-    options.purchases = 0;
-    options.sales = 0;
-    options.seed = 11;
-    DemoData::fillErp(erp.banco(), options);
+TEST_F(NuvemDemoTest, GravaAsLinhasDaRevendaUmaVezComVirgulasDecimais) {
+    DadosDemo::Opcoes opcoes;
+    opcoes.produtos = 80;
+    opcoes.compras = 0;
+    opcoes.vendas = 0;
+    opcoes.semente = 11;
+    DadosDemo::preencherErp(m_erp.banco(), opcoes);
 
-    const int written =
-        DemoData::fillCloud(erp.banco(), bancoNuvem(), options, u"99888777000166"_s);
-    EXPECT_GT(written, 30);
-    EXPECT_EQ(count(u"select count(*) from tributos"_s), written);
-    EXPECT_EQ(count(u"select count(*) from tributos where cnpjrevenda = '99888777000166' and "
-                    u"simples = 'S' and char_length(codbarra) >= 13"_s),
-              written);
-    EXPECT_EQ(count(u"select count(*) from tributos where perccofins like '%.%' or percpis like "
-                    u"'%.%'"_s),
+    const int gravadas =
+        DadosDemo::preencherNuvem(m_erp.banco(), bancoNuvem(), opcoes, u"99888777000166"_s);
+    EXPECT_GT(gravadas, 30);
+    EXPECT_EQ(contar(u"select count(*) from tributos"_s), gravadas);
+    EXPECT_EQ(contar(u"select count(*) from tributos where cnpjrevenda = '99888777000166' and "
+                     u"simples = 'S' and char_length(codbarra) >= 13"_s),
+              gravadas);
+    EXPECT_EQ(contar(u"select count(*) from tributos where perccofins like '%.%' or percpis like "
+                     u"'%.%'"_s),
               0);
-    EXPECT_GT(count(u"select count(*) from tributos where perccofins = '7,6'"_s), 0);
+    EXPECT_GT(contar(u"select count(*) from tributos where perccofins = '7,6'"_s), 0);
 
     // Again: the same rows, updated in place.
-    const QStringList before = rows();
-    DemoData::fillCloud(erp.banco(), bancoNuvem(), options, u"99888777000166"_s);
-    EXPECT_EQ(rows(), before);
+    const QStringList antes = linhas();
+    DadosDemo::preencherNuvem(m_erp.banco(), bancoNuvem(), opcoes, u"99888777000166"_s);
+    EXPECT_EQ(linhas(), antes);
 }
 
-TEST_F(DemoCloudTest, FillsTheIbsCbsColumnsWhenTheTableHasThem) {
+TEST_F(NuvemDemoTest, PreencheAsColunasIbsCbsQuandoATabelaAsTem) {
     executar(bancoNuvem(),
              u"alter table tributos add column ibs_cbs_sincronizado TINYINT(1) NOT NULL "
              u"DEFAULT 0, add column class_trib_nfe VARCHAR(6) NULL, add column "
@@ -174,15 +174,15 @@ TEST_F(DemoCloudTest, FillsTheIbsCbsColumnsWhenTheTableHasThem) {
              u"CHAR(1) NULL, add column class_trib_nfce VARCHAR(6) NULL, add column "
              u"diferimento_cbs_nfce DECIMAL(18,4) NULL, add column diferimento_ibs_uf_nfce "
              u"DECIMAL(18,4) NULL, add column diferimento_ibs_mun_nfce DECIMAL(18,4) NULL"_s);
-    DemoData::Options options;
-    options.products = 60;
-    options.purchases = 0;
-    options.sales = 0;
-    DemoData::fillErp(erp.banco(), options);
-    DemoData::fillCloud(erp.banco(), bancoNuvem(), options, u"1"_s);
-    EXPECT_GT(count(u"select count(*) from tributos where ibs_cbs_sincronizado = 1"_s), 0);
-    EXPECT_GT(count(u"select count(*) from tributos where ibs_cbs_sincronizado = 0"_s), 0);
-    EXPECT_EQ(count(u"select count(*) from tributos where class_trib_nfe is null"_s), 0);
+    DadosDemo::Opcoes opcoes;
+    opcoes.produtos = 60;
+    opcoes.compras = 0;
+    opcoes.vendas = 0;
+    DadosDemo::preencherErp(m_erp.banco(), opcoes);
+    DadosDemo::preencherNuvem(m_erp.banco(), bancoNuvem(), opcoes, u"1"_s);
+    EXPECT_GT(contar(u"select count(*) from tributos where ibs_cbs_sincronizado = 1"_s), 0);
+    EXPECT_GT(contar(u"select count(*) from tributos where ibs_cbs_sincronizado = 0"_s), 0);
+    EXPECT_EQ(contar(u"select count(*) from tributos where class_trib_nfe is null"_s), 0);
 }
 
 } // namespace
