@@ -28,7 +28,7 @@ class QTableView;
 class QWidget;
 class SaidaTributosJanela;
 class SaidaPacoteJanela;
-class PacoteRun;
+class ExecucaoPacote;
 struct PacoteEntrada;
 class TSintegraUI;
 class TarefaTributos;
@@ -254,7 +254,7 @@ private:
     QString NomeEmpresa;
     QString pasta;
     std::unique_ptr<SaidaPacoteJanela> m_saidaPacote;
-    std::unique_ptr<PacoteRun> m_pacote;
+    std::unique_ptr<ExecucaoPacote> m_pacote;
 
     // The controls, named as the shop's users and the tests know them (their object names).
     QTabWidget* PageControl1 = nullptr;

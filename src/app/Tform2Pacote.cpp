@@ -2,7 +2,7 @@
 // the accountant.
 #include "ArquivosFiscais.h"
 #include "ChavesIni.h"
-#include "PacoteRun.h"
+#include "ExecucaoPacote.h"
 #include "PastaPacote.h"
 #include "RelatoriosPeriodo.h"
 #include "SaidaPacoteJanela.h"
@@ -25,7 +25,7 @@ using namespace Qt::StringLiterals;
 void Tform2::ligarPacote() {
     m_saidaPacote = std::make_unique<SaidaPacoteJanela>(Memo1, lbtempo, PageControl1, *m_mensagens,
                                                         [] { QCoreApplication::exit(0); });
-    m_pacote = std::make_unique<PacoteRun>(*m_saidaPacote);
+    m_pacote = std::make_unique<ExecucaoPacote>(*m_saidaPacote);
     TabSheet1Show();
 
     connect(SpeedButton3, &QPushButton::clicked, this, &Tform2::SpeedButton3Click);
@@ -111,13 +111,13 @@ PacoteEntrada Tform2::entradaPacote() const {
     rel.emitente = qryEmitente;
     for (const RelatorioJanela& r : kRelatorios)
         rel[r.relatorio] = {(this->*r.caixa)->isChecked(), (this->*r.par).estado()};
-    e.relatorios = [rel](const QSqlDatabase& conexaoRun, const QDate& inicio, const QDate& fim,
-                         const QString& pastaRun, const StatusPacote& status) {
+    e.relatorios = [rel](const QSqlDatabase& conexaoExecucao, const QDate& inicio, const QDate& fim,
+                         const QString& pastaExecucao, const StatusPacote& status) {
         EntradaRelatorios entrada = rel;
         entrada.datain = inicio;
         entrada.datafin = fim;
-        entrada.pasta = pastaRun;
-        gerarPdf(conexaoRun, entrada, status);
+        entrada.pasta = pastaExecucao;
+        gerarPdf(conexaoExecucao, entrada, status);
     };
     return e;
 }

@@ -94,7 +94,7 @@ struct PacoteEntrada {
     GerarRelatorios relatorios;
 };
 
-// Everything the window shows of a run. PacoteRun calls it on the main thread only; the
+// Everything the window shows of a run. ExecucaoPacote calls it on the main thread only; the
 // steps, on the worker, reach it through an adapter that queues the calls to the main thread
 // and waits for the modal boxes.
 class SaidaPacote {

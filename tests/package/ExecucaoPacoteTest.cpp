@@ -1,4 +1,4 @@
-#include "PacoteRun.h"
+#include "ExecucaoPacote.h"
 
 #include "BancoDados.h"
 #include "BancosTeste.h"
@@ -21,7 +21,7 @@ namespace {
 
 // A whole run on its worker thread against a real ERP database, with a stand-in reports step
 // that writes one file, and a recording output.
-class PacoteRunTest : public ApoioTeste::ErpTest {
+class ExecucaoPacoteTest : public ApoioTeste::ErpTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(programa.isValid());
@@ -44,7 +44,7 @@ protected:
     // Starts the run and turns the event loop until its end handler has run.
     bool rodar(GerarRelatorios relatorios = {}) {
         entrada.relatorios = relatorios ? relatorios : relatoriosQueEscrevem();
-        PacoteRun pacote(saida, [this](auto&&...) {
+        ExecucaoPacote pacote(saida, [this](auto&&...) {
             ++enviosWhatsapp;
             return u"Mensagem Enviada"_s;
         });
@@ -77,7 +77,7 @@ protected:
     int enviosWhatsapp = 0;
 };
 
-TEST_F(PacoteRunTest, ExecucaoBemSucedidaGravaOPacoteETerminaComAMensagemDeSucesso) {
+TEST_F(ExecucaoPacoteTest, ExecucaoBemSucedidaGravaOPacoteETerminaComAMensagemDeSucesso) {
     entrada.arquivos.chdelarq = true;
     entrada.whatsapp.enviar = true;
     ASSERT_TRUE(rodar());
@@ -100,7 +100,7 @@ TEST_F(PacoteRunTest, ExecucaoBemSucedidaGravaOPacoteETerminaComAMensagemDeSuces
     EXPECT_FALSE(QFileInfo::exists(entrada.arquivos.arqsintegra)) << "taken in and cleaned up";
 }
 
-TEST_F(PacoteRunTest, FecharAoFinalizarEncerraOProgramaSemMensagem) {
+TEST_F(ExecucaoPacoteTest, FecharAoFinalizarEncerraOProgramaSemMensagem) {
     entrada.fecharAoFinalizar = true;
     ASSERT_TRUE(rodar());
     const QStringList eventos = saida.eventos();
@@ -110,7 +110,7 @@ TEST_F(PacoteRunTest, FecharAoFinalizarEncerraOProgramaSemMensagem) {
     EXPECT_FALSE(eventos.join(u'\n').contains(u"info:"_s));
 }
 
-TEST_F(PacoteRunTest, DocumentosPendentesParamAntesDaPastaEmVermelho) {
+TEST_F(ExecucaoPacoteTest, DocumentosPendentesParamAntesDaPastaEmVermelho) {
     struct Caso {
         double valor;
         QVariant status;
@@ -148,7 +148,7 @@ TEST_F(PacoteRunTest, DocumentosPendentesParamAntesDaPastaEmVermelho) {
 }
 
 // The first step that fails ends the run: nothing after it runs, no archive, no box.
-TEST_F(PacoteRunTest, EtapaQueFalhaParaOProcessoESuaMensagemFicaEmVermelho) {
+TEST_F(ExecucaoPacoteTest, EtapaQueFalhaParaOProcessoESuaMensagemFicaEmVermelho) {
     entrada.whatsapp.enviar = true;
     ASSERT_TRUE(
         rodar([](auto&&...) { throw ErroAplicacao(u"Modelo ilegível: relVendasNCM.fr3"_s); }));
@@ -163,7 +163,7 @@ TEST_F(PacoteRunTest, EtapaQueFalhaParaOProcessoESuaMensagemFicaEmVermelho) {
     EXPECT_TRUE(QFileInfo::exists(entrada.arquivos.arqsintegra));
 }
 
-TEST_F(PacoteRunTest, ArquivoExternoAusenteMostraSuaMensagemEParaEmSilencio) {
+TEST_F(ExecucaoPacoteTest, ArquivoExternoAusenteMostraSuaMensagemEParaEmSilencio) {
     QFile::remove(entrada.arquivos.arqsintegra);
     // Missing when the run reaches it, after the entry checks passed.
     entrada.arquivos.arqsintegra = u" "_s;
@@ -176,9 +176,9 @@ TEST_F(PacoteRunTest, ArquivoExternoAusenteMostraSuaMensagemEParaEmSilencio) {
                      u"status:Arquivo Sintegra não existe!"_s, u"execucao:0"_s, u"concluido:0"_s}));
 }
 
-TEST_F(PacoteRunTest, VerificacoesDeEntradaMostramSuaMensagemENaoIniciamNada) {
+TEST_F(ExecucaoPacoteTest, VerificacoesDeEntradaMostramSuaMensagemENaoIniciamNada) {
     entrada.edtCnpj = u" . "_s;
-    PacoteRun pacote(saida);
+    ExecucaoPacote pacote(saida);
     EXPECT_FALSE(pacote.SpeedButton3Click(entrada));
     EXPECT_EQ(saida.eventos(), QStringList{u"erro:|Informe o CNPJ do Remetente."_s});
 
@@ -210,13 +210,13 @@ TEST_F(PacoteRunTest, VerificacoesDeEntradaMostramSuaMensagemENaoIniciamNada) {
 
 // Closing the window while the worker waits for a box, or is inside a step, neither hangs
 // nor reaches the window afterwards.
-TEST_F(PacoteRunTest, DestruirNoMeioParaOTrabalhador) {
+TEST_F(ExecucaoPacoteTest, DestruirNoMeioParaOTrabalhador) {
     entrada.arquivos.arqsintegra = u" "_s; // the worker will wait for the missing-file box
     for (int caso = 0; caso < 2; ++caso) {
         saida.limpar();
         {
             entrada.relatorios = [](auto&&...) { QThread::msleep(300); };
-            PacoteRun pacote(saida);
+            ExecucaoPacote pacote(saida);
             ASSERT_TRUE(pacote.SpeedButton3Click(entrada));
             QThread::msleep(caso == 0 ? 1500 : 0);
         }
@@ -227,7 +227,7 @@ TEST_F(PacoteRunTest, DestruirNoMeioParaOTrabalhador) {
 }
 
 // The database cannot be opened: the run stops at its first step and says why.
-TEST_F(PacoteRunTest, BancoInalcancavelTerminaOProcessoComSuaMensagem) {
+TEST_F(ExecucaoPacoteTest, BancoInalcancavelTerminaOProcessoComSuaMensagem) {
     entrada.erpBanco = programa.filePath(u"naoha.fdb"_s);
     ASSERT_TRUE(rodar());
     const QStringList eventos = saida.eventos();

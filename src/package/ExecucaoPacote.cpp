@@ -1,4 +1,4 @@
-#include "PacoteRun.h"
+#include "ExecucaoPacote.h"
 
 #include "ArquivosFiscais.h"
 #include "ArquivosXml.h"
@@ -163,13 +163,13 @@ void ExecutarPacote(const PacoteEntrada& entrada, SaidaPacote& saida,
                 saida);
 }
 
-PacoteRun::PacoteRun(SaidaPacote& saida, EnviarDocumento whatsapp, QObject* pai)
+ExecucaoPacote::ExecucaoPacote(SaidaPacote& saida, EnviarDocumento whatsapp, QObject* pai)
     : QObject(pai), m_saida(saida), m_whatsapp(std::move(whatsapp)) {
     Timer1.setInterval(1000);
-    connect(&Timer1, &QTimer::timeout, this, &PacoteRun::Timer1Timer);
+    connect(&Timer1, &QTimer::timeout, this, &ExecucaoPacote::Timer1Timer);
 }
 
-PacoteRun::~PacoteRun() {
+ExecucaoPacote::~ExecucaoPacote() {
     if (!m_trabalho) return;
     // A box the worker is waiting for is dropped, which lets the worker go on to its end; what
     // it still sends reaches nobody.
@@ -177,7 +177,7 @@ PacoteRun::~PacoteRun() {
     m_trabalho->esperar();
 }
 
-bool PacoteRun::SpeedButton3Click(const PacoteEntrada& entrada) {
+bool ExecucaoPacote::SpeedButton3Click(const PacoteEntrada& entrada) {
     if (m_trabalho) return false;
     if (const auto aviso = VerificarEntrada(entrada)) {
         if (!aviso->status.isEmpty()) {
@@ -216,11 +216,11 @@ bool PacoteRun::SpeedButton3Click(const PacoteEntrada& entrada) {
     return true;
 }
 
-void PacoteRun::Timer1Timer() {
+void ExecucaoPacote::Timer1Timer() {
     m_saida.tempo(TextoTempo(TempoInicio.msecsTo(QDateTime::currentDateTime())));
 }
 
-void PacoteRun::thterminate(const ResultadoPacote& resultado) {
+void ExecucaoPacote::thterminate(const ResultadoPacote& resultado) {
     m_trabalho->deleteLater();
     m_trabalho = nullptr;
 

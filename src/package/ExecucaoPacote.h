@@ -33,12 +33,13 @@ void ExecutarPacote(const PacoteEntrada& entrada, SaidaPacote& saida,
 // "Gerar -> Enviar", the worker thread, the elapsed-time timer and the end handler. Every call
 // of the output comes on the main thread; the worker's modal boxes block the worker until the
 // output returns.
-class PacoteRun : public QObject {
+class ExecucaoPacote : public QObject {
 public:
     // `whatsapp`: the WhatsApp send (none: TWppEvolution through the gateway).
-    explicit PacoteRun(SaidaPacote& saida, EnviarDocumento whatsapp = {}, QObject* pai = nullptr);
+    explicit ExecucaoPacote(SaidaPacote& saida, EnviarDocumento whatsapp = {},
+                            QObject* pai = nullptr);
     // A run still going is asked to stop at its next status line and waited for.
-    ~PacoteRun() override;
+    ~ExecucaoPacote() override;
 
     // Click of "Gerar -> Enviar": the entry checks, then the run on a worker thread. False when
     // a check failed (its box was shown) or a run is already going.
