@@ -196,10 +196,10 @@ std::unique_ptr<Cenario> montarCenario() {
 // Built on first use, gone when the benchmarks end.
 std::unique_ptr<Cenario> montado;
 
-Cenario& cenario(benchmark::State& state) {
+Cenario& cenario(benchmark::State& estado) {
     if (!montado) montado = montarCenario();
-    state.counters["linhas_erp"] = montado->linhasErp;
-    state.counters["linhas_nuvem"] = montado->linhasNuvem;
+    estado.counters["linhas_erp"] = montado->linhasErp;
+    estado.counters["linhas_nuvem"] = montado->linhasNuvem;
     return *montado;
 }
 
@@ -218,10 +218,10 @@ int sincronizar(Cenario& c, int tp, LeituraNuvem leitura = LeituraNuvem::Automat
 void lerResultados(Cenario& c, bool valores) {
     ConexoesTarefa conexoes(c.dados);
     const QVariantMap revenda{{u"cnpj"_s, cnpj}, {u"tipo"_s, c.dados.simples}};
-    for (const auto& [db, sql, parametros] :
+    for (const auto& [banco, sql, parametros] :
          {std::tuple{conexoes.nuvem(), SqlTributos::tributosDaRevenda(), revenda},
           std::tuple{conexoes.erp(), SqlTributos::produtosAplicacao(false), QVariantMap()}}) {
-        QSqlQuery q(db);
+        QSqlQuery q(banco);
         q.setForwardOnly(true);
         q.prepare(sql);
         for (auto it = parametros.cbegin(); it != parametros.cend(); ++it)
@@ -242,8 +242,8 @@ double mediana(std::vector<double> valores) {
 
 // Each iteration times the apply and, right before or after it (in turns), the two fetches,
 // so that a busy moment of the machine weighs on both sides of each ratio.
-void BM_P1_AplicarSemNadaAGravar(benchmark::State& state) {
-    Cenario& c = cenario(state);
+void BM_P1_AplicarSemNadaAGravar(benchmark::State& estado) {
+    Cenario& c = cenario(estado);
     sincronizar(c, 0); // whatever an earlier run left different
     std::vector<double> aplicar, ler, lerValores;
     const auto medir = [](const auto& trabalho) {
@@ -252,23 +252,23 @@ void BM_P1_AplicarSemNadaAGravar(benchmark::State& state) {
         trabalho();
         return double(relogio.nsecsElapsed()) / 1e9;
     };
-    for (auto _ : state) {
+    for (auto _ : estado) {
         const auto aplicacao = [&] { aplicar.push_back(medir([&] { sincronizar(c, 0); })); };
         if (aplicar.size() % 2 == 0) aplicacao();
         ler.push_back(medir([&] { lerResultados(c, false); }));
         lerValores.push_back(medir([&] { lerResultados(c, true); }));
         if (ler.size() > aplicar.size()) aplicacao();
-        state.SetIterationTime(aplicar.back());
+        estado.SetIterationTime(aplicar.back());
     }
-    state.counters["ler_ms"] = mediana(ler) * 1000;
-    state.counters["ler_valores_ms"] = mediana(lerValores) * 1000;
-    state.counters["razao"] = mediana(aplicar) / mediana(ler);
-    state.counters["razao_valores"] = mediana(aplicar) / mediana(lerValores);
+    estado.counters["ler_ms"] = mediana(ler) * 1000;
+    estado.counters["ler_valores_ms"] = mediana(lerValores) * 1000;
+    estado.counters["razao"] = mediana(aplicar) / mediana(ler);
+    estado.counters["razao_valores"] = mediana(aplicar) / mediana(lerValores);
     // The peak of one more run, apart: giving memory back to the system costs the next run
     // page faults, which the timed runs must not carry.
     zerarPicoMemoria();
     sincronizar(c, 0);
-    state.counters["pico_mb"] = picoMemoriaMb();
+    estado.counters["pico_mb"] = picoMemoriaMb();
 }
 BENCHMARK(BM_P1_AplicarSemNadaAGravar)
     ->UseManualTime()
@@ -281,27 +281,27 @@ void mudarTodos(Cenario& c) {
                          {{u"cst"_s, u"0%1"_s.arg(90 + c.rodada++ % 10)}});
 }
 
-void BM_P1b_AplicarTodosDiferentes(benchmark::State& state) {
-    Cenario& c = cenario(state);
+void BM_P1b_AplicarTodosDiferentes(benchmark::State& estado) {
+    Cenario& c = cenario(estado);
     qint64 gravados = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    for (auto _ : estado) {
+        estado.PauseTiming();
         mudarTodos(c);
-        state.ResumeTiming();
+        estado.ResumeTiming();
         gravados += sincronizar(c, 0);
     }
-    state.SetItemsProcessed(gravados);
+    estado.SetItemsProcessed(gravados);
 }
 BENCHMARK(BM_P1b_AplicarTodosDiferentes)->Unit(benchmark::kSecond)->Iterations(1);
 
-// The same writes with each statement committing on its own, for the first `state.range(0)`
+// The same writes with each statement committing on its own, for the first `estado.range(0)`
 // products (one commit per statement makes the whole catalogue take minutes).
-void BM_P1b_CommitPorInstrucao(benchmark::State& state) {
-    Cenario& c = cenario(state);
-    const int quantos = int(state.range(0));
+void BM_P1b_TransacaoPorInstrucao(benchmark::State& estado) {
+    Cenario& c = cenario(estado);
+    const int quantos = int(estado.range(0));
     qint64 total = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    for (auto _ : estado) {
+        estado.PauseTiming();
         mudarTodos(c);
         ConexoesTarefa conexoes(c.dados);
         const ConjuntoLinhas nuvem = ConjuntoLinhas::consultar(
@@ -311,7 +311,7 @@ void BM_P1b_CommitPorInstrucao(benchmark::State& state) {
             conexoes.erp(), SqlTributos::produtosAplicacao(false), {}, u',');
         const IndiceCodBarra indice(nuvem, nuvem.exigirColuna(u"codbarra"_s));
         const ColunasAplicacao colunas(erp, nuvem);
-        state.ResumeTiming();
+        estado.ResumeTiming();
         AtualizacaoEstoque atualizacao(conexoes.erp());
         int gravados = 0;
         for (int i = 0; i < erp.quantidadeLinhas() && gravados < quantos; ++i) {
@@ -323,33 +323,33 @@ void BM_P1b_CommitPorInstrucao(benchmark::State& state) {
         }
         total += gravados;
     }
-    state.SetItemsProcessed(total);
+    estado.SetItemsProcessed(total);
 }
-BENCHMARK(BM_P1b_CommitPorInstrucao)->Arg(5000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_P1b_TransacaoPorInstrucao)->Arg(5000)->Unit(benchmark::kSecond)->Iterations(1);
 
-template <LeituraNuvem leitura> void BM_P3_TickRobo(benchmark::State& state) {
-    Cenario& c = cenario(state);
+template <LeituraNuvem leitura> void BM_P3_RodadaRobo(benchmark::State& estado) {
+    Cenario& c = cenario(estado);
     sincronizar(c, 0); // nothing left to write but what the ticks write
     qint64 bytes = 0;
-    for (auto _ : state) {
+    for (auto _ : estado) {
         const qint64 antes = c.bytesEnviadosPelaNuvem();
         sincronizar(c, 1, leitura);
         bytes += c.bytesEnviadosPelaNuvem() - antes;
     }
-    state.counters["bytes_nuvem"] = double(bytes) / double(state.iterations());
+    estado.counters["bytes_nuvem"] = double(bytes) / double(estado.iterations());
 }
-BENCHMARK(BM_P3_TickRobo<LeituraNuvem::Automatica>)
-    ->Name("BM_P3_TickRobo")
+BENCHMARK(BM_P3_RodadaRobo<LeituraNuvem::Automatica>)
+    ->Name("BM_P3_RodadaRobo")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
-BENCHMARK(BM_P3_TickRobo<LeituraNuvem::TabelaInteira>)
-    ->Name("BM_P3_TickRoboTabelaInteira")
+BENCHMARK(BM_P3_RodadaRobo<LeituraNuvem::TabelaInteira>)
+    ->Name("BM_P3_RodadaRoboTabelaInteira")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 
-void BM_P3_InstrucaoErpDoRobo(benchmark::State& state) {
-    Cenario& c = cenario(state);
-    for (auto _ : state) {
+void BM_P3_InstrucaoErpDoRobo(benchmark::State& estado) {
+    Cenario& c = cenario(estado);
+    for (auto _ : estado) {
         ConexoesTarefa conexoes(c.dados);
         const ConjuntoLinhas linhas = ConjuntoLinhas::consultar(
             conexoes.erp(), SqlTributos::produtosAplicacao(true), {}, u',');

@@ -81,36 +81,36 @@ Ambiente& preparado() {
     return *ambiente;
 }
 
-void conferir(benchmark::State& state, Ambiente& a) {
-    if (a.linhasNuvem() != produtos) state.SkipWithError("a nuvem não recebeu todos os produtos");
-    state.SetItemsProcessed(state.iterations() * produtos);
-    state.counters["ida_e_volta_ms"] = double(2 * atrasoCadaSentido.count());
+void conferir(benchmark::State& estado, Ambiente& a) {
+    if (a.linhasNuvem() != produtos) estado.SkipWithError("a nuvem não recebeu todos os produtos");
+    estado.SetItemsProcessed(estado.iterations() * produtos);
+    estado.counters["ida_e_volta_ms"] = double(2 * atrasoCadaSentido.count());
 }
 
 // The upload job as the user runs it (the table's IBS/CBS columns already checked): the ERP
 // products read, then sent several to a statement.
-void BM_EnvioEmLotes(benchmark::State& state) {
+void BM_EnvioEmLotes(benchmark::State& estado) {
     Ambiente& a = preparado();
     SaidaNula saida;
-    for (auto _ : state) {
-        state.PauseTiming();
+    for (auto _ : estado) {
+        estado.PauseTiming();
         a.esvaziarNuvem();
-        state.ResumeTiming();
+        estado.ResumeTiming();
         bool verificado = true;
         InserirTributos(a.dados, verificado, saida);
     }
-    conferir(state, a);
+    conferir(estado, a);
 }
 BENCHMARK(BM_EnvioEmLotes)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same products, each in a statement of its own: the upsert with its values written into
 // the text by the driver (one round trip each, no prepared statement).
-void BM_UmaInstrucaoPorProduto(benchmark::State& state) {
+void BM_UmaInstrucaoPorProduto(benchmark::State& estado) {
     Ambiente& a = preparado();
-    for (auto _ : state) {
-        state.PauseTiming();
+    for (auto _ : estado) {
+        estado.PauseTiming();
         a.esvaziarNuvem();
-        state.ResumeTiming();
+        estado.ResumeTiming();
         ConexoesTarefa conexoes(a.dados);
         const ConjuntoLinhas linhas = ConjuntoLinhas::consultar(
             conexoes.erp(), SqlTributos::produtosEnvio(), {}, TabelaTributos::separadorDecimal);
@@ -127,10 +127,10 @@ void BM_UmaInstrucaoPorProduto(benchmark::State& state) {
                 campo.setValue(valores[p]);
                 sql += driver->formatValue(campo) + partes[p + 1];
             }
-            if (!q.exec(sql)) state.SkipWithError("instrução recusada");
+            if (!q.exec(sql)) estado.SkipWithError("instrução recusada");
         }
     }
-    conferir(state, a);
+    conferir(estado, a);
 }
 BENCHMARK(BM_UmaInstrucaoPorProduto)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -20,14 +20,14 @@ constexpr int itensPorVenda = 5;
 
 ApoioTeste::BancoErp& lojaMovimentada() {
     static ApoioTeste::BancoErp* erp = [] {
-        auto* db = new ApoioTeste::BancoErp;
-        BancoDados::emTransacao(db->banco(), [&] {
+        auto* banco = new ApoioTeste::BancoErp;
+        BancoDados::emTransacao(banco->banco(), [&] {
             BancoDados::Instrucao estoque(
-                db->banco(), u"insert into tb_estoque (id_estoque, descricao) values (?, ?)"_s);
-            BancoDados::Instrucao ident(db->banco(),
+                banco->banco(), u"insert into tb_estoque (id_estoque, descricao) values (?, ?)"_s);
+            BancoDados::Instrucao ident(banco->banco(),
                                         u"insert into tb_est_identificador (id_identificador, "
                                         u"id_estoque, cod_barra) values (?, ?, ?)"_s);
-            BancoDados::Instrucao produto(db->banco(),
+            BancoDados::Instrucao produto(banco->banco(),
                                           u"insert into tb_est_produto (id_identificador, "
                                           u"cod_ncm) values (?, ?)"_s);
             for (int p = 1; p <= produtos; ++p) {
@@ -36,26 +36,27 @@ ApoioTeste::BancoErp& lojaMovimentada() {
                 produto.executar({p, u"%1"_s.arg(10000000 + p % 40)});
             }
             BancoDados::Instrucao venda(
-                db->banco(), u"insert into tb_nfvenda (id_nfvenda, nf_numero, nf_serie, nf_modelo, "
-                             u"dt_emissao, status, vlr_total, id_nfe, protocolo) values "
-                             u"(?, ?, '1', '65', ?, 100, ?, ?, ?)"_s);
+                banco->banco(),
+                u"insert into tb_nfvenda (id_nfvenda, nf_numero, nf_serie, nf_modelo, "
+                u"dt_emissao, status, vlr_total, id_nfe, protocolo) values "
+                u"(?, ?, '1', '65', ?, 100, ?, ?, ?)"_s);
             BancoDados::Instrucao item(
-                db->banco(),
+                banco->banco(),
                 u"insert into tb_nfv_item (id_nfvitem, id_nfvenda, id_identificador, "
                 u"qtd_item, vlr_total, vlr_custo, cfop, csosn) values (?, ?, ?, ?, ?, ?, ?, '102')"_s);
-            int itemId = 0;
+            int idItem = 0;
             for (int v = 1; v <= vendas; ++v) {
                 venda.executar({v, v, QDate(2026, 3, 1 + v % 31), 50.0,
                                 u"352603123456780001906500100%1"_s.arg(v, 17, 10, QChar(u'0')),
                                 u"1352600%1"_s.arg(v, 8, 10, QChar(u'0'))});
                 for (int i = 0; i < itensPorVenda; ++i) {
-                    ++itemId;
-                    item.executar({itemId, v, 1 + (itemId * 7) % produtos, 1 + i, 10.0, 4.5,
+                    ++idItem;
+                    item.executar({idItem, v, 1 + (idItem * 7) % produtos, 1 + i, 10.0, 4.5,
                                    i == 4 ? u"5405"_s : u"5102"_s});
                 }
             }
         });
-        return db;
+        return banco;
     }();
     return *erp;
 }

@@ -95,7 +95,7 @@ set term ; ^
 
 struct Base {
     QTemporaryDir pasta;
-    QSqlDatabase db;
+    QSqlDatabase banco;
 
     Base() {
         const QString dados = pasta.filePath(u"dados.sql"_s);
@@ -105,14 +105,14 @@ struct Base {
         const QString caminho = pasta.filePath(u"erp.fdb"_s);
         criarBancoFirebird(caminho, u"SYSDBA"_s, u"masterkey"_s,
                            {QStringLiteral(QUARVEL_DB_DIR "/erp"), dados});
-        db = BancoDados::abrirFirebird(u"bench"_s, caminho, u"SYSDBA"_s, u"masterkey"_s);
+        banco = BancoDados::abrirFirebird(u"bench"_s, caminho, u"SYSDBA"_s, u"masterkey"_s);
     }
 };
 
 // Generates March of the one database (filling it takes longer than the runs) with `op`.
 void gerarMarco(benchmark::State& estado, const TSintegraOpcoes& op) {
     static Base base;
-    TSintegraGerador gerador(base.db);
+    TSintegraGerador gerador(base.banco);
     const QString caminho = base.pasta.filePath(u"SINTEGRA_202403.txt"_s);
     for (auto _ : estado) {
         gerador.Gerar(op, QDateTime(QDate(2024, 3, 1), QTime()),

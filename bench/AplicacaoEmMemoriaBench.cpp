@@ -16,37 +16,37 @@ QString codBarra(int i) {
 }
 
 // `n` rows holding `nomes` and a barcode, every IBS/CBS value set.
-ConjuntoLinhas linhas(int n, const QStringList& nomes, bool erp) {
+ConjuntoLinhas gerarLinhas(int n, const QStringList& nomes, bool erp) {
     QList<ConjuntoLinhas::Coluna> colunas{{u"codbarra"_s, ConjuntoLinhas::Tipo::Texto}};
     for (const QString& nome : nomes)
         colunas.append({erp ? nome.toUpper() : nome, ConjuntoLinhas::Tipo::Texto});
-    ConjuntoLinhas rows(colunas, u',');
+    ConjuntoLinhas linhas(colunas, u',');
     for (int i = 0; i < n; ++i) {
         QStringList textos{codBarra(erp ? n - 1 - i : i)};
         for (const QString& nome : nomes)
             textos << (nome == u"ibs_cbs_sincronizado"_s ? u"1"_s : u"000001"_s);
-        rows.acrescentarLinha(textos);
+        linhas.acrescentarLinha(textos);
     }
-    return rows;
+    return linhas;
 }
 
-void BM_IndiceCodBarra(benchmark::State& state) {
-    const ConjuntoLinhas nuvem = linhas(int(state.range(0)), TabelaTributos::Nomes(), false);
-    for (auto _ : state) {
+void BM_IndiceCodBarra(benchmark::State& estado) {
+    const ConjuntoLinhas nuvem = gerarLinhas(int(estado.range(0)), TabelaTributos::Nomes(), false);
+    for (auto _ : estado) {
         IndiceCodBarra indice(nuvem, 0);
         benchmark::DoNotOptimize(indice.localizar(codBarra(0)));
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    estado.SetItemsProcessed(estado.iterations() * estado.range(0));
 }
 BENCHMARK(BM_IndiceCodBarra)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Every ERP product of the catalogue against as many cloud rows, as the apply's loop does it
 // before any database write.
-void BM_LocalizarEComparar(benchmark::State& state) {
-    const int n = int(state.range(0));
-    const ConjuntoLinhas nuvem = linhas(n, TabelaTributos::Nomes(), false);
-    const ConjuntoLinhas erp = linhas(n, TabelaTributos::Campos(), true);
-    for (auto _ : state) {
+void BM_LocalizarEComparar(benchmark::State& estado) {
+    const int n = int(estado.range(0));
+    const ConjuntoLinhas nuvem = gerarLinhas(n, TabelaTributos::Nomes(), false);
+    const ConjuntoLinhas erp = gerarLinhas(n, TabelaTributos::Campos(), true);
+    for (auto _ : estado) {
         const IndiceCodBarra indice(nuvem, 0);
         int diferentes = 0;
         for (int i = 0; i < n; ++i) {
@@ -56,7 +56,7 @@ void BM_LocalizarEComparar(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(diferentes);
     }
-    state.SetItemsProcessed(state.iterations() * n);
+    estado.SetItemsProcessed(estado.iterations() * n);
 }
 BENCHMARK(BM_LocalizarEComparar)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
