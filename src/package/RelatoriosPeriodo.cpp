@@ -32,18 +32,18 @@ const std::array<DefinicaoRelatorio, quantidadeRelatorios> definicoes{{
 // The emitter's record as the templates read it.
 ConjuntoDados datasetEmitente(const Emitente& e) {
     auto texto = [](const QString& nome) { return CampoDados{nome, TipoCampo::Texto, 0}; };
-    ConjuntoDados ds(u"fRelDbEmitente"_s, {texto(u"CONTEUDO"_s),
-                                           texto(u"NOME"_s),
-                                           texto(u"ENDERECO"_s),
-                                           texto(u"CGC"_s),
-                                           texto(u"CIDADE"_s),
-                                           {u"LOGO"_s, TipoCampo::Bytes, 0},
-                                           texto(u"COMERCIAL"_s),
-                                           texto(u"CELULAR"_s),
-                                           texto(u"EMAIL"_s)});
-    ds.acrescentarLinha(
+    ConjuntoDados conjunto(u"fRelDbEmitente"_s, {texto(u"CONTEUDO"_s),
+                                                 texto(u"NOME"_s),
+                                                 texto(u"ENDERECO"_s),
+                                                 texto(u"CGC"_s),
+                                                 texto(u"CIDADE"_s),
+                                                 {u"LOGO"_s, TipoCampo::Bytes, 0},
+                                                 texto(u"COMERCIAL"_s),
+                                                 texto(u"CELULAR"_s),
+                                                 texto(u"EMAIL"_s)});
+    conjunto.acrescentarLinha(
         {e.conteudo, e.nome, e.endereco, e.cgc, e.cidade, e.logo, e.comercial, e.celular, e.email});
-    return ds;
+    return conjunto;
 }
 
 // One run of the reports: the inputs and what every report shares.
@@ -78,7 +78,7 @@ public:
 
     // Loads the report's template, sets its variables, offers it the datasets, prepares it
     // and hands it on (gerarPdf: exports it into the package folder).
-    void emitir(Relatorio r, std::initializer_list<ConjuntoDados> datasets, Opcoes opcoes) const {
+    void emitir(Relatorio r, std::initializer_list<ConjuntoDados> conjuntos, Opcoes opcoes) const {
         const DefinicaoRelatorio& def = definicao(r);
         const QString alvo = m_entrada.pasta + u'/' + QString::fromUtf16(def.saida);
         const QString linhaGerando = u"Gerando arquivo: %1. Aguarde..."_s.arg(alvo);
@@ -91,8 +91,8 @@ public:
                 u"empresa"_s, GeradorRelatorio::entreAspas(u"Soluções: "_s + m_entrada.edtempresa));
         }
         relatorio.adicionarConjunto(m_emitente);
-        for (const ConjuntoDados& ds : datasets)
-            relatorio.adicionarConjunto(ds);
+        for (const ConjuntoDados& conjunto : conjuntos)
+            relatorio.adicionarConjunto(conjunto);
         relatorio.preparar();
         m_destino(r, relatorio, alvo);
     }

@@ -26,15 +26,15 @@ protected:
     }
 };
 
-TEST_F(ConsultasRelatoriosTest, ConsumerDocumentLists) {
-    struct Case {
+TEST_F(ConsultasRelatoriosTest, ListasDeDocumentosAoConsumidor) {
+    struct Caso {
         Q::Consulta consulta;
         QDate de, ate;
         QStringList campos;
         QStringList esperado;
     };
     const QStringList evento{u"DATA"_s, u"DOCUMENTO"_s, u"MOD"_s, u"VALOR"_s, u"STATUS_DES"_s};
-    const Case cases[] = {
+    const Caso casos[] = {
         // Authorised only, by emission date and number; the pending one (no status) is out.
         {Q::NFCeChave(),
          marco1,
@@ -70,24 +70,24 @@ TEST_F(ConsultasRelatoriosTest, ConsumerDocumentLists) {
          {u"NF_NUMERO"_s, u"DT_EMISSAO"_s, u"NOME"_s, u"TOTAL"_s},
          {u"203|2026-03-22||0.00"_s}},
     };
-    for (const Case& c : cases) {
+    for (const Caso& c : casos) {
         EXPECT_EQ(linhas(abrir(c.consulta, c.de, c.ate), c.campos), c.esperado)
             << c.consulta.nome.toStdString() << " " << c.de.toString(Qt::ISODate).toStdString();
     }
 }
 
-TEST_F(ConsultasRelatoriosTest, CancelledNfeGivesTheKeyOfItsXml) {
-    const ConjuntoDados ds = abrir(Q::NfeCanceladas());
-    ASSERT_EQ(ds.quantidadeLinhas(), 1);
-    EXPECT_TRUE(ds.valor(0, ds.indiceCampo(u"CHAVE"_s)).toString().endsWith(u"202"_s));
+TEST_F(ConsultasRelatoriosTest, NfeCanceladaDaAChaveDeSeuXml) {
+    const ConjuntoDados conjunto = abrir(Q::NfeCanceladas());
+    ASSERT_EQ(conjunto.quantidadeLinhas(), 1);
+    EXPECT_TRUE(conjunto.valor(0, conjunto.indiceCampo(u"CHAVE"_s)).toString().endsWith(u"202"_s));
 }
 
-TEST_F(ConsultasRelatoriosTest, EventDateNotInDayMonthYearFormFailsTheQuery) {
-    exec(u"update tb_nfvenda set dh_evento = '2026-03-10 12:00' where id_nfvenda = 5"_s);
+TEST_F(ConsultasRelatoriosTest, DataDeEventoForaDaFormaDiaMesAnoFalhaAConsulta) {
+    executarSql(u"update tb_nfvenda set dh_evento = '2026-03-10 12:00' where id_nfvenda = 5"_s);
     EXPECT_THROW(abrir(Q::NFCeCanceladas()), ErroAplicacao);
 }
 
-TEST_F(ConsultasRelatoriosTest, SalesPerProductAndPerNcm) {
+TEST_F(ConsultasRelatoriosTest, VendasPorProdutoEPorNcm) {
     // Authorised NFC-e and NF-e of March; CFOP 5929 (item 8 of the NF-e), cancelled, pending,
     // April and model 59 sales left out. Cost is unit cost times quantity.
     const QStringList campos{u"ID_IDENTIFICADOR"_s, u"PROD_SERV"_s, u"QTD_ITEM"_s,
@@ -105,14 +105,14 @@ TEST_F(ConsultasRelatoriosTest, SalesPerProductAndPerNcm) {
                            u"15079011|10.00|50.00|85.00|35.00"_s}));
 }
 
-TEST_F(ConsultasRelatoriosTest, SalesPerDocumentCsosnAndCfopKeepCfop5929) {
-    QStringList rows =
+TEST_F(ConsultasRelatoriosTest, VendasPorDocumentoCsosnECfopMantemCfop5929) {
+    QStringList obtidas =
         linhas(abrir(Q::vendasTributacao()),
                {u"NF_NUMERO"_s, u"NF_MODELO"_s, u"DT_EMISSAO"_s, u"CSOSN"_s, u"CFOP"_s,
                 u"VLR_ICMS"_s, u"VLR_ST"_s, u"VLR_IPI"_s, u"VLR_FRETE"_s, u"VLR_SEGURO"_s,
                 u"VLR_DESPESA"_s, u"VLR_FCP"_s, u"VLR_DESC"_s, u"SUBTRACT"_s});
-    std::sort(rows.begin(), rows.end());
-    EXPECT_EQ(rows,
+    std::sort(obtidas.begin(), obtidas.end());
+    EXPECT_EQ(obtidas,
               (QStringList{
                   u"101|65|2026-03-05|102|5102|0.00|0.00|0.00|0.00|0.00|0.00|0.00|1.00|19.00"_s,
                   u"101|65|2026-03-05|500|5405|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|6.00"_s,
@@ -121,7 +121,7 @@ TEST_F(ConsultasRelatoriosTest, SalesPerDocumentCsosnAndCfopKeepCfop5929) {
                   u"201|55|2026-03-15|102|5929|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|30.00"_s}));
 }
 
-TEST_F(ConsultasRelatoriosTest, NfeSalesPerDocument) {
+TEST_F(ConsultasRelatoriosTest, VendasNfePorDocumento) {
     // Only the authorised NF-e; its CFOP 5929 item stays out of the sums; the total adds
     // IPI and ST to the items' value.
     EXPECT_EQ(
@@ -132,17 +132,18 @@ TEST_F(ConsultasRelatoriosTest, NfeSalesPerDocument) {
                      u"VENDA DE MERCADORIA"_s}));
 }
 
-TEST_F(ConsultasRelatoriosTest, SalesPerProductDocumentAndCfop) {
+TEST_F(ConsultasRelatoriosTest, VendasPorProdutoDocumentoECfop) {
     // Ordered by document number; the order of products within one document is open.
-    QStringList rows =
+    QStringList obtidas =
         linhas(abrir(Q::VendasCFOP()),
                {u"NF_NUMERO"_s, u"NF_MODELO"_s, u"ID_IDENTIFICADOR"_s, u"CFOP"_s, u"QTD_ITEM"_s,
                 u"VLR_CUSTO"_s, u"SUBTRACT"_s, u"SUBTRACT_1"_s, u"ID_NATOPE"_s, u"DESCRICAO"_s});
-    EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end(), [](const QString& a, const QString& b) {
-        return a.section(u'|', 0, 0).toInt() < b.section(u'|', 0, 0).toInt();
-    }));
-    std::sort(rows.begin(), rows.end());
-    EXPECT_EQ(rows,
+    EXPECT_TRUE(
+        std::is_sorted(obtidas.begin(), obtidas.end(), [](const QString& a, const QString& b) {
+            return a.section(u'|', 0, 0).toInt() < b.section(u'|', 0, 0).toInt();
+        }));
+    std::sort(obtidas.begin(), obtidas.end());
+    EXPECT_EQ(obtidas,
               (QStringList{u"101|65|1|5102|2.00|12.00|19.00|7.00||"_s,
                            u"101|65|2|5405|1.00|3.00|6.00|3.00||"_s,
                            u"102|65|1|5102|1.00|6.00|10.00|4.00||"_s,
@@ -150,7 +151,7 @@ TEST_F(ConsultasRelatoriosTest, SalesPerProductDocumentAndCfop) {
                            u"201|55|3|5102|10.00|50.00|85.00|35.00|1|VENDA DE MERCADORIA"_s}));
 }
 
-TEST_F(ConsultasRelatoriosTest, PisCofinsSummaryAndMonophasicLists) {
+TEST_F(ConsultasRelatoriosTest, ResumoPisCofinsEListasMonofasicas) {
     const QStringList campos{u"ID_IDENTIFICADOR"_s, u"CST_PIS"_s, u"QTD_ITEM"_s,
                              u"VLRVENDA"_s,         u"VLRPIS"_s,  u"VLRCOFINS"_s,
                              u"DT_EMISSAO"_s,       u"PIS"_s,     u"COFINS"_s};
@@ -185,13 +186,13 @@ TEST_F(ConsultasRelatoriosTest, PisCofinsSummaryAndMonophasicLists) {
     }
 }
 
-TEST_F(ConsultasRelatoriosTest, CstFilterTexts) {
-    struct Case {
+TEST_F(ConsultasRelatoriosTest, TextosDoFiltroDeCst) {
+    struct Caso {
         const char* texto;
         bool ignorar;
         const char* filtro;
     };
-    const Case cases[] = {
+    const Caso casos[] = {
         {"", false, "1=1"},
         {"  ", true, "1=1"},
         {"04", false, "pis.cst_pis in (04)"},
@@ -199,7 +200,7 @@ TEST_F(ConsultasRelatoriosTest, CstFilterTexts) {
         {"04,06", false, "pis.cst_pis IN ('04','06')"},
         {"49,99", true, "pis.cst_pis not IN ('49','99')"},
     };
-    for (const Case& c : cases) {
+    for (const Caso& c : casos) {
         EXPECT_EQ(Q::filtroCstPis(QString::fromLatin1(c.texto), c.ignorar),
                   QString::fromLatin1(c.filtro));
     }
@@ -214,7 +215,7 @@ TEST_F(ConsultasRelatoriosTest, CstFilterTexts) {
     EXPECT_FALSE(sql.contains(u"FILTRO_"_s));
 }
 
-TEST_F(ConsultasRelatoriosTest, PurchasesEnteredInThePeriod) {
+TEST_F(ConsultasRelatoriosTest, ComprasLancadasNoPeriodo) {
     // Entered on the last day: listed, per item CFOP; cancelled and April ones: not.
     EXPECT_EQ(linhas(abrir(Q::NfCompras()),
                      {u"NF_NUMERO"_s, u"DT_ENTRADA"_s, u"CFOP"_s, u"NOME"_s, u"TOTALPROD"_s,
@@ -225,7 +226,7 @@ TEST_F(ConsultasRelatoriosTest, PurchasesEnteredInThePeriod) {
                            u"COMERCIALIZAÇÃO|5405"_s}));
 }
 
-TEST_F(ConsultasRelatoriosTest, EmptyPeriodGivesNoRows) {
+TEST_F(ConsultasRelatoriosTest, PeriodoVazioNaoDaLinhas) {
     for (const auto& consulta :
          {Q::NFCeChave(), Q::VendasNcm(), Q::vendasTributacao(), Q::vendasNfe(), Q::VendasCFOP(),
           Q::NfeCanceladas(), Q::NfCompras()}) {

@@ -14,32 +14,34 @@
 
 class LojaRelatoriosTest : public ApoioTeste::ErpTest {
 protected:
-    void exec(const QString& sql, const QVariantList& valores = {}) {
+    void executarSql(const QString& sql, const QVariantList& valores = {}) {
         BancoDados::Instrucao(banco(), sql).executar(valores);
     }
 
     void produto(int id, const QString& descricao, const QString& ncm) {
-        exec(QStringLiteral("insert into tb_estoque (id_estoque, descricao) values (?, ?)"),
-             {id, descricao});
-        exec(QStringLiteral(
-                 "insert into tb_est_identificador (id_identificador, id_estoque, cod_barra) "
-                 "values (?, ?, ?)"),
-             {id, id, QStringLiteral("789000000000%1").arg(id)});
-        exec(QStringLiteral("insert into tb_est_produto (id_identificador, cod_ncm) values (?, ?)"),
-             {id, ncm});
+        executarSql(QStringLiteral("insert into tb_estoque (id_estoque, descricao) values (?, ?)"),
+                    {id, descricao});
+        executarSql(
+            QStringLiteral(
+                "insert into tb_est_identificador (id_identificador, id_estoque, cod_barra) "
+                "values (?, ?, ?)"),
+            {id, id, QStringLiteral("789000000000%1").arg(id)});
+        executarSql(
+            QStringLiteral("insert into tb_est_produto (id_identificador, cod_ncm) values (?, ?)"),
+            {id, ncm});
     }
 
     void venda(int id, const char* modelo, int numero, const QDate& emissao, const QVariant& status,
                double total, const QVariant& dhEvento = {}, const QVariant& cliente = {},
                const QVariant& natureza = {}) {
-        exec(QStringLiteral(
-                 "insert into tb_nfvenda (id_nfvenda, nf_numero, nf_serie, nf_modelo, "
-                 "dt_emissao, status, vlr_total, id_nfe, protocolo, dh_evento, id_cliente, "
-                 "id_natope) values (?, ?, '1', ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-             {id, numero, QString::fromLatin1(modelo), emissao, status, total,
-              QStringLiteral("3526030000000000000000") + QString::fromLatin1(modelo) +
-                  QStringLiteral("000000000000000") + QString::number(numero),
-              QStringLiteral("13526000000%1").arg(numero), dhEvento, cliente, natureza});
+        executarSql(QStringLiteral(
+                        "insert into tb_nfvenda (id_nfvenda, nf_numero, nf_serie, nf_modelo, "
+                        "dt_emissao, status, vlr_total, id_nfe, protocolo, dh_evento, id_cliente, "
+                        "id_natope) values (?, ?, '1', ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {id, numero, QString::fromLatin1(modelo), emissao, status, total,
+                     QStringLiteral("3526030000000000000000") + QString::fromLatin1(modelo) +
+                         QStringLiteral("000000000000000") + QString::number(numero),
+                     QStringLiteral("13526000000%1").arg(numero), dhEvento, cliente, natureza});
     }
 
     struct Item {
@@ -50,29 +52,33 @@ protected:
         double frete = 0, seguro = 0, despesa = 0, desconto = 0;
     };
     void item(const Item& i) {
-        exec(QStringLiteral(
-                 "insert into tb_nfv_item (id_nfvitem, id_nfvenda, id_identificador, qtd_item, "
-                 "vlr_total, vlr_custo, cfop, csosn, vlr_frete, vlr_seguro, vlr_despesa, "
-                 "vlr_desc) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-             {i.id, i.venda, i.produto, i.qtd, i.valor, i.custo, QString::fromLatin1(i.cfop),
-              QString::fromLatin1(i.csosn), i.frete, i.seguro, i.despesa, i.desconto});
+        executarSql(
+            QStringLiteral(
+                "insert into tb_nfv_item (id_nfvitem, id_nfvenda, id_identificador, qtd_item, "
+                "vlr_total, vlr_custo, cfop, csosn, vlr_frete, vlr_seguro, vlr_despesa, "
+                "vlr_desc) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {i.id, i.venda, i.produto, i.qtd, i.valor, i.custo, QString::fromLatin1(i.cfop),
+             QString::fromLatin1(i.csosn), i.frete, i.seguro, i.despesa, i.desconto});
     }
 
     void pis(int item, const char* cst, double aliquota, double valor) {
-        exec(QStringLiteral("insert into tb_nfv_item_pis (id_nfvitem, cst_pis, aliq_pis, vlr_pis) "
-                            "values (?, ?, ?, ?)"),
-             {item, QString::fromLatin1(cst), aliquota, valor});
+        executarSql(
+            QStringLiteral("insert into tb_nfv_item_pis (id_nfvitem, cst_pis, aliq_pis, vlr_pis) "
+                           "values (?, ?, ?, ?)"),
+            {item, QString::fromLatin1(cst), aliquota, valor});
     }
     void cofins(int item, const char* cst, double aliquota, double valor) {
-        exec(QStringLiteral(
-                 "insert into tb_nfv_item_cofins (id_nfvitem, cst_cofins, aliq_cofins, vlr_cofins) "
-                 "values (?, ?, ?, ?)"),
-             {item, QString::fromLatin1(cst), aliquota, valor});
+        executarSql(
+            QStringLiteral(
+                "insert into tb_nfv_item_cofins (id_nfvitem, cst_cofins, aliq_cofins, vlr_cofins) "
+                "values (?, ?, ?, ?)"),
+            {item, QString::fromLatin1(cst), aliquota, valor});
     }
 
     void montarLoja() {
         // Natures of operation 1 (sale, 5102) and 3 (purchase, 1102) come with the ERP.
-        exec(QStringLiteral("insert into tb_cliente (id_cliente, nome) values (1, 'CLIENTE UM')"));
+        executarSql(
+            QStringLiteral("insert into tb_cliente (id_cliente, nome) values (1, 'CLIENTE UM')"));
         produto(1, QStringLiteral("ARROZ"), QStringLiteral("10063021"));
         produto(2, QStringLiteral("FEIJAO"), QStringLiteral("07133319"));
         produto(3, QStringLiteral("OLEO"), QStringLiteral("15079011"));
@@ -96,10 +102,14 @@ protected:
         venda(7, "55", 201, QDate(2026, 3, 15), 100, 100, {}, 1, 1);
         item({7, 7, 3, 10, 80, 5, "5102", "102", 5, 1, 2, 3});
         item({8, 7, 1, 3, 30, 6, "5929"});
-        exec(QStringLiteral("insert into tb_nfv_item_icms (id_nfvitem, vlr_icms) values (7, 9.6)"));
-        exec(QStringLiteral("insert into tb_nfv_item_st (id_nfvitem, vlr_st) values (7, 2)"));
-        exec(QStringLiteral("insert into tb_nfv_item_ipi (id_nfvitem, vlr_ipi) values (7, 4)"));
-        exec(QStringLiteral("insert into tb_nfv_item_fcp (id_nfvitem, vlr_fcp) values (7, 1)"));
+        executarSql(
+            QStringLiteral("insert into tb_nfv_item_icms (id_nfvitem, vlr_icms) values (7, 9.6)"));
+        executarSql(
+            QStringLiteral("insert into tb_nfv_item_st (id_nfvitem, vlr_st) values (7, 2)"));
+        executarSql(
+            QStringLiteral("insert into tb_nfv_item_ipi (id_nfvitem, vlr_ipi) values (7, 4)"));
+        executarSql(
+            QStringLiteral("insert into tb_nfv_item_fcp (id_nfvitem, vlr_fcp) values (7, 1)"));
         venda(8, "55", 202, QDate(2026, 3, 20), 101, 40, QStringLiteral("21/03/2026 08:00:00"), 1,
               1);
         item({9, 8, 2, 4, 40, 3, "5102"});
@@ -121,13 +131,16 @@ protected:
         cofins(10, "01", 7.6, 0.76);
 
         // Purchases: one entered on the last day, one cancelled, one entered in April.
-        exec(QStringLiteral(
+        executarSql(QStringLiteral(
             "insert into tb_fornecedor (id_fornec, nome) values (1, 'FORNECEDOR A')"));
         compra(1, 5001, QDate(2026, 3, 31), "F");
         compraItem(1, 1, "5102", 100, 10, 2, 12);
-        exec(QStringLiteral("insert into tb_nfc_item_ipi (id_nfcitem, vlr_ipi) values (1, 5)"));
-        exec(QStringLiteral("insert into tb_nfc_item_st (id_nfcitem, vlr_st) values (1, 3)"));
-        exec(QStringLiteral("insert into tb_nfc_item_fcp (id_nfcitem, vlr_fcp_st) values (1, 1)"));
+        executarSql(
+            QStringLiteral("insert into tb_nfc_item_ipi (id_nfcitem, vlr_ipi) values (1, 5)"));
+        executarSql(
+            QStringLiteral("insert into tb_nfc_item_st (id_nfcitem, vlr_st) values (1, 3)"));
+        executarSql(
+            QStringLiteral("insert into tb_nfc_item_fcp (id_nfcitem, vlr_fcp_st) values (1, 1)"));
         compraItem(2, 1, "5405", 50, 0, 0, 0);
         compra(2, 5002, QDate(2026, 3, 15), "C");
         compraItem(3, 2, "5102", 70, 0, 0, 0);
@@ -136,35 +149,37 @@ protected:
     }
 
     void compra(int id, int numero, const QDate& entrada, const char* status) {
-        exec(QStringLiteral(
-                 "insert into tb_nfcompra (id_nfcompra, id_fornec, id_natope, nf_numero, nf_serie, "
-                 "dt_emissao, dt_entrada, status) values (?, 1, 3, ?, '1', ?, ?, ?)"),
-             {id, numero, entrada.addDays(-3), entrada, QString::fromLatin1(status)});
+        executarSql(
+            QStringLiteral(
+                "insert into tb_nfcompra (id_nfcompra, id_fornec, id_natope, nf_numero, nf_serie, "
+                "dt_emissao, dt_entrada, status) values (?, 1, 3, ?, '1', ?, ?, ?)"),
+            {id, numero, entrada.addDays(-3), entrada, QString::fromLatin1(status)});
     }
     void compraItem(int id, int compra, const char* cfop, double valor, double frete, double deso,
                     double icms) {
-        exec(QStringLiteral(
-                 "insert into tb_nfc_item (id_nfcitem, id_nfcompra, vlr_total, vlr_frete, "
-                 "vlr_icm_deso, cfop) values (?, ?, ?, ?, ?, ?)"),
-             {id, compra, valor, frete, deso, QString::fromLatin1(cfop)});
-        exec(QStringLiteral("insert into tb_nfc_item_icms (id_nfcitem, vlr_icms) values (?, ?)"),
-             {id, icms});
+        executarSql(QStringLiteral(
+                        "insert into tb_nfc_item (id_nfcitem, id_nfcompra, vlr_total, vlr_frete, "
+                        "vlr_icm_deso, cfop) values (?, ?, ?, ?, ?, ?)"),
+                    {id, compra, valor, frete, deso, QString::fromLatin1(cfop)});
+        executarSql(
+            QStringLiteral("insert into tb_nfc_item_icms (id_nfcitem, vlr_icms) values (?, ?)"),
+            {id, icms});
     }
 
     // The rows of a dataset as texts of the named fields joined by "|": numbers with two
     // decimals, dates in ISO form.
-    static QStringList linhas(const ConjuntoDados& ds, const QStringList& campos) {
+    static QStringList linhas(const ConjuntoDados& conjunto, const QStringList& campos) {
         QStringList result;
-        for (qsizetype r = 0; r < ds.quantidadeLinhas(); ++r) {
+        for (qsizetype r = 0; r < conjunto.quantidadeLinhas(); ++r) {
             QStringList valores;
             for (const QString& campo : campos) {
-                const int f = ds.indiceCampo(campo);
+                const int f = conjunto.indiceCampo(campo);
                 if (f < 0) {
                     valores.append(QStringLiteral("?") + campo);
                     continue;
                 }
-                const QVariant v = ds.valor(r, f);
-                switch (ds.campos()[f].tipo) {
+                const QVariant v = conjunto.valor(r, f);
+                switch (conjunto.campos()[f].tipo) {
                 case TipoCampo::Decimal:
                     valores.append(v.isValid() ? QString::number(v.toDouble(), 'f', 2) : QString());
                     break;

@@ -36,7 +36,7 @@ class RelatoriosLegiveisTest : public ApoioTeste::ErpTest {
 protected:
     void SetUp() override { montarLoja(); }
 
-    void exec(const QString& sql, const QVariantList& valores = {}) {
+    void executarSql(const QString& sql, const QVariantList& valores = {}) {
         BancoDados::Instrucao(banco(), sql).executar(valores);
     }
 
@@ -49,37 +49,42 @@ protected:
     inline static const QString inscricao = u"244.123.456.1190"_s;
 
     void montarLoja() {
-        exec(u"insert into tb_cidade_sis (id_cidade, nome, sigla_uf) values (90, ?, 'SP')"_s,
-             {cheio(u"SÃO JOSÉ DOS CAMPOS DO NORTE "_s, 30)});
-        exec(u"insert into tb_emitente (id_emitente, nome, nome_fanta, cnpj, insc_estad, "
-             u"end_tipo, end_lograd, end_numero, end_comple, end_bairro, id_cidade, ddd_comer, "
-             u"fone_comer, ddd_celul, fone_celul, email_cont) values (1, ?, ?, "
-             u"'12.345.678/0001-90', ?, ?, ?, ?, ?, ?, 90, '019', '3232-4455/66', '019', "
-             u"'99876-5432/1', ?)"_s,
-             {cheio(u"SUPERMERCADO BOA VISTA "_s, 60), cheio(u"SUPERMERCADO BOA VISTA "_s, 40),
-              inscricao, u"RODOVIA"_s, cheio(u"PRESIDENTE JUSCELINO KUBITSCHEK "_s, 50),
-              u"12345-A"_s, cheio(u"SALA 1203 BLOCO "_s, 15), cheio(u"JARDIM PAULISTANO "_s, 24),
-              emailLoja});
-        exec(u"insert into tb_parametro (informacao, conteudo) values "
-             u"('Norvask_MSG_RODAPE_PED', ?)"_s,
-             {cheio(u"Obrigado pela preferência! Trocas somente com o cupom fiscal. "_s, 500)});
-        exec(u"insert into tb_cliente (id_cliente, nome) values (1, ?)"_s,
-             {cheio(u"DISTRIBUIDORA DE ALIMENTOS NOSSA SENHORA "_s, 60)});
-        exec(u"insert into tb_fornecedor (id_fornec, nome) values (1, ?)"_s,
-             {cheio(u"INDÚSTRIA E COMÉRCIO DE BEBIDAS MÁXIMA "_s, 60)});
-        exec(u"insert into tb_nat_operacao (id_natope, descricao, cfop) values (90, ?, '5102')"_s,
-             {cheio(u"VENDA DE MERCADORIA ADQUIRIDA DE TERCEIROS "_s, 60)});
-        exec(u"insert into tb_nat_operacao (id_natope, descricao, cfop) values (91, ?, '2403')"_s,
-             {cheio(u"COMPRA PARA COMERCIALIZAÇÃO EM OPERAÇÃO COM ST "_s, 60)});
+        executarSql(u"insert into tb_cidade_sis (id_cidade, nome, sigla_uf) values (90, ?, 'SP')"_s,
+                    {cheio(u"SÃO JOSÉ DOS CAMPOS DO NORTE "_s, 30)});
+        executarSql(
+            u"insert into tb_emitente (id_emitente, nome, nome_fanta, cnpj, insc_estad, "
+            u"end_tipo, end_lograd, end_numero, end_comple, end_bairro, id_cidade, ddd_comer, "
+            u"fone_comer, ddd_celul, fone_celul, email_cont) values (1, ?, ?, "
+            u"'12.345.678/0001-90', ?, ?, ?, ?, ?, ?, 90, '019', '3232-4455/66', '019', "
+            u"'99876-5432/1', ?)"_s,
+            {cheio(u"SUPERMERCADO BOA VISTA "_s, 60), cheio(u"SUPERMERCADO BOA VISTA "_s, 40),
+             inscricao, u"RODOVIA"_s, cheio(u"PRESIDENTE JUSCELINO KUBITSCHEK "_s, 50),
+             u"12345-A"_s, cheio(u"SALA 1203 BLOCO "_s, 15), cheio(u"JARDIM PAULISTANO "_s, 24),
+             emailLoja});
+        executarSql(
+            u"insert into tb_parametro (informacao, conteudo) values "
+            u"('Norvask_MSG_RODAPE_PED', ?)"_s,
+            {cheio(u"Obrigado pela preferência! Trocas somente com o cupom fiscal. "_s, 500)});
+        executarSql(u"insert into tb_cliente (id_cliente, nome) values (1, ?)"_s,
+                    {cheio(u"DISTRIBUIDORA DE ALIMENTOS NOSSA SENHORA "_s, 60)});
+        executarSql(u"insert into tb_fornecedor (id_fornec, nome) values (1, ?)"_s,
+                    {cheio(u"INDÚSTRIA E COMÉRCIO DE BEBIDAS MÁXIMA "_s, 60)});
+        executarSql(
+            u"insert into tb_nat_operacao (id_natope, descricao, cfop) values (90, ?, '5102')"_s,
+            {cheio(u"VENDA DE MERCADORIA ADQUIRIDA DE TERCEIROS "_s, 60)});
+        executarSql(
+            u"insert into tb_nat_operacao (id_natope, descricao, cfop) values (91, ?, '2403')"_s,
+            {cheio(u"COMPRA PARA COMERCIALIZAÇÃO EM OPERAÇÃO COM ST "_s, 60)});
         for (int p = 0; p < 3; ++p) {
             const int id = numero + p;
-            exec(u"insert into tb_estoque (id_estoque, descricao) values (?, ?)"_s,
-                 {id, cheio(u"REFRIGERANTE DE GUARANÁ ZERO AÇÚCAR GARRAFA PET "_s, 120)});
-            exec(u"insert into tb_est_identificador (id_identificador, id_estoque, cod_barra) "
-                 u"values (?, ?, ?)"_s,
-                 {id, id, u"789100000000%1"_s.arg(p)});
-            exec(u"insert into tb_est_produto (id_identificador, cod_ncm) values (?, ?)"_s,
-                 {id, u"2202100%1"_s.arg(p)});
+            executarSql(u"insert into tb_estoque (id_estoque, descricao) values (?, ?)"_s,
+                        {id, cheio(u"REFRIGERANTE DE GUARANÁ ZERO AÇÚCAR GARRAFA PET "_s, 120)});
+            executarSql(
+                u"insert into tb_est_identificador (id_identificador, id_estoque, cod_barra) "
+                u"values (?, ?, ?)"_s,
+                {id, id, u"789100000000%1"_s.arg(p)});
+            executarSql(u"insert into tb_est_produto (id_identificador, cod_ncm) values (?, ?)"_s,
+                        {id, u"2202100%1"_s.arg(p)});
         }
         // Ten documents of each model authorised, cancelled and voided ones, on ten days.
         int item = 0;
@@ -91,50 +96,55 @@ protected:
                 const int status = d < 7 ? 100 : d < 9 ? 101 : 102;
                 documento(id, modelo, dia, status);
                 ++item;
-                exec(u"insert into tb_nfv_item (id_nfvitem, id_nfvenda, id_identificador, "
-                     u"qtd_item, vlr_total, vlr_custo, vlr_frete, vlr_seguro, vlr_despesa, "
-                     u"vlr_desc, cfop, csosn) values (?, ?, ?, 6999.999, ?, 900, ?, ?, ?, ?, ?, "
-                     u"'500')"_s,
-                     {item, id, numero + d % 3, valor, despesa, despesa, despesa, despesa,
-                      d % 2 ? u"5405"_s : u"5102"_s});
+                executarSql(
+                    u"insert into tb_nfv_item (id_nfvitem, id_nfvenda, id_identificador, "
+                    u"qtd_item, vlr_total, vlr_custo, vlr_frete, vlr_seguro, vlr_despesa, "
+                    u"vlr_desc, cfop, csosn) values (?, ?, ?, 6999.999, ?, 900, ?, ?, ?, ?, ?, "
+                    u"'500')"_s,
+                    {item, id, numero + d % 3, valor, despesa, despesa, despesa, despesa,
+                     d % 2 ? u"5405"_s : u"5102"_s});
                 // One NF-e without ICMS: its row and its group's total must read alike.
                 if (!(nfe && d == 0)) {
                     for (const char* tabela : {"icms", "st", "ipi", "fcp"}) {
-                        exec(u"insert into tb_nfv_item_%1 (id_nfvitem, vlr_%1) values (?, ?)"_s.arg(
-                                 QLatin1String(tabela)),
-                             {item, imposto});
+                        executarSql(
+                            u"insert into tb_nfv_item_%1 (id_nfvitem, vlr_%1) values (?, ?)"_s.arg(
+                                QLatin1String(tabela)),
+                            {item, imposto});
                     }
                 }
-                exec(u"insert into tb_nfv_item_pis (id_nfvitem, cst_pis, aliq_pis, vlr_pis) "
-                     u"values (?, '01', 11.65, ?)"_s,
-                     {item, imposto});
-                exec(u"insert into tb_nfv_item_cofins (id_nfvitem, cst_cofins, aliq_cofins, "
-                     u"vlr_cofins) values (?, '01', 17.6, ?)"_s,
-                     {item, imposto});
+                executarSql(u"insert into tb_nfv_item_pis (id_nfvitem, cst_pis, aliq_pis, vlr_pis) "
+                            u"values (?, '01', 11.65, ?)"_s,
+                            {item, imposto});
+                executarSql(u"insert into tb_nfv_item_cofins (id_nfvitem, cst_cofins, aliq_cofins, "
+                            u"vlr_cofins) values (?, '01', 17.6, ?)"_s,
+                            {item, imposto});
             }
-            exec(u"insert into tb_nfcompra (id_nfcompra, id_fornec, id_natope, nf_numero, "
-                 u"nf_serie, dt_emissao, dt_entrada, status) values (?, 1, 91, ?, '999', ?, ?, "
-                 u"'F')"_s,
-                 {d + 1, numero + d, dia.addDays(-5), dia});
-            exec(u"insert into tb_nfc_item (id_nfcitem, id_nfcompra, vlr_total, cfop) values "
-                 u"(?, ?, ?, '2403')"_s,
-                 {d + 1, d + 1, 9999999.99});
-            exec(u"insert into tb_nfc_item_icms (id_nfcitem, vlr_icms) values (?, ?)"_s,
-                 {d + 1, imposto});
+            executarSql(
+                u"insert into tb_nfcompra (id_nfcompra, id_fornec, id_natope, nf_numero, "
+                u"nf_serie, dt_emissao, dt_entrada, status) values (?, 1, 91, ?, '999', ?, ?, "
+                u"'F')"_s,
+                {d + 1, numero + d, dia.addDays(-5), dia});
+            executarSql(
+                u"insert into tb_nfc_item (id_nfcitem, id_nfcompra, vlr_total, cfop) values "
+                u"(?, ?, ?, '2403')"_s,
+                {d + 1, d + 1, 9999999.99});
+            executarSql(u"insert into tb_nfc_item_icms (id_nfcitem, vlr_icms) values (?, ?)"_s,
+                        {d + 1, imposto});
         }
     }
 
     void documento(int id, const char* modelo, const QDate& dia, int status) {
         const QString chave =
             u"3526031234567800019055999"_s + QString::number(numero + id) + u"1000000019"_s;
-        exec(u"insert into tb_nfvenda (id_nfvenda, nf_numero, nf_serie, nf_modelo, dt_emissao, "
-             u"status, vlr_total, id_nfe, protocolo, dh_evento, ds_status, id_cliente, "
-             u"id_natope) values (?, ?, '999', ?, ?, ?, ?, ?, '135260123456789', ?, ?, 1, 90)"_s,
-             {id, numero + id, QString::fromLatin1(modelo), dia, status, valor, chave,
-              dia.toString(u"dd/MM/yyyy 23:59:59"_s),
-              status == 100
-                  ? QVariant()
-                  : QVariant(cheio(u"Cancelamento de NF-e homologado fora de prazo "_s, 200))});
+        executarSql(
+            u"insert into tb_nfvenda (id_nfvenda, nf_numero, nf_serie, nf_modelo, dt_emissao, "
+            u"status, vlr_total, id_nfe, protocolo, dh_evento, ds_status, id_cliente, "
+            u"id_natope) values (?, ?, '999', ?, ?, ?, ?, ?, '135260123456789', ?, ?, 1, 90)"_s,
+            {id, numero + id, QString::fromLatin1(modelo), dia, status, valor, chave,
+             dia.toString(u"dd/MM/yyyy 23:59:59"_s),
+             status == 100
+                 ? QVariant()
+                 : QVariant(cheio(u"Cancelamento de NF-e homologado fora de prazo "_s, 200))});
     }
 
     EntradaRelatorios entrada() const {

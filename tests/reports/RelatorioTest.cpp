@@ -22,22 +22,22 @@ namespace {
 
 // Sales of three products in two groups; one row without a date.
 ConjuntoDados vendas() {
-    ConjuntoDados ds(u"vendas"_s, {{u"GRUPO"_s, TipoCampo::Texto, 1},
-                                   {u"NOME"_s, TipoCampo::Texto, 0},
-                                   {u"VALOR"_s, TipoCampo::Decimal, 0},
-                                   {u"QTD"_s, TipoCampo::Inteiro, 0},
-                                   {u"DIA"_s, TipoCampo::Data, 0}});
-    ds.acrescentarLinha({u"A"_s, u"arroz"_s, 10.5, qlonglong(1), QDate(2026, 3, 1)});
-    ds.acrescentarLinha({u"A"_s, u"feijão"_s, 2.25, qlonglong(2), QDate(2026, 3, 2)});
-    ds.acrescentarLinha({u"B"_s, u"café"_s, 1234.5, qlonglong(3), QVariant()});
-    return ds;
+    ConjuntoDados conjunto(u"vendas"_s, {{u"GRUPO"_s, TipoCampo::Texto, 1},
+                                         {u"NOME"_s, TipoCampo::Texto, 0},
+                                         {u"VALOR"_s, TipoCampo::Decimal, 0},
+                                         {u"QTD"_s, TipoCampo::Inteiro, 0},
+                                         {u"DIA"_s, TipoCampo::Data, 0}});
+    conjunto.acrescentarLinha({u"A"_s, u"arroz"_s, 10.5, qlonglong(1), QDate(2026, 3, 1)});
+    conjunto.acrescentarLinha({u"A"_s, u"feijão"_s, 2.25, qlonglong(2), QDate(2026, 3, 2)});
+    conjunto.acrescentarLinha({u"B"_s, u"café"_s, 1234.5, qlonglong(3), QVariant()});
+    return conjunto;
 }
 
 ConjuntoDados emitente() {
-    ConjuntoDados ds(u"emitente"_s,
-                     {{u"NOME"_s, TipoCampo::Texto, 0}, {u"LOGO"_s, TipoCampo::Bytes, 0}});
-    ds.acrescentarLinha({u"LOJA EXEMPLO"_s, QByteArray()});
-    return ds;
+    ConjuntoDados conjunto(u"emitente"_s,
+                           {{u"NOME"_s, TipoCampo::Texto, 0}, {u"LOGO"_s, TipoCampo::Bytes, 0}});
+    conjunto.acrescentarLinha({u"LOJA EXEMPLO"_s, QByteArray()});
+    return conjunto;
 }
 
 // A grouped list with column captions, group totals and a grand total.
@@ -95,11 +95,11 @@ protected:
 };
 
 TEST_F(RelatorioTest, FalhasDoModeloDizemOQueEstaErrado) {
-    struct Case {
+    struct Caso {
         const char* json;
         const char* mensagem;
     };
-    const Case cases[] = {
+    const Caso casos[] = {
         {"{", "Modelo de relatório inválido (teste)"},
         {"[]", "esperado um objeto"},
         {R"({"sections": [], "colour": 1})", "chave desconhecida \"colour\""},
@@ -117,7 +117,7 @@ TEST_F(RelatorioTest, FalhasDoModeloDizemOQueEstaErrado) {
         {R"({"sections": [{"dataset": "d", "detail": {"height": 4, "items": [{"image": "e.LOGO", "wrap": true}]}}]})",
          "\"wrap\" vale só para textos"},
     };
-    for (const Case& c : cases) {
+    for (const Caso& c : casos) {
         try {
             ModeloRelatorio::interpretar(c.json, u"teste"_s);
             ADD_FAILURE() << "accepted: " << c.json;
@@ -138,18 +138,18 @@ TEST_F(RelatorioTest, ArquivoDeModeloAusenteEhErro) {
 }
 
 TEST_F(RelatorioTest, PrepararRecusaNomesDesconhecidos) {
-    struct Case {
+    struct Caso {
         const char* texto;
         const char* mensagem;
     };
-    const Case cases[] = {
+    const Caso casos[] = {
         {"[PRECO]", "o campo PRECO não existe em vendas"},
         {"[estoque.NOME]", "o conjunto de dados estoque não existe"},
         {"[emitente.CNPJ]", "o campo CNPJ não existe em emitente"},
         {"[SUM(NOME)]", "SUM só soma campos numéricos"},
         {"[NOME", "falta \"]\""},
     };
-    for (const Case& c : cases) {
+    for (const Caso& c : casos) {
         QByteArray json = QByteArray(modelo).replace("[NOME]", c.texto);
         GeradorRelatorio relatorio(ModeloRelatorio::interpretar(json, u"teste"_s));
         relatorio.definirVariavel(u"periodo"_s, u"'março'"_s);
@@ -185,12 +185,12 @@ TEST_F(RelatorioTest, VariaveisAceitamTextosEntreAspasOuNumeros) {
 }
 
 TEST_F(RelatorioTest, ValoresSaoFormatadosAModaBrasileira) {
-    struct Case {
+    struct Caso {
         QVariant valor;
         const char* formato;
         const char* esperado;
     };
-    const Case cases[] = {
+    const Caso casos[] = {
         {1234.5, "", "1.234,50"},
         {1234.5, "#,##0.000", "1.234,500"},
         {1234.5, "0.0", "1234,5"},
@@ -203,7 +203,7 @@ TEST_F(RelatorioTest, ValoresSaoFormatadosAModaBrasileira) {
         {u"texto"_s, "#,##0.00", "texto"},
         {QVariant(), "#,##0.00", ""},
     };
-    for (const Case& c : cases) {
+    for (const Caso& c : casos) {
         EXPECT_EQ(formatarValorRelatorio(c.valor, QString::fromUtf8(c.formato)),
                   QString::fromUtf8(c.esperado))
             << c.valor.toString() << " " << c.formato;
@@ -211,19 +211,19 @@ TEST_F(RelatorioTest, ValoresSaoFormatadosAModaBrasileira) {
 }
 
 TEST_F(RelatorioTest, CopiasOrdenadasERenomeadasCompartilhamLinhas) {
-    ConjuntoDados ds = vendas();
-    const ConjuntoDados porDia = ds.ordenadoPor(u"dia"_s).renomeado(u"porDia"_s);
+    ConjuntoDados conjunto = vendas();
+    const ConjuntoDados porDia = conjunto.ordenadoPor(u"dia"_s).renomeado(u"porDia"_s);
     EXPECT_EQ(porDia.nome(), u"porDia"_s);
     // The empty date first, then ascending; equal keys keep their order.
     EXPECT_EQ(porDia.valor(0, 1).toString(), u"café"_s);
     EXPECT_EQ(porDia.valor(1, 1).toString(), u"arroz"_s);
     EXPECT_EQ(porDia.valor(2, 1).toString(), u"feijão"_s);
-    const ConjuntoDados porGrupo = ds.ordenadoPor(u"GRUPO"_s);
+    const ConjuntoDados porGrupo = conjunto.ordenadoPor(u"GRUPO"_s);
     EXPECT_EQ(porGrupo.valor(0, 1).toString(), u"arroz"_s);
     EXPECT_EQ(porGrupo.valor(1, 1).toString(), u"feijão"_s);
-    EXPECT_EQ(ds.valor(2, 1).toString(), u"café"_s); // the source keeps its order
+    EXPECT_EQ(conjunto.valor(2, 1).toString(), u"café"_s); // the source keeps its order
 
-    const ConjuntoDados semValor = ds.sem({u"VALOR"_s});
+    const ConjuntoDados semValor = conjunto.sem({u"VALOR"_s});
     EXPECT_EQ(semValor.indiceCampo(u"VALOR"_s), -1);
     EXPECT_EQ(semValor.indiceCampo(u"nome"_s), 1);
 }

@@ -161,7 +161,7 @@ TEST_F(SintegraValidadorTest, NenhumArquivoNoCaminho) {
     }
 }
 
-TEST_F(SintegraValidadorTest, ArquivoQueNaoPodeSerLidoLevantaAppError) {
+TEST_F(SintegraValidadorTest, ArquivoQueNaoPodeSerLidoLevantaErroAplicacao) {
     // Reading the start of a process's own memory file fails with an input/output error.
     try {
         SintegraValidarArquivo(u"/proc/self/mem"_s);
