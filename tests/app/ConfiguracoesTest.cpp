@@ -48,7 +48,7 @@ protected:
         c.cnpjFixo = kCnpjFixo;
         m_janela = std::make_unique<Tform2>(AmbienteJanela{
             m_pasta.path(), c, &m_mensagens, u"/opt/quarvel app/quarvel"_s, m_bandeja});
-        m_mensagens.lista.clear();
+        m_mensagens.m_lista.clear();
         m_janela->show();
         return *m_janela;
     }
@@ -95,7 +95,7 @@ TEST_F(ConfiguracoesTest, PrimeiraExecucaoSemConfiguracoes) {
     EXPECT_EQ(f.windowTitle(), u"Quarvel - "_s);
     EXPECT_EQ(controle<QTabWidget>(f, u"PageControl1"_s)->currentWidget(),
               controle(f, u"TabSheet8"_s));
-    EXPECT_TRUE(m_mensagens.lista.isEmpty()) << m_mensagens.lista.join(u'\n').toStdString();
+    EXPECT_TRUE(m_mensagens.m_lista.isEmpty()) << m_mensagens.m_lista.join(u'\n').toStdString();
 }
 
 TEST_F(ConfiguracoesTest, SalvarGravaAsFormasECarregarAsTrazDeVolta) {
@@ -109,7 +109,7 @@ TEST_F(ConfiguracoesTest, SalvarGravaAsFormasECarregarAsTrazDeVolta) {
     controle<QComboBox>(f, u"cbcstpis"_s)->setCurrentIndex(2);
     botao(f, u"SpeedButton1"_s)->click();
 
-    ASSERT_EQ(m_mensagens.lista, QStringList{u"informacao||Dados salvo com sucesso."_s});
+    ASSERT_EQ(m_mensagens.m_lista, QStringList{u"informacao||Dados salvo com sucesso."_s});
     EXPECT_EQ(lerChave(u"cnpj"_s), u"12345678000190"_s);
     // The field keeps what was typed.
     EXPECT_EQ(campo(f, u"edtCnpj"_s)->text(), u"12.345.678/0001-90"_s);
@@ -146,7 +146,7 @@ TEST_F(ConfiguracoesTest, CnpjVazioParaAGravacaoDepoisDasPrimeirasChaves) {
     campo(f, u"edtCnpj"_s)->setText(u" ./-"_s);
     campo(f, u"edtcertificado"_s)->setText(u"/certs/loja.pfx"_s);
     botao(f, u"SpeedButton1"_s)->click();
-    EXPECT_EQ(m_mensagens.lista,
+    EXPECT_EQ(m_mensagens.m_lista,
               QStringList{u"aviso|Quarvel|Informe o CNPJ da revenda antes de salvar."_s});
     for (const char16_t* escrita :
          {u"instancia", u"keywpp", u"emailenvio", u"xmlnfe", u"xmlnfce", u"arqsintegra", u"arqsped",
@@ -163,9 +163,10 @@ TEST_F(ConfiguracoesTest, ArquivoDeConfiguracoesSemPermissaoMostraOErroESemSuces
     Tform2& f = abrir();
     campo(f, u"edtCnpj"_s)->setText(u"1"_s);
     botao(f, u"SpeedButton1"_s)->click();
-    ASSERT_EQ(m_mensagens.lista.size(), 1);
-    EXPECT_EQ(m_mensagens.lista[0], u"erro||Não foi possível gravar o arquivo de configurações "_s +
-                                        caminhoIni() + u": "_s + qt_error_string(EISDIR));
+    ASSERT_EQ(m_mensagens.m_lista.size(), 1);
+    EXPECT_EQ(m_mensagens.m_lista[0],
+              u"erro||Não foi possível gravar o arquivo de configurações "_s + caminhoIni() +
+                  u": "_s + qt_error_string(EISDIR));
 }
 
 // A crash during an earlier save left a full copy of the settings (secrets included) beside
@@ -208,18 +209,18 @@ TEST_F(ConfiguracoesTest, BloqueiosEARegraDoBotaoDeEnvio) {
 
 TEST_F(ConfiguracoesTest, LiberarQuarvelComparaComOCnpjDigitado) {
     Tform2& f = abrir();
-    m_mensagens.textoDigitado = QString(); // cancelled or empty, against an empty field
+    m_mensagens.m_textoDigitado = QString(); // cancelled or empty, against an empty field
     escolherMenu(f, u"quarvel1"_s);
-    EXPECT_EQ(m_mensagens.lista, QStringList{u"pedirTexto|Informe a Senha||"_s});
+    EXPECT_EQ(m_mensagens.m_lista, QStringList{u"pedirTexto|Informe a Senha||"_s});
     EXPECT_TRUE(botao(f, u"SpeedButton7"_s)->isEnabled());
 
     f.hide();
     f.show();
     campo(f, u"edtCnpj"_s)->setText(u"12.345"_s);
-    m_mensagens.textoDigitado = u"12345"_s;
+    m_mensagens.m_textoDigitado = u"12345"_s;
     escolherMenu(f, u"quarvel1"_s);
     EXPECT_FALSE(botao(f, u"SpeedButton7"_s)->isEnabled());
-    m_mensagens.textoDigitado = u"12.345"_s;
+    m_mensagens.m_textoDigitado = u"12.345"_s;
     escolherMenu(f, u"quarvel1"_s);
     EXPECT_TRUE(botao(f, u"SpeedButton7"_s)->isEnabled());
 }

@@ -91,7 +91,7 @@ TEST_F(CriacaoJanelaTest, CaminhoDoBreltaEhUsadoMostradoEGuardado) {
     inserirEmitente(banco(), u"1"_s, u"R."_s);
     escrever(u"brelta.ini"_s, "[FB]\r\nDatabase=" + m_erp.caminho().toUtf8() + "\r\n");
     const auto janela = criar();
-    EXPECT_TRUE(m_mensagens.lista.isEmpty()) << m_mensagens.lista.join(u'\n').toStdString();
+    EXPECT_TRUE(m_mensagens.m_lista.isEmpty()) << m_mensagens.m_lista.join(u'\n').toStdString();
     EXPECT_EQ(rotulo(*janela, u"Label20"_s)->text(), u"Banco.: "_s + m_erp.caminho());
     EXPECT_EQ(ArquivoIni(QDir(m_pasta.path()).filePath(u"quarvel.ini"_s))
                   .lerTexto(u"FB"_s, u"Database"_s),
@@ -105,8 +105,8 @@ TEST_F(CriacaoJanelaTest, CaminhoErradoEhMostradoEOQueFoiGravadoFica) {
     const QString errado = QDir(m_pasta.path()).filePath(u"nao-existe/erp.fdb"_s);
     escrever(u"lodrin.ini"_s, "[FB]\nDatabase=" + errado.toUtf8() + "\n[config]\nempresa=Loja\n");
     const auto janela = criar();
-    ASSERT_EQ(m_mensagens.lista.size(), 1);
-    EXPECT_TRUE(m_mensagens.lista[0].startsWith(u"erro||"_s));
+    ASSERT_EQ(m_mensagens.m_lista.size(), 1);
+    EXPECT_TRUE(m_mensagens.m_lista[0].startsWith(u"erro||"_s));
     EXPECT_TRUE(rotulo(*janela, u"Label20"_s)->text().isEmpty());
     EXPECT_FALSE(janela->emitente().aberto);
     const ArquivoIni ini(QDir(m_pasta.path()).filePath(u"quarvel.ini"_s));
@@ -133,13 +133,13 @@ TEST_F(CriacaoJanelaTest, CadaFalhaEhMostradaEAJanelaAbre) {
         SCOPED_TRACE(c.nome);
         QTemporaryDir pasta;
         m_pasta.swap(pasta);
-        m_mensagens.lista.clear();
+        m_mensagens.m_lista.clear();
         escrever(u"brelta.ini"_s, c.brelta);
         if (c.iniEhPasta) QDir(m_pasta.path()).mkdir(u"quarvel.ini"_s);
         const auto janela = criar();
-        ASSERT_EQ(m_mensagens.lista.size(), 1);
-        EXPECT_TRUE(m_mensagens.lista[0].contains(QString::fromUtf16(c.trecho)))
-            << m_mensagens.lista[0].toStdString();
+        ASSERT_EQ(m_mensagens.m_lista.size(), 1);
+        EXPECT_TRUE(m_mensagens.m_lista[0].contains(QString::fromUtf16(c.trecho)))
+            << m_mensagens.m_lista[0].toStdString();
         EXPECT_FALSE(janela->conexaoErp().isOpen());
         EXPECT_TRUE(rotulo(*janela, u"Label20"_s)->text().isEmpty());
         EXPECT_FALSE(janela->emitente().aberto);

@@ -142,8 +142,8 @@ TEST_F(FormatoRelTest, JanelaSemBancoAindaAbreNoSeuTamanho) {
     EXPECT_EQ(m_janela->windowTitle(), u"Quarvel"_s);
     EXPECT_EQ(rotulo(*m_janela, u"paguarde"_s)->x(),
               700 / 2 - rotulo(*m_janela, u"paguarde"_s)->width() / 2);
-    ASSERT_EQ(m_mensagens.lista.size(), 1);
-    EXPECT_TRUE(m_mensagens.lista[0].startsWith(u"erro||O caminho do banco de dados do ERP"_s));
+    ASSERT_EQ(m_mensagens.m_lista.size(), 1);
+    EXPECT_TRUE(m_mensagens.m_lista[0].startsWith(u"erro||O caminho do banco de dados do ERP"_s));
     EXPECT_TRUE(rotulo(*m_janela, u"Label20"_s)->text().isEmpty());
     EXPECT_FALSE(m_janela->emitente().aberto);
     EXPECT_TRUE(m_janela->configuracoes() != nullptr);

@@ -43,7 +43,7 @@ protected:
         c.erpSenha = ApoioTeste::BancoErp::senha();
         m_janela = std::make_unique<Tform2>(AmbienteJanela{m_pasta.path(), c, &m_mensagens, {}});
         m_janela->show();
-        m_mensagens.lista.clear();
+        m_mensagens.m_lista.clear();
         return *m_janela;
     }
 
@@ -74,10 +74,10 @@ TEST_F(PacoteJanelaTest, ExecucaoSemEmailMontaOArquivo) {
     botao(f, u"SpeedButton3"_s)->click();
 
     const QDeadlineTimer prazo(120000);
-    while (!prazo.hasExpired() && (f.pacoteEmAndamento() || m_mensagens.lista.isEmpty()))
+    while (!prazo.hasExpired() && (f.pacoteEmAndamento() || m_mensagens.m_lista.isEmpty()))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     ASSERT_FALSE(prazo.hasExpired());
-    EXPECT_EQ(m_mensagens.lista, QStringList{u"informacao||Processo concluído com Sucesso!"_s})
+    EXPECT_EQ(m_mensagens.m_lista, QStringList{u"informacao||Processo concluído com Sucesso!"_s})
         << memo(f, u"Memo1"_s)->toPlainText().toStdString();
     EXPECT_EQ(memo(f, u"Memo1"_s)->toPlainText(), u"Processo concluído com Sucesso."_s);
     EXPECT_TRUE(QFile::exists(f.pastaPacote() + u".zip"_s)) << f.pastaPacote().toStdString();

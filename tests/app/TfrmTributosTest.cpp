@@ -88,8 +88,8 @@ protected:
     }
 
     void abrir(int linha) {
-        m_dialogo = std::make_unique<TfrmTributos>(nullptr, bancoErp(), bancoNuvem(), modelo, linha,
-                                                   m_mensagens);
+        m_dialogo = std::make_unique<TfrmTributos>(nullptr, bancoErp(), bancoNuvem(), m_modelo,
+                                                   linha, m_mensagens);
         m_dialogo->show();
         m_dialogo->activateWindow();
         QApplication::processEvents();
@@ -123,7 +123,7 @@ protected:
     }
 
     QString celula(int linha, const QString& campo) const {
-        return modelo.data(modelo.index(linha, modelo.coluna(campo))).toString();
+        return m_modelo.data(m_modelo.index(linha, m_modelo.coluna(campo))).toString();
     }
 
     QStringList codigosErp(const QString& sql) const {
@@ -213,7 +213,7 @@ TEST_F(TfrmTributosTest, TitulosDaJanelaEEnterPercorreAOrdemDeTabulacao) {
     tecla(Qt::Key_Enter);                                           // the keypad's Enter too
     EXPECT_EQ(foco(), ordemTab[1]);
     EXPECT_TRUE(m_dialogo->isVisible());
-    EXPECT_TRUE(m_mensagens.lista.isEmpty()) << m_mensagens.lista;
+    EXPECT_TRUE(m_mensagens.m_lista.isEmpty()) << m_mensagens.m_lista;
 }
 
 TEST_F(TfrmTributosTest, ListasPreenchidasPeloErpComOsValoresDaLinhaSelecionados) {
@@ -268,7 +268,7 @@ TEST_F(TfrmTributosTest, ListasPreenchidasPeloErpComOsValoresDaLinhaSelecionados
     EXPECT_EQ(edicao(u"cxDBTextEdit11"_s)->text(), u"1,65"_s);
     EXPECT_EQ(edicao(u"edtDiferimentoCBSNFe"_s)->text(), u"7,6"_s);
     EXPECT_EQ(edicao(u"edtDiferimentoCBSNFCe"_s)->text(), u""_s);
-    EXPECT_TRUE(m_mensagens.lista.isEmpty()) << m_mensagens.lista;
+    EXPECT_TRUE(m_mensagens.m_lista.isEmpty()) << m_mensagens.m_lista;
 }
 
 TEST_F(TfrmTributosTest, CodigosForaDasListasAparecemComoTextoSemNadaSelecionado) {
@@ -316,7 +316,7 @@ TEST_F(TfrmTributosTest, GravarSemAlteracaoGravaAMarca) {
     EXPECT_EQ(linhaNuvem(m_id),
               QString(antes).replace(u"ibs_cbs_sincronizado=0"_s, u"ibs_cbs_sincronizado=1"_s));
     EXPECT_EQ(celula(m_arroz, u"ibs_cbs_sincronizado"_s), u"1"_s);
-    EXPECT_TRUE(m_mensagens.lista.isEmpty()) << m_mensagens.lista;
+    EXPECT_TRUE(m_mensagens.m_lista.isEmpty()) << m_mensagens.m_lista;
 }
 
 TEST_F(TfrmTributosTest, AlteracoesSaoGravadasEMostradasNoModelo) {
@@ -337,7 +337,7 @@ TEST_F(TfrmTributosTest, AlteracoesSaoGravadasEMostradasNoModelo) {
     salvar();
 
     EXPECT_EQ(m_dialogo->result(), QDialog::Accepted);
-    EXPECT_TRUE(m_mensagens.lista.isEmpty()) << m_mensagens.lista;
+    EXPECT_TRUE(m_mensagens.m_lista.isEmpty()) << m_mensagens.m_lista;
     const QStringList campos{u"descricao"_s,
                              u"cstnfe"_s,
                              u"class_trib_nfce"_s,
@@ -377,7 +377,7 @@ TEST_F(TfrmTributosTest, EscOuFecharDescartaAEdicao) {
         EXPECT_EQ(celula(m_arroz, u"descricao"_s), u"ARROZ"_s);
         EXPECT_EQ(celula(m_arroz, u"cstpis"_s), u"06"_s);
     }
-    EXPECT_TRUE(m_mensagens.lista.isEmpty()) << m_mensagens.lista;
+    EXPECT_TRUE(m_mensagens.m_lista.isEmpty()) << m_mensagens.m_lista;
 }
 
 TEST_F(TfrmTributosTest, GravacaoQueFalhaMantemODialogoAbertoComAEdicaoPendente) {
@@ -408,14 +408,14 @@ TEST_F(TfrmTributosTest, GravacaoQueFalhaMantemODialogoAbertoComAEdicaoPendente)
     const QString antes = linhaNuvem(m_id);
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        m_mensagens.lista.clear();
+        m_mensagens.m_lista.clear();
         abrir(m_arroz);
         edicao(u"cxDBTextEdit1"_s)->setText(u"ARROZ INTEGRAL"_s);
         caso.estragar();
         salvar();
-        ASSERT_EQ(m_mensagens.lista.size(), 1);
-        EXPECT_TRUE(m_mensagens.lista[0].startsWith(u"erro||"_s + caso.mensagem))
-            << m_mensagens.lista[0];
+        ASSERT_EQ(m_mensagens.m_lista.size(), 1);
+        EXPECT_TRUE(m_mensagens.m_lista[0].startsWith(u"erro||"_s + caso.mensagem))
+            << m_mensagens.m_lista[0];
         EXPECT_TRUE(m_dialogo->isVisible());
         EXPECT_EQ(m_dialogo->result(), QDialog::Rejected); // not closed
         caso.consertar();
@@ -477,16 +477,16 @@ TEST_F(TfrmTributosTest, CodigoDeColunaDeLarguraFixaViajaSemOBrancoQueACompleta)
         u"update tributos set taxaicms_iss_contrib = 'T1 ', taxaicms_iss_fce_nfe = 'T1  ' "
         u"where codbarra = '7890000000099'"_s);
     EXPECT_EQ(aplicar(), dispensado);
-    EXPECT_TRUE(m_mensagens.lista.isEmpty()) << m_mensagens.lista;
+    EXPECT_TRUE(m_mensagens.m_lista.isEmpty()) << m_mensagens.m_lista;
 }
 
 TEST_F(TfrmTributosTest, ConsultaDeListaQueFalhaEhMostradaEODialogoAbreComAsListasAteAli) {
     BancoDados::executar(bancoErp(), u"drop table tb_cst_pis_sis"_s);
     abrir(m_arroz);
-    ASSERT_EQ(m_mensagens.lista.size(), 1) << m_mensagens.lista;
-    EXPECT_TRUE(m_mensagens.lista[0].startsWith(u"erro||"_s));
-    EXPECT_TRUE(m_mensagens.lista[0].contains(u"TB_CST_PIS_SIS"_s, Qt::CaseInsensitive))
-        << m_mensagens.lista[0];
+    ASSERT_EQ(m_mensagens.m_lista.size(), 1) << m_mensagens.m_lista;
+    EXPECT_TRUE(m_mensagens.m_lista[0].startsWith(u"erro||"_s));
+    EXPECT_TRUE(m_mensagens.m_lista[0].contains(u"TB_CST_PIS_SIS"_s, Qt::CaseInsensitive))
+        << m_mensagens.m_lista[0];
     EXPECT_TRUE(m_dialogo->isVisible());
 
     // Filled before the failing statement: rates, CST, CSOSN, CST Cofins.

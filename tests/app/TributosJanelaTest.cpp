@@ -61,7 +61,7 @@ protected:
         c.cnpjFixo = kRevenda;
         m_janela = std::make_unique<Tform2>(AmbienteJanela{m_pasta.path(), c, &m_mensagens, {}});
         m_janela->show();
-        m_mensagens.lista.clear();
+        m_mensagens.m_lista.clear();
         return *m_janela;
     }
 
@@ -103,7 +103,7 @@ TEST_F(TributosJanelaTest, BaixarPreencheAGradeEAPesquisaAFiltra) {
     EXPECT_TRUE(memo(f, u"mTributos"_s)->toPlainText().endsWith(u"3 produto(s) baixado(s) "_s))
         << memo(f, u"mTributos"_s)->toPlainText().toStdString();
     EXPECT_TRUE(controle<QTableView>(f, u"DBGrid1"_s)->isEnabled());
-    EXPECT_TRUE(m_mensagens.lista.isEmpty());
+    EXPECT_TRUE(m_mensagens.m_lista.isEmpty());
 
     campo(f, u"Edit1"_s)->setText(u"789"_s);
     EXPECT_EQ(controle<QTableView>(f, u"DBGrid1"_s)->model()->rowCount(),
@@ -158,14 +158,14 @@ TEST_F(TributosJanelaTest, EditarAbreOEditorNaLinhaAtual) {
 TEST_F(TributosJanelaTest, PerguntasRespondidasComNaoNaoMudamNada) {
     Tform2& f = abrir();
     rotulo(f, u"lbqt"_s)->setText(u"contagem anterior"_s);
-    m_mensagens.resposta = false;
+    m_mensagens.m_resposta = false;
     botao(f, u"SpeedButton7"_s)->click();
-    EXPECT_EQ(m_mensagens.lista,
+    EXPECT_EQ(m_mensagens.m_lista,
               QStringList{u"perguntar||Enviar tributação do estoque p/ Núvem?"_s});
     EXPECT_EQ(rotulo(f, u"lbqt"_s)->text(), u"contagem anterior"_s);
     EXPECT_FALSE(f.tarefaEmAndamento());
 
-    m_mensagens.lista.clear();
+    m_mensagens.m_lista.clear();
     campo(f, u"edttempo"_s)->setText(u"abc"_s);
     botao(f, u"spstartrobo"_s)->setEnabled(true);
     botao(f, u"spstartrobo"_s)->click();
@@ -178,7 +178,7 @@ TEST_F(TributosJanelaTest, PerguntasRespondidasComNaoNaoMudamNada) {
 TEST_F(TributosJanelaTest, AplicarManualSemOServidorNaoIniciaNada) {
     Tform2& f = abrir(1); // nothing listens on port 1
     botao(f, u"SpeedButton10"_s)->click();
-    EXPECT_EQ(m_mensagens.lista, QStringList{u"perguntar||Sem Conexão com o Servidor?"_s});
+    EXPECT_EQ(m_mensagens.m_lista, QStringList{u"perguntar||Sem Conexão com o Servidor?"_s});
     EXPECT_FALSE(f.tarefaEmAndamento());
     EXPECT_TRUE(controle(f, u"Panel5"_s)->isEnabled());
 }
@@ -242,7 +242,7 @@ TEST_F(TributosJanelaTest, FecharDuranteUmaTarefaEhRecusadoEPedeQueElaPare) {
         esperarFim(f);
         // At most the product whose statement the lock held, not the twenty.
         EXPECT_LE(nuvem(u"select count(*) from tributos"_s), 1) << segundoPlano;
-        EXPECT_EQ(m_mensagens.lista,
+        EXPECT_EQ(m_mensagens.m_lista,
                   QStringList{u"perguntar||Enviar tributação do estoque p/ Núvem?"_s});
         EXPECT_TRUE(f.isVisible());
     }
@@ -257,7 +257,7 @@ TEST_F(TributosJanelaTest, TarefaQueTerminaComErroDizPorQueEmSeuMemo) {
     esperarFim(f);
     EXPECT_TRUE(
         memo(f, u"mTributos"_s)->toPlainText().startsWith(u"Tarefa encerrada por erro: "_s));
-    EXPECT_TRUE(m_mensagens.lista.isEmpty());
+    EXPECT_TRUE(m_mensagens.m_lista.isEmpty());
     EXPECT_TRUE(controle(f, u"Panel6"_s)->isEnabled());
 }
 

@@ -17,17 +17,17 @@ namespace {
 class CapturaTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(raiz.isValid());
-        pasta = raiz.filePath(u"pacote"_s);
+        ASSERT_TRUE(m_raiz.isValid());
+        pasta = m_raiz.filePath(u"pacote"_s);
         ASSERT_TRUE(QDir().mkpath(pasta));
     }
     QString escrever(const QString& nome, const QByteArray& conteudo) {
-        return escreverArquivo(raiz.filePath(nome), conteudo);
+        return escreverArquivo(m_raiz.filePath(nome), conteudo);
     }
     QByteArray ler(const QString& nome) { return lerArquivo(pasta + u'/' + nome); }
-    QTemporaryDir raiz;
+    QTemporaryDir m_raiz;
     QString pasta;
-    SaidaPacoteGravada saida;
+    SaidaPacoteGravada m_saida;
 };
 
 TEST_F(CapturaTest, CadaArquivoFicaComSeuNomeENovaCapturaTrazONovoConteudo) {
@@ -35,33 +35,33 @@ TEST_F(CapturaTest, CadaArquivoFicaComSeuNomeENovaCapturaTrazONovoConteudo) {
     const QString sped = escrever(u"sped.txt"_s, "sped");
     const QString efd = escrever(u"efd.txt"_s, "efd");
 
-    EXPECT_EQ(CapturarSintegra(sintegra, pasta, saida), sintegra);
-    EXPECT_EQ(CapturarSped(sped, pasta, saida), sped);
-    EXPECT_EQ(CapturarSpedefd(efd, pasta, saida), efd);
+    EXPECT_EQ(CapturarSintegra(sintegra, pasta, m_saida), sintegra);
+    EXPECT_EQ(CapturarSped(sped, pasta, m_saida), sped);
+    EXPECT_EQ(CapturarSpedefd(efd, pasta, m_saida), efd);
     EXPECT_EQ(ler(u"sintegra.txt"_s), "primeiro");
     EXPECT_EQ(ler(u"EscrituraçãoFiscal.txt"_s), "sped");
     EXPECT_EQ(ler(u"EFD PIS_COFINS.txt"_s), "efd");
-    EXPECT_EQ(saida.linhas(), (QStringList{u"Salvando arquivo Sintegra. Aguarde..."_s,
-                                           u"Salvando arquivo Sped. Aguarde..."_s,
-                                           u"Salvando arquivo Sped EFD. Aguarde..."_s}));
+    EXPECT_EQ(m_saida.linhas(), (QStringList{u"Salvando arquivo Sintegra. Aguarde..."_s,
+                                             u"Salvando arquivo Sped. Aguarde..."_s,
+                                             u"Salvando arquivo Sped EFD. Aguarde..."_s}));
 
     // The Sintegra file produced again for the same month replaces the first copy.
     escrever(u"S.txt"_s, "corrigido");
-    CapturarSintegra(sintegra, pasta, saida);
+    CapturarSintegra(sintegra, pasta, m_saida);
     EXPECT_EQ(ler(u"sintegra.txt"_s), "corrigido");
     EXPECT_EQ(QFileInfo(pasta + u"/sintegra.txt"_s).lastModified(),
               QFileInfo(sintegra).lastModified());
 }
 
 TEST_F(CapturaTest, CampoVazioNaoFazNadaEArquivoAusenteParaOProcesso) {
-    EXPECT_EQ(CapturarSped({}, pasta, saida), QString());
-    EXPECT_TRUE(saida.eventos().isEmpty());
+    EXPECT_EQ(CapturarSped({}, pasta, m_saida), QString());
+    EXPECT_TRUE(m_saida.eventos().isEmpty());
 
     // A setting of blanks counts as filled and names no file.
-    EXPECT_THROW(CapturarSped(u"  "_s, pasta, saida), InterrupcaoSilenciosa);
-    EXPECT_EQ(saida.eventos(), (QStringList{u"status:Salvando arquivo Sped. Aguarde..."_s,
-                                            u"erro:|Arquivo Sped não existe!"_s,
-                                            u"status:Arquivo Sped não existe!"_s}));
+    EXPECT_THROW(CapturarSped(u"  "_s, pasta, m_saida), InterrupcaoSilenciosa);
+    EXPECT_EQ(m_saida.eventos(), (QStringList{u"status:Salvando arquivo Sped. Aguarde..."_s,
+                                              u"erro:|Arquivo Sped não existe!"_s,
+                                              u"status:Arquivo Sped não existe!"_s}));
 }
 
 TEST_F(CapturaTest, LimpezaApagaSoOsArquivosCapturadosQuandoMarcada) {

@@ -39,10 +39,10 @@ TEST(ArquivosXml, ParteDoDiretorioTerminaNoUltimoSeparador) {
 class CopiaXmlTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(raiz.isValid());
-        const QString xml = raiz.filePath(u"erp/XML/"_s);
-        opcoes.xmlnfe = xml + u"NFe"_s;
-        opcoes.xmlnfce = xml + u"NFCe"_s;
+        ASSERT_TRUE(m_raiz.isValid());
+        const QString xml = m_raiz.filePath(u"erp/XML/"_s);
+        m_opcoes.xmlnfe = xml + u"NFe"_s;
+        m_opcoes.xmlnfce = xml + u"NFCe"_s;
         for (const char* chave : {"A", "C"}) {
             const QString k = QString::fromLatin1(chave);
             escreverArquivo(xml + u"NFe/"_s + k + u"-nfe.xml"_s, "nfe " + k.toLatin1());
@@ -51,11 +51,11 @@ protected:
                             "evento " + k.toLatin1());
             escreverArquivo(xml + u"Inu/"_s + k + u"-procInutNFe.xml"_s, "inut " + k.toLatin1());
         }
-        escreverArquivo(raiz.filePath(u"erp/fora-nfe.xml"_s), "fora");
-        pasta = raiz.filePath(u"pacote"_s);
+        escreverArquivo(m_raiz.filePath(u"erp/fora-nfe.xml"_s), "fora");
+        pasta = m_raiz.filePath(u"pacote"_s);
     }
-    QTemporaryDir raiz;
-    OpcoesXml opcoes;
+    QTemporaryDir m_raiz;
+    OpcoesXml m_opcoes;
     QString pasta;
 };
 
@@ -106,7 +106,7 @@ TEST_F(CopiaXmlTest, CadaTipoCopiaDaSuaPastaComSeuNomeContandoCadaLinha) {
         SCOPED_TRACE(c.ultimaLinha.toStdString() + " " + c.chaves.join(u',').toStdString());
         QDir(pasta).removeRecursively();
         QStringList linhas;
-        CopiarXmls(c.tipo, opcoes, c.chaves, pasta, [&linhas](const QString& l) { linhas << l; });
+        CopiarXmls(c.tipo, m_opcoes, c.chaves, pasta, [&linhas](const QString& l) { linhas << l; });
         EXPECT_EQ(arquivos(pasta), c.esperados);
         EXPECT_EQ(linhas.size(), c.chaves.size());
         EXPECT_EQ(linhas.last(), c.ultimaLinha);
@@ -114,15 +114,15 @@ TEST_F(CopiaXmlTest, CadaTipoCopiaDaSuaPastaComSeuNomeContandoCadaLinha) {
             EXPECT_EQ(lerArquivo(pasta + u'/' + c.esperados[0]), c.conteudoPrimeiro);
         }
     }
-    EXPECT_FALSE(QFileInfo::exists(raiz.filePath(u"fora-nfe.xml"_s)));
+    EXPECT_FALSE(QFileInfo::exists(m_raiz.filePath(u"fora-nfe.xml"_s)));
 }
 
 // Only regular files that really lie in the ERP folder go into the package: a key-named link to
 // a file elsewhere on the machine is passed over, a link that stays inside the folder is
 // followed, and neither a folder, a pipe nor a dangling link is read.
 TEST_F(CopiaXmlTest, SoArquivosComunsDentroDaPastaSaoCopiados) {
-    const QString nfe = opcoes.xmlnfe + u'/';
-    const QString segredo = escreverArquivo(raiz.filePath(u"segredo.txt"_s), "senha do banco");
+    const QString nfe = m_opcoes.xmlnfe + u'/';
+    const QString segredo = escreverArquivo(m_raiz.filePath(u"segredo.txt"_s), "senha do banco");
     ASSERT_TRUE(QFile::link(segredo, nfe + u"FORA-nfe.xml"_s));
     ASSERT_TRUE(QFile::link(u"../NFCe/A-nfe.xml"_s, nfe + u"VIZINHA-nfe.xml"_s));
     ASSERT_TRUE(QFile::link(u"A-nfe.xml"_s, nfe + u"DENTRO-nfe.xml"_s));
@@ -131,7 +131,7 @@ TEST_F(CopiaXmlTest, SoArquivosComunsDentroDaPastaSaoCopiados) {
     ASSERT_EQ(mkfifo(QFile::encodeName(nfe + u"FIFO-nfe.xml"_s).constData(), 0600), 0);
 
     QStringList linhas;
-    CopiarXmls(CopiaXml::NFe, opcoes,
+    CopiarXmls(CopiaXml::NFe, m_opcoes,
                {u"FORA"_s, u"VIZINHA"_s, u"DENTRO"_s, u"QUEBRADA"_s, u"PASTA"_s, u"FIFO"_s, u"C"_s},
                pasta, [&linhas](const QString& l) { linhas << l; });
 
@@ -140,9 +140,9 @@ TEST_F(CopiaXmlTest, SoArquivosComunsDentroDaPastaSaoCopiados) {
     EXPECT_EQ(linhas.last(), u"Copiando 7 de 7 arquivo(s) xml(s)."_s);
 
     // The folder setting itself may be reached through a link.
-    const QString atalho = raiz.filePath(u"atalho-NFe"_s);
-    ASSERT_TRUE(QFile::link(opcoes.xmlnfe, atalho));
-    OpcoesXml porAtalho = opcoes;
+    const QString atalho = m_raiz.filePath(u"atalho-NFe"_s);
+    ASSERT_TRUE(QFile::link(m_opcoes.xmlnfe, atalho));
+    OpcoesXml porAtalho = m_opcoes;
     porAtalho.xmlnfe = atalho;
     QDir(pasta).removeRecursively();
     CopiarXmls(CopiaXml::NFe, porAtalho, {u"A"_s, u"FORA"_s}, pasta, [](const QString&) {});
@@ -150,14 +150,14 @@ TEST_F(CopiaXmlTest, SoArquivosComunsDentroDaPastaSaoCopiados) {
 }
 
 TEST_F(CopiaXmlTest, PastaAusenteNaoCopiaNadaESegundaCopiaSubstitui) {
-    OpcoesXml semPasta = opcoes;
-    semPasta.xmlnfce = raiz.filePath(u"naoha"_s);
+    OpcoesXml semPasta = m_opcoes;
+    semPasta.xmlnfce = m_raiz.filePath(u"naoha"_s);
     CopiarXmls(CopiaXml::NFCe, semPasta, {u"A"_s}, pasta, [](const QString&) {});
     EXPECT_TRUE(arquivos(pasta).isEmpty());
 
-    CopiarXmls(CopiaXml::NFe, opcoes, {u"A"_s}, pasta, [](const QString&) {});
-    escreverArquivo(opcoes.xmlnfe + u"/A-nfe.xml"_s, "nfe A autorizada de novo");
-    CopiarXmls(CopiaXml::NFe, opcoes, {u"A"_s}, pasta, [](const QString&) {});
+    CopiarXmls(CopiaXml::NFe, m_opcoes, {u"A"_s}, pasta, [](const QString&) {});
+    escreverArquivo(m_opcoes.xmlnfe + u"/A-nfe.xml"_s, "nfe A autorizada de novo");
+    CopiarXmls(CopiaXml::NFe, m_opcoes, {u"A"_s}, pasta, [](const QString&) {});
     EXPECT_EQ(lerArquivo(pasta + u"/xmlnfe/A-nfe.xml"_s), "nfe A autorizada de novo");
 }
 
@@ -172,7 +172,7 @@ TEST(ArquivosXml, TextoDaCompraGanhaAssinaturaELinhasCrLf) {
 // The purchase XML files from tb_arquivos on a real ERP database.
 class XmlCompraTest : public ApoioTeste::ErpTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(raiz.isValid()); }
+    void SetUp() override { ASSERT_TRUE(m_raiz.isValid()); }
     void compra(const QString& chave, const QDate& entrada, const QString& status) {
         BancoDados::executar(banco(),
                              u"insert into tb_nfcompra (nf_numero, dt_entrada, nfe_origem, status) "
@@ -186,25 +186,25 @@ protected:
     }
     QStringList baixar(bool marcado) {
         QStringList linhas;
-        BaixarXMLPorChave(banco(), inicio, fim, marcado, raiz.path(),
+        BaixarXMLPorChave(banco(), m_inicio, m_fim, marcado, m_raiz.path(),
                           [&linhas](const QString& l) { linhas << l; });
         return linhas;
     }
-    QTemporaryDir raiz;
-    const QDate inicio{2026, 3, 1};
-    const QDate fim{2026, 3, 31};
+    QTemporaryDir m_raiz;
+    const QDate m_inicio{2026, 3, 1};
+    const QDate m_fim{2026, 3, 31};
 };
 
 TEST_F(XmlCompraTest, NotasDoPeriodoComArquivoGuardadoSaoGravadas) {
     const QString k1 = u"35260300111222000133550010000000011000000011"_s;
     const QString k2 = u"35260300111222000133550010000000021000000022"_s;
-    compra(k1, inicio, u"F"_s);
-    compra(k2, fim, u"A"_s);
-    compra(u"CANCELADA"_s, inicio, u"C"_s);
-    compra(u"ANTES"_s, inicio.addDays(-1), u"F"_s);
-    compra(u"DEPOIS"_s, fim.addDays(1), u"F"_s);
-    compra(u"SEMARQUIVO"_s, inicio, u"F"_s);
-    compra(u"../../fora"_s, inicio, u"F"_s);
+    compra(k1, m_inicio, u"F"_s);
+    compra(k2, m_fim, u"A"_s);
+    compra(u"CANCELADA"_s, m_inicio, u"C"_s);
+    compra(u"ANTES"_s, m_inicio.addDays(-1), u"F"_s);
+    compra(u"DEPOIS"_s, m_fim.addDays(1), u"F"_s);
+    compra(u"SEMARQUIVO"_s, m_inicio, u"F"_s);
+    compra(u"../../fora"_s, m_inicio, u"F"_s);
     arquivo(k1, "<nfeProc>\n<NFe>açúcar</NFe>\n</nfeProc>");
     arquivo(k2, "<nfeProc/>");
     for (const QString& outro : {u"CANCELADA"_s, u"ANTES"_s, u"DEPOIS"_s, u"../../fora"_s})
@@ -212,18 +212,18 @@ TEST_F(XmlCompraTest, NotasDoPeriodoComArquivoGuardadoSaoGravadas) {
 
     EXPECT_EQ(baixar(true), (QStringList{u"Localizando xml(s) de compra, Aguarde..."_s,
                                          u"Salvando xml(s) de compra, Aguarde..."_s}));
-    EXPECT_EQ(arquivos(raiz.path()),
+    EXPECT_EQ(arquivos(m_raiz.path()),
               (QStringList{u"xmlcompra/"_s + k1 + u".xml"_s, u"xmlcompra/"_s + k2 + u".xml"_s}));
-    EXPECT_EQ(lerArquivo(raiz.filePath(u"xmlcompra/"_s + k1 + u".xml"_s)),
+    EXPECT_EQ(lerArquivo(m_raiz.filePath(u"xmlcompra/"_s + k1 + u".xml"_s)),
               QByteArray("\xEF\xBB\xBF<nfeProc>\r\n<NFe>açúcar</NFe>\r\n</nfeProc>\r\n"));
 }
 
 TEST_F(XmlCompraTest, DesmarcadoNaoGravaNadaESemCompraFicaPastaVazia) {
     EXPECT_TRUE(baixar(false).isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(raiz.filePath(u"xmlcompra"_s)));
+    EXPECT_FALSE(QFileInfo::exists(m_raiz.filePath(u"xmlcompra"_s)));
     EXPECT_EQ(baixar(true).size(), 2);
-    EXPECT_TRUE(QFileInfo(raiz.filePath(u"xmlcompra"_s)).isDir());
-    EXPECT_TRUE(arquivos(raiz.path()).isEmpty());
+    EXPECT_TRUE(QFileInfo(m_raiz.filePath(u"xmlcompra"_s)).isDir());
+    EXPECT_TRUE(arquivos(m_raiz.path()).isEmpty());
 }
 
 // The sale documents of the ERP as the report views show them.
@@ -231,10 +231,11 @@ class XmlVendasTest : public XmlCompraTest {
 protected:
     void SetUp() override {
         XmlCompraTest::SetUp();
-        const QString xml = raiz.filePath(u"erp/"_s);
-        opcoes.xmlnfe = xml + u"NFe"_s;
-        opcoes.xmlnfce = xml + u"NFCe"_s;
-        opcoes.chxmlnfe = opcoes.chxmlnfce = opcoes.chxmldoccanc = opcoes.chxmldocinut = true;
+        const QString xml = m_raiz.filePath(u"erp/"_s);
+        m_opcoes.xmlnfe = xml + u"NFe"_s;
+        m_opcoes.xmlnfce = xml + u"NFCe"_s;
+        m_opcoes.chxmlnfe = m_opcoes.chxmlnfce = m_opcoes.chxmldoccanc = m_opcoes.chxmldocinut =
+            true;
     }
     // A document and its file in the ERP folder where the ERP would keep it.
     void venda(const QString& modelo, const QString& chave, const QDate& emissao, int status,
@@ -244,13 +245,13 @@ protected:
             u"insert into tb_nfvenda (nf_numero, nf_serie, nf_modelo, dt_emissao, "
             u"vlr_total, id_nfe, status, dh_evento) values (:n, '1', :m, :e, 10, :k, "
             u":s, :ev)"_s,
-            {{u"n"_s, ++numero},
+            {{u"n"_s, ++m_numero},
              {u"m"_s, modelo},
              {u"e"_s, emissao},
              {u"k"_s, chave},
              {u"s"_s, status},
              {u"ev"_s, evento.isEmpty() ? QVariant() : evento}});
-        const QString pastaErp = raiz.filePath(u"erp/"_s);
+        const QString pastaErp = m_raiz.filePath(u"erp/"_s);
         const QString tipo = modelo == u"55"_s ? u"NFe/"_s : u"NFCe/"_s;
         escreverArquivo(pastaErp + tipo + chave + u"-nfe.xml"_s, chave.toLatin1());
         escreverArquivo(pastaErp + u"Evento/Cancelamento/110111"_s + chave +
@@ -258,29 +259,29 @@ protected:
                         chave.toLatin1());
         escreverArquivo(pastaErp + u"Inu/"_s + chave + u"-procInutNFe.xml"_s, chave.toLatin1());
     }
-    OpcoesXml opcoes;
-    int numero = 0;
+    OpcoesXml m_opcoes;
+    int m_numero = 0;
 };
 
 TEST_F(XmlVendasTest, DocumentosDoPeriodoVaoParaSuasPastasPelaSituacao) {
-    venda(u"55"_s, u"NFE-AUT-INICIO"_s, inicio, 100);
-    venda(u"55"_s, u"NFE-AUT-ANTES"_s, inicio.addDays(-1), 100);
-    venda(u"65"_s, u"NFCE-AUT-FIM"_s, fim, 100);
-    venda(u"65"_s, u"NFCE-AUT-DEPOIS"_s, fim.addDays(1), 100);
-    venda(u"65"_s, u"NFCE-PENDENTE"_s, inicio, 999);
+    venda(u"55"_s, u"NFE-AUT-INICIO"_s, m_inicio, 100);
+    venda(u"55"_s, u"NFE-AUT-ANTES"_s, m_inicio.addDays(-1), 100);
+    venda(u"65"_s, u"NFCE-AUT-FIM"_s, m_fim, 100);
+    venda(u"65"_s, u"NFCE-AUT-DEPOIS"_s, m_fim.addDays(1), 100);
+    venda(u"65"_s, u"NFCE-PENDENTE"_s, m_inicio, 999);
     // Cancelled and voided documents count by the day of their event.
-    venda(u"65"_s, u"NFCE-CANC-101"_s, inicio, 101, u"05/03/2026 10:00:00"_s);
-    venda(u"65"_s, u"NFCE-CANC-135"_s, inicio, 135);
-    venda(u"55"_s, u"NFE-CANC-ABRIL"_s, fim, 101, u"01/04/2026 08:00:00"_s);
-    venda(u"55"_s, u"NFE-CANC-MARCO"_s, inicio.addDays(-3), 135, u"02/03/2026 08:00:00"_s);
-    venda(u"65"_s, u"NFCE-INUT"_s, fim, 102);
-    venda(u"55"_s, u"NFE-INUT"_s, fim, 102);
+    venda(u"65"_s, u"NFCE-CANC-101"_s, m_inicio, 101, u"05/03/2026 10:00:00"_s);
+    venda(u"65"_s, u"NFCE-CANC-135"_s, m_inicio, 135);
+    venda(u"55"_s, u"NFE-CANC-ABRIL"_s, m_fim, 101, u"01/04/2026 08:00:00"_s);
+    venda(u"55"_s, u"NFE-CANC-MARCO"_s, m_inicio.addDays(-3), 135, u"02/03/2026 08:00:00"_s);
+    venda(u"65"_s, u"NFCE-INUT"_s, m_fim, 102);
+    venda(u"55"_s, u"NFE-INUT"_s, m_fim, 102);
 
     QStringList linhas;
-    gerarXML(banco(), inicio, fim, opcoes, raiz.filePath(u"pacote"_s),
+    gerarXML(banco(), m_inicio, m_fim, m_opcoes, m_raiz.filePath(u"pacote"_s),
              [&linhas](const QString& l) { linhas << l; });
 
-    EXPECT_EQ(arquivos(raiz.filePath(u"pacote"_s)),
+    EXPECT_EQ(arquivos(m_raiz.filePath(u"pacote"_s)),
               (QStringList{u"xmlnfce/NFCE-AUT-FIM-nfe.xml"_s,
                            u"xmlnfce_Cancelados/NFCE-CANC-101-procEventoNFe.xml"_s,
                            u"xmlnfce_Cancelados/NFCE-CANC-135-procEventoNFe.xml"_s,
@@ -308,18 +309,18 @@ TEST_F(XmlVendasTest, DocumentosDoPeriodoVaoParaSuasPastasPelaSituacao) {
 }
 
 TEST_F(XmlVendasTest, NenhumaMarcacaoOuNadaEncontradoNaoCriaPasta) {
-    venda(u"55"_s, u"NFE-AUT"_s, inicio, 100);
+    venda(u"55"_s, u"NFE-AUT"_s, m_inicio, 100);
     QStringList linhas;
     const auto status = [&linhas](const QString& l) { linhas << l; };
-    gerarXML(banco(), inicio, fim, OpcoesXml{opcoes.xmlnfe, opcoes.xmlnfce}, raiz.filePath(u"p"_s),
-             status);
+    gerarXML(banco(), m_inicio, m_fim, OpcoesXml{m_opcoes.xmlnfe, m_opcoes.xmlnfce},
+             m_raiz.filePath(u"p"_s), status);
     EXPECT_TRUE(linhas.isEmpty());
 
-    OpcoesXml soNfce{opcoes.xmlnfe, opcoes.xmlnfce};
+    OpcoesXml soNfce{m_opcoes.xmlnfe, m_opcoes.xmlnfce};
     soNfce.chxmlnfce = true;
-    gerarXML(banco(), inicio, fim, soNfce, raiz.filePath(u"p"_s), status);
+    gerarXML(banco(), m_inicio, m_fim, soNfce, m_raiz.filePath(u"p"_s), status);
     EXPECT_EQ(linhas, QStringList{u"Filtrando vendas NFC-e, aguarde..."_s});
-    EXPECT_FALSE(QFileInfo::exists(raiz.filePath(u"p"_s)));
+    EXPECT_FALSE(QFileInfo::exists(m_raiz.filePath(u"p"_s)));
 }
 
 } // namespace

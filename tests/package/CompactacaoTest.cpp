@@ -64,14 +64,14 @@ QList<Entrada> lerZip(const QString& caminho) {
 class CompactacaoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(raiz.isValid());
-        pasta = raiz.filePath(u"Março2026_LOJA"_s);
+        ASSERT_TRUE(m_raiz.isValid());
+        pasta = m_raiz.filePath(u"Março2026_LOJA"_s);
         ASSERT_TRUE(QDir().mkpath(pasta));
     }
     void escrever(const QString& relativo, const QByteArray& conteudo, const QDateTime& quando) {
         escreverArquivo(pasta + u'/' + relativo, conteudo, quando);
     }
-    QTemporaryDir raiz;
+    QTemporaryDir m_raiz;
     QString pasta;
 };
 
@@ -156,7 +156,7 @@ TEST_F(CompactacaoTest, UnzipEPythonExtraemAsPastasComoPastas) {
     };
     for (const Extrator& e : extratores) {
         SCOPED_TRACE(e.nome);
-        const QString destino = raiz.filePath(u"extraido-"_s + QString::fromLatin1(e.nome));
+        const QString destino = m_raiz.filePath(u"extraido-"_s + QString::fromLatin1(e.nome));
         QProcess processo;
         QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
         ambiente.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
@@ -187,7 +187,7 @@ TEST_F(CompactacaoTest, ArquivoAnteriorESubstituidoEPacoteVazioAindaDaArquivo) {
 }
 
 TEST_F(CompactacaoTest, ArquivoQueNaoPodeSerGravadoLevantaErro) {
-    EXPECT_THROW(CompactarPasta(pasta, raiz.filePath(u"nao/existe/pacote.zip"_s)), ErroAplicacao);
+    EXPECT_THROW(CompactarPasta(pasta, m_raiz.filePath(u"nao/existe/pacote.zip"_s)), ErroAplicacao);
 }
 
 } // namespace

@@ -66,7 +66,7 @@ protected:
     }
 
     QTemporaryDir pasta;
-    SaidaPacoteGravada saida;
+    SaidaPacoteGravada m_saida;
 };
 
 TEST_F(EmailTest, StartTlsEntregaDestinatariosAssuntoCorpoLogoEAnexo) {
@@ -80,11 +80,11 @@ TEST_F(EmailTest, StartTlsEntregaDestinatariosAssuntoCorpoLogoEAnexo) {
     const QString assunto = u"Arquivos Empresa PADARIA SÃO JOÃO E CONFEITARIA AÇÚCAR - CNPJ: "
                             u"11.222.333/0001-81 - Insc. Estadual:  123"_s;
 
-    EnviarEmail(dados, u" um@contab.test ;; dois@contab.test "_s, assunto, anexo(bytes), saida);
+    EnviarEmail(dados, u" um@contab.test ;; dois@contab.test "_s, assunto, anexo(bytes), m_saida);
 
-    EXPECT_EQ(saida.eventos(), (QStringList{u"status:Enviando e-mail, aguarde..."_s,
-                                            u"info:E-mail enviado com sucesso!"_s,
-                                            u"status:E-mail enviado com sucesso."_s}));
+    EXPECT_EQ(m_saida.eventos(), (QStringList{u"status:Enviando e-mail, aguarde..."_s,
+                                              u"info:E-mail enviado com sucesso!"_s,
+                                              u"status:E-mail enviado com sucesso."_s}));
     const auto mensagens = servidor.mensagens();
     ASSERT_EQ(mensagens.size(), 1);
     const MensagemRecebida& m = mensagens.first();
@@ -117,10 +117,10 @@ TEST_F(EmailTest, CnpjFixoAcrescentaACopiaEFecharAoFinalizarDispensaAMensagem) {
     dados.edtCnpj = dados.cnpjFixo;
     dados.fecharAoFinalizar = true;
 
-    EnviarEmail(dados, u"um@contab.test"_s, u"Assunto"_s, u"   "_s, saida);
+    EnviarEmail(dados, u"um@contab.test"_s, u"Assunto"_s, u"   "_s, m_saida);
 
-    EXPECT_EQ(saida.eventos(), (QStringList{u"status:Enviando e-mail, aguarde..."_s,
-                                            u"status:E-mail enviado com sucesso."_s}));
+    EXPECT_EQ(m_saida.eventos(), (QStringList{u"status:Enviando e-mail, aguarde..."_s,
+                                              u"status:E-mail enviado com sucesso."_s}));
     const auto mensagens = servidor.mensagens();
     ASSERT_EQ(mensagens.size(), 1);
     EXPECT_EQ(mensagens[0].para, (QStringList{u"um@contab.test"_s, u"copia@revenda.test"_s}));
@@ -172,9 +172,9 @@ TEST_F(EmailTest, Porta465UsaTlsImplicito) {
     }
     if (!servidor->iniciado()) GTEST_SKIP() << "port 465 cannot be bound here";
 
-    EnviarEmail(dadosPara(*servidor), u"um@contab.test"_s, u"Assunto"_s, {}, saida);
+    EnviarEmail(dadosPara(*servidor), u"um@contab.test"_s, u"Assunto"_s, {}, m_saida);
 
-    EXPECT_EQ(saida.linhas().last(), u"E-mail enviado com sucesso."_s);
+    EXPECT_EQ(m_saida.linhas().last(), u"E-mail enviado com sucesso."_s);
     const auto mensagens = servidor->mensagens();
     ASSERT_EQ(mensagens.size(), 1);
     EXPECT_TRUE(mensagens[0].tls);
@@ -243,8 +243,8 @@ TEST_F(EmailTest, FalhasSaoRelatadasEPausamSemEnviar) {
 TEST_F(EmailTest, DesmarcadoNaoEnviaNemEscreveNada) {
     DadosEmail dados;
     dados.enviar = false;
-    EnviarEmail(dados, u"um@contab.test"_s, u"Assunto"_s, u"/nao/existe.zip"_s, saida);
-    EXPECT_TRUE(saida.eventos().isEmpty());
+    EnviarEmail(dados, u"um@contab.test"_s, u"Assunto"_s, u"/nao/existe.zip"_s, m_saida);
+    EXPECT_TRUE(m_saida.eventos().isEmpty());
 }
 
 // What is decided before any connection.

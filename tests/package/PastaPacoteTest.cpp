@@ -60,27 +60,27 @@ class VerificarEntradaTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(pasta.isValid());
-        entrada.edtCnpj = u"11.222.333/0001-81"_s;
+        m_entrada.edtCnpj = u"11.222.333/0001-81"_s;
         QDir(pasta.path()).mkdir(u"xml"_s);
         QFile f(pasta.filePath(u"sintegra.txt"_s));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     QTemporaryDir pasta;
-    PacoteEntrada entrada;
+    PacoteEntrada m_entrada;
 };
 
 TEST_F(VerificarEntradaTest, CaminhosVaziosOuExistentesPassam) {
-    EXPECT_FALSE(VerificarEntrada(entrada));
-    entrada.xml.xmlnfce = u"  "_s + pasta.filePath(u"xml"_s) + u" "_s;
-    entrada.xml.xmlnfe = pasta.filePath(u"xml"_s);
-    entrada.arquivos.arqsintegra = pasta.filePath(u"sintegra.txt"_s);
-    entrada.arquivos.edtsped = u"   "_s;
-    EXPECT_FALSE(VerificarEntrada(entrada));
+    EXPECT_FALSE(VerificarEntrada(m_entrada));
+    m_entrada.xml.xmlnfce = u"  "_s + pasta.filePath(u"xml"_s) + u" "_s;
+    m_entrada.xml.xmlnfe = pasta.filePath(u"xml"_s);
+    m_entrada.arquivos.arqsintegra = pasta.filePath(u"sintegra.txt"_s);
+    m_entrada.arquivos.edtsped = u"   "_s;
+    EXPECT_FALSE(VerificarEntrada(m_entrada));
 }
 
 TEST_F(VerificarEntradaTest, CnpjSemDigitosNemLetrasPara) {
-    entrada.edtCnpj = u" ./-R$ "_s;
-    const auto aviso = VerificarEntrada(entrada);
+    m_entrada.edtCnpj = u" ./-R$ "_s;
+    const auto aviso = VerificarEntrada(m_entrada);
     ASSERT_TRUE(aviso);
     EXPECT_EQ(aviso->titulo, QString());
     EXPECT_EQ(aviso->texto, u"Informe o CNPJ do Remetente."_s);
@@ -89,28 +89,28 @@ TEST_F(VerificarEntradaTest, CnpjSemDigitosNemLetrasPara) {
 
 // A start after the end stops before anything is made; one single day is a period.
 TEST_F(VerificarEntradaTest, InicioDepoisDoFimPara) {
-    entrada.datain = QDate(2026, 12, 1);
-    entrada.datafin = QDate(2026, 11, 1);
-    entrada.xml.xmlnfe = pasta.filePath(u"naoha"_s); // the period is told first
-    const auto aviso = VerificarEntrada(entrada);
+    m_entrada.datain = QDate(2026, 12, 1);
+    m_entrada.datafin = QDate(2026, 11, 1);
+    m_entrada.xml.xmlnfe = pasta.filePath(u"naoha"_s); // the period is told first
+    const auto aviso = VerificarEntrada(m_entrada);
     ASSERT_TRUE(aviso);
     EXPECT_EQ(aviso->titulo, u"Período inválido"_s);
     EXPECT_EQ(aviso->texto, u"A data inicial (01/12/2026) é posterior à data final (01/11/2026)."
                             u"\r\n\r\nCorrija o período antes de gerar."_s);
     EXPECT_EQ(aviso->status, u"Processo interrompido: a data inicial é posterior à data final."_s);
 
-    entrada.xml.xmlnfe.clear();
-    entrada.datafin = entrada.datain;
-    EXPECT_FALSE(VerificarEntrada(entrada));
+    m_entrada.xml.xmlnfe.clear();
+    m_entrada.datafin = m_entrada.datain;
+    EXPECT_FALSE(VerificarEntrada(m_entrada));
 }
 
 TEST_F(VerificarEntradaTest, CaminhosAusentesListadosEmOrdemSemEspacos) {
     const QString faltaPasta = pasta.filePath(u"naoha"_s);
     const QString faltaSped = pasta.filePath(u"sped.txt"_s);
-    entrada.xml.xmlnfe = u" "_s + faltaPasta + u"  "_s;
-    entrada.arquivos.edtsped = faltaSped;
-    entrada.arquivos.edtefd = pasta.filePath(u"xml"_s); // a folder is no file
-    const auto aviso = VerificarEntrada(entrada);
+    m_entrada.xml.xmlnfe = u" "_s + faltaPasta + u"  "_s;
+    m_entrada.arquivos.edtsped = faltaSped;
+    m_entrada.arquivos.edtefd = pasta.filePath(u"xml"_s); // a folder is no file
+    const auto aviso = VerificarEntrada(m_entrada);
     ASSERT_TRUE(aviso);
     EXPECT_EQ(aviso->titulo, u"Caminhos inválidos"_s);
     EXPECT_EQ(aviso->status, u"Processo interrompido: caminho(s) inválido(s) na aba Arquivos."_s);

@@ -12,7 +12,7 @@ namespace {
 
 class BaixarTributosTest : public ApoioTributos::TributosTest {
 protected:
-    SaidaGravada saida;
+    SaidaGravada m_saida;
 };
 
 TEST_F(BaixarTributosTest, LinhasDestaRevendaERegimeEmOrdemDeCodigoDeBarrasComAsColunasIbsCbs) {
@@ -23,15 +23,15 @@ TEST_F(BaixarTributosTest, LinhasDestaRevendaERegimeEmOrdemDeCodigoDeBarrasComAs
                      {{u"cnpjrevenda"_s, u"99999999000199"_s}});
     acrescentarNuvem(u"7890000000044"_s, u"OUTRO REGIME"_s, {{u"simples"_s, u"N"_s}});
     bool verificado = true;
-    BaixarTributos(dados(), verificado, saida);
+    BaixarTributos(dados(), verificado, m_saida);
 
-    EXPECT_EQ(saida.chamadas(),
+    EXPECT_EQ(m_saida.chamadas(),
               (QStringList{u"baixados: 2"_s, u"mTributos: 2 produto(s) baixado(s) "_s}));
     ModeloTributos modelo;
-    modelo.definirTributos(saida.baixados());
+    modelo.definirTributos(m_saida.baixados());
     ASSERT_EQ(modelo.rowCount(), 2);
     ASSERT_EQ(modelo.columnCount(), 19 + 17);
-    EXPECT_EQ(saida.baixados().campos().mid(19), TabelaTributos::Nomes());
+    EXPECT_EQ(m_saida.baixados().campos().mid(19), TabelaTributos::Nomes());
     const auto valor = [&](int linha, const QString& campo) {
         return modelo.data(modelo.index(linha, modelo.coluna(campo)));
     };
@@ -48,9 +48,9 @@ TEST_F(BaixarTributosTest, LinhasDestaRevendaERegimeEmOrdemDeCodigoDeBarrasComAs
 
 TEST_F(BaixarTributosTest, NenhumaLinha) {
     bool verificado = false;
-    BaixarTributos(dados(), verificado, saida);
+    BaixarTributos(dados(), verificado, m_saida);
     EXPECT_TRUE(verificado);
-    EXPECT_EQ(saida.chamadas(),
+    EXPECT_EQ(m_saida.chamadas(),
               (QStringList{u"baixados: 0"_s, u"mTributos: 0 produto(s) baixado(s) "_s}));
 }
 
@@ -58,8 +58,8 @@ TEST_F(BaixarTributosTest, FalhaNaoMostraNada) {
     DadosTarefa errado = dados();
     errado.nuvem.senha = u"senha errada"_s;
     bool verificado = false;
-    EXPECT_THROW(BaixarTributos(errado, verificado, saida), ErroAplicacao);
-    EXPECT_TRUE(saida.chamadas().isEmpty());
+    EXPECT_THROW(BaixarTributos(errado, verificado, m_saida), ErroAplicacao);
+    EXPECT_TRUE(m_saida.chamadas().isEmpty());
     EXPECT_FALSE(verificado);
 }
 

@@ -30,7 +30,7 @@ protected:
         return linha(bancoNuvem(), u"select count(*) n from tributos"_s).section(u'=', 1).toInt();
     }
 
-    SaidaGravada saida;
+    SaidaGravada m_saida;
 };
 
 struct Falha {
@@ -56,7 +56,7 @@ TEST_P(EnvioSemServidorTest, EncerraOEnvioGuardandoOQueChegou) {
     };
     bool verificado = true;
     try {
-        InserirTributos(dadosCurtos(proxy.porta()), verificado, saida, antesDeCadaLote);
+        InserirTributos(dadosCurtos(proxy.porta()), verificado, m_saida, antesDeCadaLote);
         FAIL() << "o envio terminou sem erro";
     } catch (const ErroConexao& e) {
         EXPECT_TRUE(e.mensagem().startsWith(u"Envio interrompido: A conexão com o servidor MySQL "
@@ -68,7 +68,7 @@ TEST_P(EnvioSemServidorTest, EncerraOEnvioGuardandoOQueChegou) {
     }
     EXPECT_EQ(perguntas, 2);
     EXPECT_EQ(linhasNuvem(), 500);
-    const QStringList memo = saida.memo(Memo::mTributos);
+    const QStringList memo = m_saida.memo(Memo::mTributos);
     EXPECT_EQ(memo.size(), 1000);
     EXPECT_TRUE(memo.filter(u"Erro no produto"_s).isEmpty());
     EXPECT_TRUE(memo.filter(u"Processo finalizado"_s).isEmpty());
@@ -89,11 +89,11 @@ TEST_F(ConexaoNuvemTest, BaixaEAplicacaoTerminamQuandoOServidorNaoResponde) {
     const std::function<void()> tarefas[] = {
         [&] {
             bool verificado = true;
-            BaixarTributos(d, verificado, saida);
+            BaixarTributos(d, verificado, m_saida);
         },
         [&] {
             bool verificado = true;
-            Sincronizar(0, d, verificado, saida);
+            Sincronizar(0, d, verificado, m_saida);
         },
     };
     executarNuvem(u"lock tables tributos write"_s);
@@ -109,7 +109,7 @@ TEST_F(ConexaoNuvemTest, BaixaEAplicacaoTerminamQuandoOServidorNaoResponde) {
     }
     executarNuvem(u"unlock tables"_s);
     // Nothing downloaded, nothing applied.
-    EXPECT_EQ(saida.chamadas(), QStringList{u"limpar mTributos"_s});
+    EXPECT_EQ(m_saida.chamadas(), QStringList{u"limpar mTributos"_s});
 }
 
 } // namespace

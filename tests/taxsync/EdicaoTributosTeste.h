@@ -18,18 +18,18 @@ protected:
         SaidaGravada saida;
         bool verificado = true;
         BaixarTributos(dados(), verificado, saida);
-        modelo.definirTributos(saida.baixados());
+        m_modelo.definirTributos(saida.baixados());
     }
 
     // The model row of a barcode; -1 when there is none.
     int linhaDe(const QString& codbarra) const {
-        const ConjuntoLinhas& linhas = modelo.tributos().linhas();
+        const ConjuntoLinhas& linhas = m_modelo.tributos().linhas();
         const int coluna = linhas.exigirColuna(u"codbarra"_s);
         for (int i = 0; i < linhas.quantidadeLinhas(); ++i)
             if (linhas.texto(i, coluna) == codbarra) return i;
         return -1;
     }
-    RefLinha linhaModelo(int linha) const { return RefLinha(modelo.tributos().linhas(), linha); }
+    RefLinha linhaModelo(int linha) const { return RefLinha(m_modelo.tributos().linhas(), linha); }
 
     // The editor's texts of a model row, as the dialog shows them before any change.
     QMap<QString, QString> valoresDe(int linha) const {
@@ -50,7 +50,7 @@ protected:
         return q.isNull(0) ? u"NULL"_s : BancoDados::texto(q, 0);
     }
 
-    ModeloTributos modelo;
+    ModeloTributos m_modelo;
 };
 
 } // namespace ApoioTributos

@@ -22,19 +22,19 @@ protected:
                           {u"class_trib_nfe"_s, u"000001"_s}});
         acrescentarNuvem(u"7890000000022"_s, u"FEIJAO"_s);
         baixar();
-        arroz = linhaDe(u"7890000000011"_s);
-        id = linhaModelo(arroz).texto(u"id"_s);
+        m_arroz = linhaDe(u"7890000000011"_s);
+        id = linhaModelo(m_arroz).texto(u"id"_s);
     }
 
     // Writes the row of ARROZ with `mudancas` over its downloaded texts.
     ConjuntoLinhas gravar(const QMap<QString, QString>& mudancas) {
-        QMap<QString, QString> valores = valoresDe(arroz);
+        QMap<QString, QString> valores = valoresDe(m_arroz);
         for (auto it = mudancas.cbegin(); it != mudancas.cend(); ++it)
             valores.insert(it.key(), it.value());
-        return GravarTributo(bancoNuvem(), linhaModelo(arroz), valores);
+        return GravarTributo(bancoNuvem(), linhaModelo(m_arroz), valores);
     }
 
-    int arroz = -1;
+    int m_arroz = -1;
     QString id;
 };
 
@@ -157,37 +157,37 @@ TEST_F(GravarTributoTest, FalhaDaNuvemLevaOTextoDoServidor) {
 
 TEST_F(GravarTributoTest, ModeloTomaALinhaGravadaNoLugarEAPesquisaAcompanha) {
     TributosFiltro filtro;
-    filtro.setSourceModel(&modelo);
+    filtro.setSourceModel(&m_modelo);
     // Qt's model tester on both: a broken rule of Qt's item models aborts the test.
     const QAbstractItemModelTester vigiaModelo(
-        &modelo, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        &m_modelo, QAbstractItemModelTester::FailureReportingMode::Fatal);
     const QAbstractItemModelTester vigiaFiltro(
         &filtro, QAbstractItemModelTester::FailureReportingMode::Fatal);
     filtro.definirPesquisa(u"ARROZ"_s);
     ASSERT_EQ(filtro.rowCount(), 1);
     QList<QPair<int, int>> mudancas;
-    QObject::connect(&modelo, &ModeloTributos::dataChanged,
+    QObject::connect(&m_modelo, &ModeloTributos::dataChanged,
                      [&](const QModelIndex& de, const QModelIndex& ate) {
                          mudancas.append({de.row(), ate.row()});
                          EXPECT_EQ(de.column(), 0);
-                         EXPECT_EQ(ate.column(), modelo.columnCount() - 1);
+                         EXPECT_EQ(ate.column(), m_modelo.columnCount() - 1);
                      });
-    const QString feijao = modelo.tributos().linhas().texto(linhaDe(u"7890000000022"_s), 0);
+    const QString feijao = m_modelo.tributos().linhas().texto(linhaDe(u"7890000000022"_s), 0);
 
     const ConjuntoLinhas gravada =
         gravar({{u"descricao"_s, u"MILHO"_s}, {u"diferimento_cbs_nfe"_s, u"1,25"_s}});
-    modelo.substituirLinha(arroz, RefLinha(gravada, 0));
+    m_modelo.substituirLinha(m_arroz, RefLinha(gravada, 0));
 
-    EXPECT_EQ(mudancas, (QList<QPair<int, int>>{{arroz, arroz}}));
+    EXPECT_EQ(mudancas, (QList<QPair<int, int>>{{m_arroz, m_arroz}}));
     const auto celula = [&](int linha, const QString& campo) {
-        return modelo.data(modelo.index(linha, modelo.coluna(campo)));
+        return m_modelo.data(m_modelo.index(linha, m_modelo.coluna(campo)));
     };
-    EXPECT_EQ(celula(arroz, u"descricao"_s), u"MILHO"_s);
-    EXPECT_EQ(celula(arroz, u"diferimento_cbs_nfe"_s), u"1,25"_s);
-    EXPECT_EQ(celula(arroz, u"ibs_cbs_sincronizado"_s), u"1"_s);
-    EXPECT_EQ(celula(arroz, u"id"_s), id);
-    EXPECT_EQ(modelo.rowCount(), 2);
-    EXPECT_EQ(modelo.tributos().linhas().texto(linhaDe(u"7890000000022"_s), 0), feijao);
+    EXPECT_EQ(celula(m_arroz, u"descricao"_s), u"MILHO"_s);
+    EXPECT_EQ(celula(m_arroz, u"diferimento_cbs_nfe"_s), u"1,25"_s);
+    EXPECT_EQ(celula(m_arroz, u"ibs_cbs_sincronizado"_s), u"1"_s);
+    EXPECT_EQ(celula(m_arroz, u"id"_s), id);
+    EXPECT_EQ(m_modelo.rowCount(), 2);
+    EXPECT_EQ(m_modelo.tributos().linhas().texto(linhaDe(u"7890000000022"_s), 0), feijao);
     EXPECT_EQ(filtro.rowCount(), 0); // the new description no longer matches
 }
 

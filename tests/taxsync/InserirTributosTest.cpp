@@ -15,7 +15,7 @@ class InserirTributosTest : public ApoioTributos::TributosTest {
 protected:
     void enviar(const PedidoParada& parar = {}) {
         bool verificado = true;
-        InserirTributos(dados(), verificado, saida, parar);
+        InserirTributos(dados(), verificado, m_saida, parar);
     }
     QString nuvem(const QString& codbarra, const QString& colunas) {
         return linha(bancoNuvem(),
@@ -25,7 +25,7 @@ protected:
         return linha(bancoNuvem(), u"select count(*) n from tributos"_s).section(u'=', 1).toInt();
     }
 
-    SaidaGravada saida;
+    SaidaGravada m_saida;
 };
 
 const QString classicas =
@@ -63,7 +63,7 @@ TEST_F(InserirTributosTest, InsereDepoisAtualizaAMesmaLinha) {
               u"diferimento_ibs_mun_nfce=NULL"_s);
     EXPECT_EQ(nuvem(u"17890000000022"_s, u"descricao, ibs_cbs_sincronizado"_s),
               u"descricao=FEIJAO|ibs_cbs_sincronizado=1"_s);
-    QStringList memo = saida.memo(Memo::mTributos);
+    QStringList memo = m_saida.memo(Memo::mTributos);
     memo.sort(); // the ERP statement has no order
     EXPECT_EQ(memo, (QStringList{u""_s, u"2 produto(s) enviado(s)/atualizado(s)"_s,
                                  u"Processo finalizado..."_s,
@@ -71,13 +71,13 @@ TEST_F(InserirTributosTest, InsereDepoisAtualizaAMesmaLinha) {
                                  u"Produto enviado/atualizado: FEIJAO - Data/Hora <agora>"_s,
                                  u"enviando produto ARROZ - Cód. Barra 7890000000011"_s,
                                  u"enviando produto FEIJAO - Cód. Barra 17890000000022"_s}));
-    EXPECT_EQ(saida.memo(Memo::mTributos).mid(4),
+    EXPECT_EQ(m_saida.memo(Memo::mTributos).mid(4),
               (QStringList{u""_s, u"Processo finalizado..."_s,
                            u"2 produto(s) enviado(s)/atualizado(s)"_s}));
-    EXPECT_EQ(saida.com(u"lbstatus: "_s),
+    EXPECT_EQ(m_saida.com(u"lbstatus: "_s),
               (QStringList{u"Produtos enviado(s)/atualizado(s) 1 de 2 50%"_s,
                            u"Produtos enviado(s)/atualizado(s) 2 de 2 100%"_s}));
-    EXPECT_FALSE(saida.chamadas().join(u'\n').contains(u"limpar"_s));
+    EXPECT_FALSE(m_saida.chamadas().join(u'\n').contains(u"limpar"_s));
 
     // Second upload after the ERP changed and the cloud row lost its flag.
     const QString id = nuvem(u"7890000000011"_s, u"id"_s);
@@ -97,7 +97,7 @@ TEST_F(InserirTributosTest, InsereDepoisAtualizaAMesmaLinha) {
               u"cnpjrevenda=11444777000161|simples=S|codbarra=7890000000011|"
               u"descricao=ARROZ 5KG|cstnfe=060|cest=1709600|percpis=0|ibs_cbs_sincronizado=1|"
               u"class_trib_nfe=NULL|diferimento_cbs_nfe=NULL|deduz_cred_presu_cbs_nfe=NULL"_s);
-    EXPECT_EQ(saida.memo(Memo::mTributos).size(), 14); // appended, not cleared
+    EXPECT_EQ(m_saida.memo(Memo::mTributos).size(), 14); // appended, not cleared
 }
 
 TEST_F(InserirTributosTest, ProdutoQueFalhaEhRelatadoContadoEAExecucaoSegue) {
@@ -109,7 +109,7 @@ TEST_F(InserirTributosTest, ProdutoQueFalhaEhRelatadoContadoEAExecucaoSegue) {
     enviar();
 
     EXPECT_EQ(linhasNuvem(), 2);
-    const QStringList memo = saida.memo(Memo::mTributos);
+    const QStringList memo = m_saida.memo(Memo::mTributos);
     EXPECT_EQ(memo.filter(u"enviando produto "_s).size(), 3);
     EXPECT_EQ(memo.filter(u"Produto enviado/atualizado: "_s).size(), 2);
     const QStringList erros = memo.filter(u"Erro no produto "_s);
@@ -120,7 +120,7 @@ TEST_F(InserirTributosTest, ProdutoQueFalhaEhRelatadoContadoEAExecucaoSegue) {
     EXPECT_EQ(memo.mid(memo.size() - 4), (QStringList{u""_s, u"Processo finalizado..."_s,
                                                       u"2 produto(s) enviado(s)/atualizado(s)"_s,
                                                       u"1 produto(s) com erro, não enviado(s)"_s}));
-    EXPECT_EQ(saida.com(u"lbstatus: "_s),
+    EXPECT_EQ(m_saida.com(u"lbstatus: "_s),
               (QStringList{u"Produtos enviado(s)/atualizado(s) 1 de 3 33,33%"_s,
                            u"Produtos enviado(s)/atualizado(s) 2 de 3 66,67%"_s,
                            u"Produtos enviado(s)/atualizado(s) 3 de 3 100%"_s}));
@@ -129,7 +129,7 @@ TEST_F(InserirTributosTest, ProdutoQueFalhaEhRelatadoContadoEAExecucaoSegue) {
 TEST_F(InserirTributosTest, NenhumProdutoComCodigoDeBarrasLongo) {
     acrescentarProduto(1, u"CURTO"_s, u"789000000001"_s);
     enviar();
-    EXPECT_EQ(saida.chamadas(),
+    EXPECT_EQ(m_saida.chamadas(),
               (QStringList{u"mTributos: "_s, u"mTributos: Processo finalizado..."_s,
                            u"mTributos: 0 produto(s) enviado(s)/atualizado(s)"_s}));
     EXPECT_EQ(linhasNuvem(), 0);
@@ -142,7 +142,7 @@ TEST_F(InserirTributosTest, MesmoCodigoDeBarrasDuasVezesFicaComOProdutoPosterior
     acrescentarProduto(2, u"SEGUNDO"_s, u"7890000000011"_s, {{u"cst"_s, u"060"_s}});
     enviar();
     EXPECT_EQ(linhasNuvem(), 1);
-    const QStringList enviando = saida.memo(Memo::mTributos).filter(u"enviando produto"_s);
+    const QStringList enviando = m_saida.memo(Memo::mTributos).filter(u"enviando produto"_s);
     ASSERT_EQ(enviando.size(), 2);
     const bool segundoPorUltimo = enviando[1].contains(u"SEGUNDO"_s);
     EXPECT_EQ(nuvem(u"7890000000011"_s, u"descricao, cstnfe"_s),
@@ -169,7 +169,7 @@ TEST_F(InserirTributosTest, LinhaRuimFalhaSoSeuProdutoEORestoDoLoteChega) {
                                                            u"ibs_cbs_sincronizado"_s),
               u"descricao=P778|percpis=1,65|ibs_cbs_sincronizado=1"_s);
 
-    const QStringList memo = saida.memo(Memo::mTributos);
+    const QStringList memo = m_saida.memo(Memo::mTributos);
     ASSERT_EQ(memo.size(), 2 * total + 4);
     QSet<QString> vistos;
     for (int i = 0; i < 2 * total; i += 2) {
@@ -190,7 +190,7 @@ TEST_F(InserirTributosTest, LinhaRuimFalhaSoSeuProdutoEORestoDoLoteChega) {
     EXPECT_EQ(memo.mid(2 * total), (QStringList{u""_s, u"Processo finalizado..."_s,
                                                 u"1099 produto(s) enviado(s)/atualizado(s)"_s,
                                                 u"1 produto(s) com erro, não enviado(s)"_s}));
-    const QStringList status = saida.com(u"lbstatus: "_s);
+    const QStringList status = m_saida.com(u"lbstatus: "_s);
     ASSERT_EQ(status.size(), total);
     EXPECT_EQ(status[9], u"Produtos enviado(s)/atualizado(s) 10 de 1100 ,91%"_s);
     EXPECT_EQ(status.last(), u"Produtos enviado(s)/atualizado(s) 1100 de 1100 100%"_s);
@@ -203,10 +203,10 @@ TEST_F(InserirTributosTest, PedidoDeParadaEncerraEntreLotesSemLinhasDeFim) {
     int perguntas = 0;
     enviar([&] { return ++perguntas == 2; });
     EXPECT_EQ(linhasNuvem(), 500);
-    const QStringList memo = saida.memo(Memo::mTributos);
+    const QStringList memo = m_saida.memo(Memo::mTributos);
     EXPECT_EQ(memo.size(), 1000);
     EXPECT_EQ(memo.filter(u"Produto enviado/atualizado: "_s).size(), 500);
-    EXPECT_EQ(saida.com(u"lbstatus: "_s).last(),
+    EXPECT_EQ(m_saida.com(u"lbstatus: "_s).last(),
               u"Produtos enviado(s)/atualizado(s) 500 de 600 83,33%"_s);
 }
 

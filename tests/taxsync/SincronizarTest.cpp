@@ -54,7 +54,7 @@ class SincronizarTest : public ApoioTributos::TributosTest {
 protected:
     void sincronizar(int tp, const PedidoParada& parar = {}) {
         bool verificado = true;
-        Sincronizar(tp, dados(), verificado, saida, parar);
+        Sincronizar(tp, dados(), verificado, m_saida, parar);
     }
     QString erpLinha(const QString& sql) { return linha(bancoErp(), sql); }
 
@@ -92,7 +92,7 @@ protected:
                     {{u"n"_s, 1000 + nota}, {u"i"_s, idProduto * 10 + 1}, {u"s"_s, imendes}});
     }
 
-    SaidaGravada saida;
+    SaidaGravada m_saida;
 };
 
 TEST_F(SincronizarTest, ExecucaoManualGravaOQueDifereEDispensaOResto) {
@@ -148,7 +148,7 @@ TEST_F(SincronizarTest, ExecucaoManualGravaOQueDifereEDispensaOResto) {
     sincronizar(0);
 
     const QString ok = u" - OK - Data/Hora <agora>"_s;
-    const Memoria memo = separar(saida.memo(Memo::mTributos));
+    const Memoria memo = separar(m_saida.memo(Memo::mTributos));
     EXPECT_EQ(
         memo.produtos,
         (QStringList{
@@ -167,15 +167,15 @@ TEST_F(SincronizarTest, ExecucaoManualGravaOQueDifereEDispensaOResto) {
             u"dispensada: OLEO"_s,
         }));
     EXPECT_EQ(memo.resumo, resumoManual(8, 3, 3, 6));
-    EXPECT_EQ(saida.chamadas().first(), u"limpar mTributos"_s);
-    EXPECT_TRUE(saida.memo(Memo::Memo2).isEmpty());
-    EXPECT_EQ(saida.com(u"lbqt: "_s),
+    EXPECT_EQ(m_saida.chamadas().first(), u"limpar mTributos"_s);
+    EXPECT_TRUE(m_saida.memo(Memo::Memo2).isEmpty());
+    EXPECT_EQ(m_saida.com(u"lbqt: "_s),
               QStringList(8, u"8 - Localizados com código de barras no estoque || 6 - "
                              u"Disponíveis na Núvem."_s));
     QStringList progresso;
     for (int i = 1; i <= 8; ++i)
         progresso << u"Registro: %1 de 8."_s.arg(i);
-    EXPECT_EQ(saida.com(u"lbstatus: "_s), progresso);
+    EXPECT_EQ(m_saida.com(u"lbstatus: "_s), progresso);
 
     const QString classicos =
         u"select e.id_cti, e.id_cti_cfe, e.pis, e.cofins, e.cst_pis, e.cst_cofins, e.cfop, "
@@ -228,9 +228,9 @@ TEST_F(SincronizarTest, RoboPegaOsProdutosDosItensDeCompraRecentesMarcados) {
 
     sincronizar(1);
 
-    EXPECT_EQ(saida.chamadas().first(), u"limpar Memo2"_s);
-    EXPECT_TRUE(saida.memo(Memo::mTributos).isEmpty());
-    const Memoria memo = separar(saida.memo(Memo::Memo2));
+    EXPECT_EQ(m_saida.chamadas().first(), u"limpar Memo2"_s);
+    EXPECT_TRUE(m_saida.memo(Memo::mTributos).isEmpty());
+    const Memoria memo = separar(m_saida.memo(Memo::Memo2));
     QStringList tomados;
     for (const QString& bloco : memo.produtos)
         tomados << bloco.section(u' ', 4, 4);
@@ -375,11 +375,11 @@ TEST_F(SincronizarTest, RoboSemComprasRecentesEscreveSoOResumo) {
     acrescentarNuvem(u"7890000000011"_s, u"ARROZ"_s, {{u"cstnfe"_s, u"060"_s}});
     acrescentarCompra(1, 40, u"S"_s);
     sincronizar(1);
-    const QStringList memo = saida.memo(Memo::Memo2);
+    const QStringList memo = m_saida.memo(Memo::Memo2);
     ASSERT_EQ(memo.size(), 10);
     EXPECT_EQ(memo[2], u"Produtos total no estoque.: 0"_s);
     EXPECT_EQ(memo[9], u"Produtos da base local não localizados na núvem.: 0"_s);
-    EXPECT_TRUE(saida.com(u"lbstatus: "_s).isEmpty());
+    EXPECT_TRUE(m_saida.com(u"lbstatus: "_s).isEmpty());
 }
 
 TEST_F(SincronizarTest, SemLinhasNaNuvemEncerraAntesDeTocarNoErp) {
@@ -388,8 +388,8 @@ TEST_F(SincronizarTest, SemLinhasNaNuvemEncerraAntesDeTocarNoErp) {
     DadosTarefa semErp = dados();
     semErp.erp.banco = m_erp.caminho() + u".nao-existe"_s; // opening it would fail
     bool verificado = true;
-    Sincronizar(0, semErp, verificado, saida);
-    EXPECT_EQ(saida.chamadas(), QStringList{u"limpar mTributos"_s});
+    Sincronizar(0, semErp, verificado, m_saida);
+    EXPECT_EQ(m_saida.chamadas(), QStringList{u"limpar mTributos"_s});
 }
 
 TEST_F(SincronizarTest, ProdutosQueFalhamSaoRelatadosEAExecucaoSegue) {
@@ -416,7 +416,7 @@ TEST_F(SincronizarTest, ProdutosQueFalhamSaoRelatadosEAExecucaoSegue) {
 
     sincronizar(0);
 
-    const Memoria memo = separar(saida.memo(Memo::mTributos));
+    const Memoria memo = separar(m_saida.memo(Memo::mTributos));
     ASSERT_EQ(memo.produtos.size(), 4);
     EXPECT_TRUE(memo.produtos[0].contains(
         u"/ Erro ao sincronizar produto CODIGO_RECUSADO: Erro ao executar"_s))
@@ -461,10 +461,10 @@ TEST_P(ParadaTest, ParaEmSeuPontoDeVerificacaoSemResumo) {
 
     EXPECT_EQ(perguntas, pararNa);
     const int produtos = std::max(0, pararNa - 3);
-    const QStringList memo = saida.memo(Memo::mTributos);
+    const QStringList memo = m_saida.memo(Memo::mTributos);
     EXPECT_EQ(memo.size(), 2 * produtos);
     EXPECT_FALSE(memo.contains(QString()));
-    const QStringList progresso = saida.com(u"lbstatus: "_s);
+    const QStringList progresso = m_saida.com(u"lbstatus: "_s);
     EXPECT_EQ(progresso.size(), produtos);
     if (produtos > 0) {
         EXPECT_EQ(progresso.last(), u"Registro: %1 de 3."_s.arg(produtos));

@@ -20,7 +20,7 @@ namespace {
 
 class TarefaTributosTest : public ApoioTributos::TributosTest {
 protected:
-    SaidaGravada saida;
+    SaidaGravada m_saida;
 };
 
 // Turns the event loop until the job's end handler has run; the end is recorded in `fim`
@@ -52,40 +52,40 @@ ResultadoTarefa executar(const TarefaTributos& tarefa, SaidaGravada& saida) {
 
 TEST_F(TarefaTributosTest, ChamadasDaTarefaChegamAThreadPrincipalEmOrdemAntesDoFim) {
     acrescentarNuvem(u"7890000000011"_s, u"ARROZ"_s);
-    const ResultadoTarefa resultado = executar(TarefaTributos::baixa(dados()), saida);
+    const ResultadoTarefa resultado = executar(TarefaTributos::baixa(dados()), m_saida);
 
     EXPECT_FALSE(resultado.terminouComErro);
     EXPECT_TRUE(resultado.schemaIBSCBSVerificado) << "what the job learned comes back";
-    EXPECT_EQ(saida.chamadas(),
+    EXPECT_EQ(m_saida.chamadas(),
               (QStringList{u"baixados: 1"_s, u"mTributos: 1 produto(s) baixado(s) "_s,
                            u"lbstatus: <fim>"_s}));
-    for (QThread* thread : saida.threads())
+    for (QThread* thread : m_saida.threads())
         EXPECT_EQ(thread, QThread::currentThread());
-    EXPECT_EQ(saida.baixados().quantidade(), 1);
+    EXPECT_EQ(m_saida.baixados().quantidade(), 1);
 }
 
 TEST_F(TarefaTributosTest, ErroDaTarefaFicaParaOTratadorDoFim) {
     DadosTarefa errado = dados();
     errado.nuvem.senha = u"senha errada"_s;
-    const ResultadoTarefa resultado = executar(TarefaTributos::sincronizacao(1, errado), saida);
+    const ResultadoTarefa resultado = executar(TarefaTributos::sincronizacao(1, errado), m_saida);
 
     EXPECT_TRUE(resultado.terminouComErro);
     EXPECT_FALSE(resultado.schemaIBSCBSVerificado);
     EXPECT_TRUE(resultado.erro.startsWith(u"Não foi possível conectar ao servidor MySQL"_s))
         << resultado.erro.toStdString();
-    EXPECT_EQ(saida.chamadas(), QStringList{u"lbstatus: <fim>"_s});
+    EXPECT_EQ(m_saida.chamadas(), QStringList{u"lbstatus: <fim>"_s});
 }
 
 // Asks the job to stop when the first product line comes, as "Pausar" does; the line comes on
 // the job's own thread, so the stop reaches it before its next product.
 class SaidaQuePara : public SaidaGravada {
 public:
-    Trabalho* trabalho = nullptr;
+    Trabalho* m_trabalho = nullptr;
 
 protected:
     void gravar(const QString& chamada) override {
         SaidaGravada::gravar(chamada);
-        if (chamada.startsWith(u"mTributos: Localizando"_s)) trabalho->pedirParada();
+        if (chamada.startsWith(u"mTributos: Localizando"_s)) m_trabalho->pedirParada();
     }
 };
 
@@ -100,7 +100,7 @@ TEST_F(TarefaTributosTest, InterrupcaoParaAAplicacaoAntesDoProximoProduto) {
     SaidaQuePara direta;
     QObject janela;
     auto* trabalho = new Trabalho(&janela);
-    direta.trabalho = trabalho;
+    direta.m_trabalho = trabalho;
     const TarefaTributos tarefa = TarefaTributos::sincronizacao(0, dados());
     const ResultadoTarefa resultado = executar(
         *trabalho,
@@ -125,15 +125,15 @@ TEST_F(TarefaTributosTest, TodaTarefaSeRecusaARodarSemAChaveDaRevenda) {
     const std::function<void(const DadosTarefa&)> tarefas[] = {
         [&](const DadosTarefa& d) {
             bool verificado = false;
-            Sincronizar(0, d, verificado, saida);
+            Sincronizar(0, d, verificado, m_saida);
         },
         [&](const DadosTarefa& d) {
             bool verificado = false;
-            InserirTributos(d, verificado, saida);
+            InserirTributos(d, verificado, m_saida);
         },
         [&](const DadosTarefa& d) {
             bool verificado = false;
-            BaixarTributos(d, verificado, saida);
+            BaixarTributos(d, verificado, m_saida);
         }};
     for (const auto& tarefa : tarefas) {
         DadosTarefa semCnpj = dados();
@@ -143,7 +143,7 @@ TEST_F(TarefaTributosTest, TodaTarefaSeRecusaARodarSemAChaveDaRevenda) {
         semRegime.simples.clear();
         EXPECT_THROW(tarefa(semRegime), ErroAplicacao);
     }
-    EXPECT_TRUE(saida.chamadas().isEmpty());
+    EXPECT_TRUE(m_saida.chamadas().isEmpty());
     EXPECT_EQ(linha(bancoNuvem(), u"select count(*) n from tributos"_s), u"n=1"_s);
 }
 

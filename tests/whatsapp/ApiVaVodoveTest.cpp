@@ -44,7 +44,7 @@ protected:
                            const std::function<QString()>& chamada) {
         for (const CasoResposta& c : casos) {
             SCOPED_TRACE(c.resposta.toStdString());
-            servidor.responder(caminho, status, c.resposta);
+            m_servidor.responder(caminho, status, c.resposta);
             if (c.falha) {
                 EXPECT_THROW(chamada(), ErroAplicacao);
             } else {
@@ -72,10 +72,10 @@ TEST(ApiVaVodoveNovo, ValoresIniciais) {
 TEST_F(ApiVaVodoveTest, MidiaV2PadraoDaRequisicao) {
     const QByteArray conteudo = "PK\x03\x04 conteúdo do pacote";
     const QString caminho = criarArquivo(u"Março2024_Padaria Ação.zip"_s, conteudo);
-    cliente.VersionAPI = TVersionOption::V2;
+    m_cliente.VersionAPI = TVersionOption::V2;
 
-    EXPECT_EQ(cliente.EnviarMensagemDeMidia(u"55(11) 98765-4321"_s, u"não usado"_s,
-                                            u"Segue o pacote \"março\""_s, caminho),
+    EXPECT_EQ(m_cliente.EnviarMensagemDeMidia(u"55(11) 98765-4321"_s, u"não usado"_s,
+                                              u"Segue o pacote \"março\""_s, caminho),
               u"3EB0TESTE"_s);
 
     const PedidoGravado p = unicoPedido();
@@ -93,7 +93,7 @@ TEST_F(ApiVaVodoveTest, MidiaV2PadraoDaRequisicao) {
 
 TEST_F(ApiVaVodoveTest, MidiaV1CorpoAninhado) {
     const QString caminho = criarArquivo(u"foto.PNG"_s, "abc");
-    EXPECT_EQ(cliente.EnviarMensagemDeMidia(u"5511987654321"_s, {}, u"legenda"_s, caminho),
+    EXPECT_EQ(m_cliente.EnviarMensagemDeMidia(u"5511987654321"_s, {}, u"legenda"_s, caminho),
               u"3EB0TESTE"_s);
     EXPECT_EQ(unicoPedido().corpo,
               QByteArray(R"({"number":"5511987654321","options":{"delay":1200,)"
@@ -107,8 +107,8 @@ TEST_F(ApiVaVodoveTest, MidiaGrandeChegaInteira) {
     for (qsizetype i = 0; i < conteudo.size(); ++i)
         conteudo[i] = static_cast<char>((i * 7919) % 251);
     const QString caminho = criarArquivo(u"pacote.zip"_s, conteudo);
-    cliente.VersionAPI = TVersionOption::V2;
-    cliente.EnviarMensagemDeMidia(u"5511987654321"_s, {}, {}, caminho);
+    m_cliente.VersionAPI = TVersionOption::V2;
+    m_cliente.EnviarMensagemDeMidia(u"5511987654321"_s, {}, {}, caminho);
     const Json corpo = unicoPedido().corpoJson();
     EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(corpo["media"])), conteudo);
 }
@@ -116,25 +116,26 @@ TEST_F(ApiVaVodoveTest, MidiaGrandeChegaInteira) {
 // A missing file is refused before any request: sending an empty document would be taken for
 // a delivery.
 TEST_F(ApiVaVodoveTest, MidiaArquivoAusenteNaoEnvia) {
-    cliente.VersionAPI = TVersionOption::V2;
+    m_cliente.VersionAPI = TVersionOption::V2;
     const QString caminho = pasta.filePath(u"sumiu.zip"_s);
     try {
-        cliente.EnviarMensagemDeMidia(u"5511987654321"_s, {}, {}, caminho);
+        m_cliente.EnviarMensagemDeMidia(u"5511987654321"_s, {}, {}, caminho);
         FAIL() << "no error";
     } catch (const ErroAplicacao& e) {
         EXPECT_EQ(e.mensagem(), u"O arquivo \"%1\" não foi encontrado."_s.arg(caminho));
     }
-    EXPECT_THROW(cliente.EnviarAudioGravado(u"5511987654321"_s, caminho, 0), ErroAplicacao);
-    EXPECT_TRUE(servidor.pedidos().isEmpty());
+    EXPECT_THROW(m_cliente.EnviarAudioGravado(u"5511987654321"_s, caminho, 0), ErroAplicacao);
+    EXPECT_TRUE(m_servidor.pedidos().isEmpty());
 }
 
 TEST_F(ApiVaVodoveTest, Base64FormataNumeroELimpaConteudo) {
-    cliente.VersionAPI = TVersionOption::V2;
-    cliente.EnviarMensagemDeBase64(u"(11) 98765-4321"_s, u"nota"_s, u"QUJD\r\nREVG"_s,
-                                   u"document"_s, u"nota.pdf"_s);
-    cliente.VersionAPI = TVersionOption::V1;
-    cliente.EnviarMensagemDeBase64(u"11987654321"_s, u"nota"_s, u"QUJD"_s, u"image"_s, u"a.png"_s);
-    const auto pedidos = servidor.pedidos();
+    m_cliente.VersionAPI = TVersionOption::V2;
+    m_cliente.EnviarMensagemDeBase64(u"(11) 98765-4321"_s, u"nota"_s, u"QUJD\r\nREVG"_s,
+                                     u"document"_s, u"nota.pdf"_s);
+    m_cliente.VersionAPI = TVersionOption::V1;
+    m_cliente.EnviarMensagemDeBase64(u"11987654321"_s, u"nota"_s, u"QUJD"_s, u"image"_s,
+                                     u"a.png"_s);
+    const auto pedidos = m_servidor.pedidos();
     ASSERT_EQ(pedidos.size(), 2);
     EXPECT_EQ(pedidos[0].corpo, QByteArray(R"({"number":"5511987654321","mediatype":"document",)"
                                            R"("fileName":"nota.pdf","caption":"nota",)"
@@ -147,13 +148,13 @@ TEST_F(ApiVaVodoveTest, Base64FormataNumeroELimpaConteudo) {
 
 TEST_F(ApiVaVodoveTest, AudioGravadoSoV2EAtrasoSoPositivo) {
     const QString caminho = criarArquivo(u"voz.ogg"_s, "ogg");
-    EXPECT_EQ(cliente.EnviarAudioGravado(u"11987654321"_s, caminho, 5), QString()); // V1
-    EXPECT_TRUE(servidor.pedidos().isEmpty());
+    EXPECT_EQ(m_cliente.EnviarAudioGravado(u"11987654321"_s, caminho, 5), QString()); // V1
+    EXPECT_TRUE(m_servidor.pedidos().isEmpty());
 
-    cliente.VersionAPI = TVersionOption::V2;
-    cliente.EnviarAudioGravado(u"11987654321"_s, caminho, 0);
-    cliente.EnviarAudioGravado(u"11987654321"_s, caminho, 5);
-    const auto pedidos = servidor.pedidos();
+    m_cliente.VersionAPI = TVersionOption::V2;
+    m_cliente.EnviarAudioGravado(u"11987654321"_s, caminho, 0);
+    m_cliente.EnviarAudioGravado(u"11987654321"_s, caminho, 5);
+    const auto pedidos = m_servidor.pedidos();
     ASSERT_EQ(pedidos.size(), 2);
     EXPECT_EQ(pedidos[0].caminho, u"/message/sendWhatsAppAudio/loja1"_s);
     EXPECT_EQ(pedidos[0].corpo, QByteArray(R"({"number":"5511987654321","audio":"b2dn"})"));
@@ -162,21 +163,21 @@ TEST_F(ApiVaVodoveTest, AudioGravadoSoV2EAtrasoSoPositivo) {
 }
 
 TEST_F(ApiVaVodoveTest, SemVersaoNaoHaRequisicao) {
-    cliente.VersionAPI = TVersionOption::Unknown;
+    m_cliente.VersionAPI = TVersionOption::Unknown;
     const QString caminho = criarArquivo(u"a.zip"_s, "x");
-    EXPECT_EQ(cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s), QString());
-    EXPECT_EQ(cliente.EnviarLocalizacao(u"11987654321"_s, u"a"_s, u"b"_s, 1, 2), QString());
-    EXPECT_EQ(cliente.EnviarMensagemDeMidia(u"11987654321"_s, {}, {}, caminho), QString());
-    EXPECT_EQ(cliente.EnviarMensagemDeBase64(u"11987654321"_s, {}, u"QQ=="_s, u"image"_s, {}),
+    EXPECT_EQ(m_cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s), QString());
+    EXPECT_EQ(m_cliente.EnviarLocalizacao(u"11987654321"_s, u"a"_s, u"b"_s, 1, 2), QString());
+    EXPECT_EQ(m_cliente.EnviarMensagemDeMidia(u"11987654321"_s, {}, {}, caminho), QString());
+    EXPECT_EQ(m_cliente.EnviarMensagemDeBase64(u"11987654321"_s, {}, u"QQ=="_s, u"image"_s, {}),
               QString());
-    EXPECT_EQ(cliente.EnviarContato(u"11987654321"_s, Json::array()), QString());
-    EXPECT_EQ(cliente.FazerLigacao(u"11987654321"_s, 10), QString());
-    EXPECT_TRUE(servidor.pedidos().isEmpty());
+    EXPECT_EQ(m_cliente.EnviarContato(u"11987654321"_s, Json::array()), QString());
+    EXPECT_EQ(m_cliente.FazerLigacao(u"11987654321"_s, 10), QString());
+    EXPECT_TRUE(m_servidor.pedidos().isEmpty());
 }
 
 // How a send reads the message identifier from the reply.
 TEST_F(ApiVaVodoveTest, IdentificadorDaResposta) {
-    cliente.VersionAPI = TVersionOption::V2;
+    m_cliente.VersionAPI = TVersionOption::V2;
     conferirRespostas(
         u"/message/sendText/loja1"_s, 201,
         {
@@ -190,7 +191,7 @@ TEST_F(ApiVaVodoveTest, IdentificadorDaResposta) {
             {R"([{"key":{"id":"A"}}])", QString(), true},
             {"\"texto\"", QString(), true},
         },
-        [&] { return cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s); });
+        [&] { return m_cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s); });
 }
 
 TEST_F(ApiVaVodoveTest, ErroHttpLevaStatusETextoDaResposta) {
@@ -198,9 +199,9 @@ TEST_F(ApiVaVodoveTest, ErroHttpLevaStatusETextoDaResposta) {
         SCOPED_TRACE(status);
         const QByteArray resposta = R"({"status":)" + QByteArray::number(status) +
                                     R"(,"error":"Unauthorized","response":{"message":"%1"}})";
-        servidor.responder(u"/message/sendText/loja1"_s, status, resposta);
+        m_servidor.responder(u"/message/sendText/loja1"_s, status, resposta);
         try {
-            cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s);
+            m_cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s);
             FAIL() << "no error";
         } catch (const ErroAplicacao& e) {
             EXPECT_EQ(e.mensagem(),
@@ -213,11 +214,11 @@ TEST_F(ApiVaVodoveTest, ErroHttpLevaStatusETextoDaResposta) {
 // An error reply of megabytes with an instance key in it: the message quotes a short excerpt
 // without the key.
 TEST_F(ApiVaVodoveTest, ErroHttpCitaTrechoCurtoSemChave) {
-    servidor.responder(u"/message/sendText/loja1"_s, 500,
-                       R"({"instance":{"apikey":"SEGREDO-DA-LOJA"},"log":")" +
-                           QByteArray(3'000'000, 'x') + "\"}");
+    m_servidor.responder(u"/message/sendText/loja1"_s, 500,
+                         R"({"instance":{"apikey":"SEGREDO-DA-LOJA"},"log":")" +
+                             QByteArray(3'000'000, 'x') + "\"}");
     try {
-        cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s);
+        m_cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s);
         FAIL() << "no error";
     } catch (const ErroAplicacao& e) {
         EXPECT_TRUE(e.mensagem().startsWith(
@@ -234,7 +235,7 @@ TEST_F(ApiVaVodoveTest, RespostaAninhadaDemaisEFalhaDaOperacao) {
     const QByteArray fundo = QByteArray(100'000, '[') + QByteArray(100'000, ']');
     const QString motivo = u"Resposta inesperada do servidor do WhatsApp: JSON aninhado em mais "
                            u"de 100 níveis."_s;
-    cliente.VersionAPI = TVersionOption::V2;
+    m_cliente.VersionAPI = TVersionOption::V2;
     auto erroDe = [](const std::function<void()>& chamada) {
         try {
             chamada();
@@ -253,38 +254,40 @@ TEST_F(ApiVaVodoveTest, RespostaAninhadaDemaisEFalhaDaOperacao) {
     };
     const Caso casos[] = {
         {"text send", u"/message/sendText/loja1"_s, R"({"key":{"id":)" + fundo + "}}",
-         [&] { return erroDe([&] { cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s); }); },
+         [&] {
+             return erroDe([&] { m_cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s); });
+         },
          motivo},
         {"message status", u"/chat/findStatusMessage/loja1"_s, R"([{"status":)" + fundo + "}]",
-         [&] { return erroDe([&] { cliente.StatusDaMensagem(u"ABC"_s, u"11987654321"_s); }); },
+         [&] { return erroDe([&] { m_cliente.StatusDaMensagem(u"ABC"_s, u"11987654321"_s); }); },
          motivo},
         {"call offer", u"/call/offer/loja1"_s, R"({"id":)" + fundo + "}",
-         [&] { return erroDe([&] { cliente.FazerLigacao(u"11987654321"_s, 10); }); }, motivo},
+         [&] { return erroDe([&] { m_cliente.FazerLigacao(u"11987654321"_s, 10); }); }, motivo},
         {"instance list", u"/instance/fetchInstances"_s, "[" + fundo + "]",
-         [&] { return erroDe([&] { cliente.obterInstancias(); }); }, motivo},
+         [&] { return erroDe([&] { m_cliente.obterInstancias(); }); }, motivo},
         {"connection state", u"/instance/connectionState/loja1"_s, fundo,
-         [&] { return cliente.StatusInstancia().State; }, u"Erro: "_s + motivo},
+         [&] { return m_cliente.StatusInstancia().State; }, u"Erro: "_s + motivo},
         // Each element is copied into the result: the copy would recurse down the nesting.
         {"numbers with WhatsApp", u"/chat/whatsappNumbers/loja1"_s,
          R"([{"exists":true,"jid":)" + fundo + "}]",
          [&] {
-             cliente.ExistWhats(u"11987654321"_s, erro);
+             m_cliente.ExistWhats(u"11987654321"_s, erro);
              return erro;
          },
          u"Erro ao verificar número: "_s + motivo},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        servidor.responder(c.caminho, 200, c.resposta);
+        m_servidor.responder(c.caminho, 200, c.resposta);
         EXPECT_EQ(c.falha(), c.esperado);
     }
 }
 
 TEST_F(ApiVaVodoveTest, TextoCorposV1EV2) {
-    cliente.EnviarMensagemDeTexto(u"(11) 98765-4321"_s, u"Olá, \"contador\" \\ até já\n"_s);
-    cliente.VersionAPI = TVersionOption::V2;
-    cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s);
-    const auto pedidos = servidor.pedidos();
+    m_cliente.EnviarMensagemDeTexto(u"(11) 98765-4321"_s, u"Olá, \"contador\" \\ até já\n"_s);
+    m_cliente.VersionAPI = TVersionOption::V2;
+    m_cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s);
+    const auto pedidos = m_servidor.pedidos();
     ASSERT_EQ(pedidos.size(), 2);
     EXPECT_EQ(pedidos[0].caminho, u"/message/sendText/loja1"_s);
     EXPECT_EQ(pedidos[0].corpo,
@@ -296,12 +299,12 @@ TEST_F(ApiVaVodoveTest, TextoCorposV1EV2) {
 
 TEST_F(ApiVaVodoveTest, LocalizacaoEContato) {
     const Json contatos = Json::parse(R"([{"fullName":"Ana","phoneNumber":"5511987654321"}])");
-    cliente.EnviarLocalizacao(u"11987654321"_s, u"Loja"_s, u"Rua A, 1"_s, -23.5, -46.25);
-    cliente.EnviarContato(u"11987654321"_s, contatos);
-    cliente.VersionAPI = TVersionOption::V2;
-    cliente.EnviarLocalizacao(u"11987654321"_s, u"Loja"_s, u"Rua A, 1"_s, -23.5, 10);
-    cliente.EnviarContato(u"11987654321"_s, contatos);
-    const auto pedidos = servidor.pedidos();
+    m_cliente.EnviarLocalizacao(u"11987654321"_s, u"Loja"_s, u"Rua A, 1"_s, -23.5, -46.25);
+    m_cliente.EnviarContato(u"11987654321"_s, contatos);
+    m_cliente.VersionAPI = TVersionOption::V2;
+    m_cliente.EnviarLocalizacao(u"11987654321"_s, u"Loja"_s, u"Rua A, 1"_s, -23.5, 10);
+    m_cliente.EnviarContato(u"11987654321"_s, contatos);
+    const auto pedidos = m_servidor.pedidos();
     ASSERT_EQ(pedidos.size(), 4);
     EXPECT_EQ(pedidos[0].caminho, u"/message/sendLocation/loja1"_s);
     EXPECT_EQ(pedidos[0].corpo,
@@ -329,8 +332,8 @@ TEST_F(ApiVaVodoveTest, BotoesPorTipo) {
         {u"call"_s, u"Ligar"_s, u"i"_s, u"c"_s, u"u"_s, u"5511987654321"_s},
         {u"outro"_s, u"Nada"_s, u"i"_s, u"c"_s, u"u"_s, u"p"_s},
     };
-    cliente.EnviarBotao(u"11987654321"_s, u"Título"_s, u"Descrição"_s, u"https://t/x.png"_s,
-                        u"rodapé"_s, botoes);
+    m_cliente.EnviarBotao(u"11987654321"_s, u"Título"_s, u"Descrição"_s, u"https://t/x.png"_s,
+                          u"rodapé"_s, botoes);
     const PedidoGravado p = unicoPedido();
     EXPECT_EQ(p.caminho, u"/message/sendButtons/loja1"_s);
     EXPECT_EQ(p.corpo,
@@ -345,16 +348,16 @@ TEST_F(ApiVaVodoveTest, BotoesPorTipo) {
 
 TEST_F(ApiVaVodoveTest, ListaVerdadeiraSoCom201) {
     const Json secoes = Json::parse(R"([{"title":"S","rows":[{"title":"a","rowId":"1"}]}])");
-    servidor.responder(u"/message/sendList/loja1"_s, 200, "{}");
-    EXPECT_FALSE(cliente.EnviarLista(u"11987654321"_s, u"T"_s, u"D"_s, u"B"_s, u"R"_s, secoes));
-    servidor.responder(u"/message/sendList/loja1"_s, 201, "{}");
-    cliente.VersionAPI = TVersionOption::Unknown; // sends the flat body
-    EXPECT_TRUE(cliente.EnviarLista(u"11987654321"_s, u"T"_s, u"D"_s, u"B"_s, u"R"_s, secoes));
-    servidor.responder(u"/message/sendList/loja1"_s, 400, "{}");
-    EXPECT_THROW(cliente.EnviarLista(u"11987654321"_s, u"T"_s, u"D"_s, u"B"_s, u"R"_s, secoes),
+    m_servidor.responder(u"/message/sendList/loja1"_s, 200, "{}");
+    EXPECT_FALSE(m_cliente.EnviarLista(u"11987654321"_s, u"T"_s, u"D"_s, u"B"_s, u"R"_s, secoes));
+    m_servidor.responder(u"/message/sendList/loja1"_s, 201, "{}");
+    m_cliente.VersionAPI = TVersionOption::Unknown; // sends the flat body
+    EXPECT_TRUE(m_cliente.EnviarLista(u"11987654321"_s, u"T"_s, u"D"_s, u"B"_s, u"R"_s, secoes));
+    m_servidor.responder(u"/message/sendList/loja1"_s, 400, "{}");
+    EXPECT_THROW(m_cliente.EnviarLista(u"11987654321"_s, u"T"_s, u"D"_s, u"B"_s, u"R"_s, secoes),
                  ErroAplicacao);
 
-    const auto pedidos = servidor.pedidos();
+    const auto pedidos = m_servidor.pedidos();
     ASSERT_EQ(pedidos.size(), 3);
     EXPECT_EQ(pedidos[0].corpo,
               QByteArray(R"({"number":"5511987654321","options":{"delay":1200,)"
@@ -369,7 +372,7 @@ TEST_F(ApiVaVodoveTest, ListaVerdadeiraSoCom201) {
 
 TEST_F(ApiVaVodoveTest, MencaoAoGrupoLevaOEnderecoComoDado) {
     QString erro = u"antigo"_s;
-    EXPECT_TRUE(cliente.SendMessageGhostMentionToGroup(u"120363@g.us"_s, u"Atenção"_s, erro));
+    EXPECT_TRUE(m_cliente.SendMessageGhostMentionToGroup(u"120363@g.us"_s, u"Atenção"_s, erro));
     EXPECT_TRUE(erro.isEmpty());
     EXPECT_EQ(unicoPedido().corpo,
               QByteArray(R"({"number":"120363@g.us","options":{"delay":1200,)"
@@ -378,14 +381,14 @@ TEST_F(ApiVaVodoveTest, MencaoAoGrupoLevaOEnderecoComoDado) {
 }
 
 TEST_F(ApiVaVodoveTest, FluxoTypebot) {
-    cliente.UrlVisualizadorTypebot = u"https://typebot.exemplo"_s;
-    cliente.UrlTypeBot = u"nao-e-este"_s;
-    servidor.responder(u"/typebot/start/loja1"_s, 200, R"({"typebot":{"enabled":true}})");
-    EXPECT_EQ(cliente.ChamarFluxoTypebot(u"11987654321"_s, u"fluxo"_s,
-                                         {{u"nome"_s, u"Ana"_s}, {u"loja"_s, u"Centro"_s}}, true),
+    m_cliente.UrlVisualizadorTypebot = u"https://typebot.exemplo"_s;
+    m_cliente.UrlTypeBot = u"nao-e-este"_s;
+    m_servidor.responder(u"/typebot/start/loja1"_s, 200, R"({"typebot":{"enabled":true}})");
+    EXPECT_EQ(m_cliente.ChamarFluxoTypebot(u"11987654321"_s, u"fluxo"_s,
+                                           {{u"nome"_s, u"Ana"_s}, {u"loja"_s, u"Centro"_s}}, true),
               uR"({"typebot":{"enabled":true}})"_s);
-    cliente.ChamarFluxoTypebot(u"120363@g.us"_s, u"fluxo"_s, {}, false);
-    const auto pedidos = servidor.pedidos();
+    m_cliente.ChamarFluxoTypebot(u"120363@g.us"_s, u"fluxo"_s, {}, false);
+    const auto pedidos = m_servidor.pedidos();
     ASSERT_EQ(pedidos.size(), 2);
     EXPECT_EQ(pedidos[0].corpo,
               QByteArray(R"({"url":"https://typebot.exemplo","typebot":"fluxo",)"
@@ -419,20 +422,20 @@ TEST(ApiVaVodoveConfiguracao, ArquivoDeConfiguracaoChegaAoCliente) {
 }
 
 TEST_F(ApiVaVodoveTest, LigacaoSoV2) {
-    EXPECT_EQ(cliente.FazerLigacao(u"11987654321"_s, 30), QString());
-    EXPECT_TRUE(servidor.pedidos().isEmpty());
+    EXPECT_EQ(m_cliente.FazerLigacao(u"11987654321"_s, 30), QString());
+    EXPECT_TRUE(m_servidor.pedidos().isEmpty());
 
-    cliente.VersionAPI = TVersionOption::V2;
-    servidor.responder(u"/call/offer/loja1"_s, 201, R"({"id":"CALL1"})");
-    EXPECT_EQ(cliente.FazerLigacao(u"11987654321"_s, 30), u"CALL1"_s);
-    EXPECT_EQ(servidor.pedidos().last().corpo,
+    m_cliente.VersionAPI = TVersionOption::V2;
+    m_servidor.responder(u"/call/offer/loja1"_s, 201, R"({"id":"CALL1"})");
+    EXPECT_EQ(m_cliente.FazerLigacao(u"11987654321"_s, 30), u"CALL1"_s);
+    EXPECT_EQ(m_servidor.pedidos().last().corpo,
               QByteArray(R"({"number":"5511987654321","callDuration":30})"));
-    servidor.responder(u"/call/offer/loja1"_s, 201, R"({"outro":1})");
-    EXPECT_EQ(cliente.FazerLigacao(u"11987654321"_s, 30), QString());
-    servidor.responder(u"/call/offer/loja1"_s, 201, "ok");
-    EXPECT_EQ(cliente.FazerLigacao(u"11987654321"_s, 30), QString());
-    servidor.responder(u"/call/offer/loja1"_s, 201, "[]");
-    EXPECT_THROW(cliente.FazerLigacao(u"11987654321"_s, 30), ErroAplicacao);
+    m_servidor.responder(u"/call/offer/loja1"_s, 201, R"({"outro":1})");
+    EXPECT_EQ(m_cliente.FazerLigacao(u"11987654321"_s, 30), QString());
+    m_servidor.responder(u"/call/offer/loja1"_s, 201, "ok");
+    EXPECT_EQ(m_cliente.FazerLigacao(u"11987654321"_s, 30), QString());
+    m_servidor.responder(u"/call/offer/loja1"_s, 201, "[]");
+    EXPECT_THROW(m_cliente.FazerLigacao(u"11987654321"_s, 30), ErroAplicacao);
 }
 
 TEST_F(ApiVaVodoveTest, StatusDaMensagemDoUltimoElemento) {
@@ -445,39 +448,39 @@ TEST_F(ApiVaVodoveTest, StatusDaMensagemDoUltimoElemento) {
                           {R"({"status":"READ"})", QString(), true},
                           {"nada", QString(), true},
                       },
-                      [&] { return cliente.StatusDaMensagem(u"MSG1"_s, u"11987654321"_s); });
-    EXPECT_EQ(servidor.pedidos().first().corpo,
+                      [&] { return m_cliente.StatusDaMensagem(u"MSG1"_s, u"11987654321"_s); });
+    EXPECT_EQ(m_servidor.pedidos().first().corpo,
               QByteArray(R"({"where":{"remoteJid":"5511987654321@s.whatsapp.net","id":"MSG1"},)"
                          R"("page":1,"offset":10})"));
 }
 
 TEST_F(ApiVaVodoveTest, UrlPorConcatenacaoENomeCodificado) {
-    cliente.EvolutionApiURL = servidor.endereco() + u"/"_s;
-    cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s);
-    cliente.EvolutionApiURL = servidor.endereco();
-    cliente.NomeInstancia = u"loja 1/../x?y"_s;
-    cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s);
-    const auto pedidos = servidor.pedidos();
+    m_cliente.EvolutionApiURL = m_servidor.endereco() + u"/"_s;
+    m_cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s);
+    m_cliente.EvolutionApiURL = m_servidor.endereco();
+    m_cliente.NomeInstancia = u"loja 1/../x?y"_s;
+    m_cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s);
+    const auto pedidos = m_servidor.pedidos();
     ASSERT_EQ(pedidos.size(), 2);
     EXPECT_EQ(pedidos[0].caminho, u"//message/sendText/loja1"_s);
     EXPECT_EQ(pedidos[1].caminho, u"/message/sendText/loja%201%2F..%2Fx%3Fy"_s);
 }
 
 TEST_F(ApiVaVodoveTest, ChaveVaziaOuComQuebraDeLinha) {
-    cliente.ChaveApi.clear();
-    cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s);
+    m_cliente.ChaveApi.clear();
+    m_cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s);
     const PedidoGravado p = unicoPedido();
     EXPECT_TRUE(p.temCabecalho(u"apikey"_s));
     EXPECT_EQ(p.cabecalho(u"apikey"_s), QString());
 
-    cliente.ChaveApi = u"CHAVE\r\nX-Injetado: 1"_s;
+    m_cliente.ChaveApi = u"CHAVE\r\nX-Injetado: 1"_s;
     try {
-        cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s);
+        m_cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s);
         FAIL() << "no error";
     } catch (const ErroAplicacao& e) {
         EXPECT_FALSE(e.mensagem().contains(u"CHAVE"_s)); // the key is never shown
     }
-    EXPECT_EQ(servidor.pedidos().size(), 1);
+    EXPECT_EQ(m_servidor.pedidos().size(), 1);
 }
 
 // Proxy settings and proxy variables of the environment change nothing.
@@ -486,12 +489,12 @@ TEST_F(ApiVaVodoveTest, NenhumProxy) {
     qputenv("https_proxy", proxy);
     qputenv("HTTPS_PROXY", proxy);
     qputenv("ALL_PROXY", proxy);
-    cliente.ProxyHost = u"127.0.0.1"_s;
-    cliente.ProxyPort = u"1"_s;
-    cliente.ProxyProtocol = u"http"_s;
+    m_cliente.ProxyHost = u"127.0.0.1"_s;
+    m_cliente.ProxyPort = u"1"_s;
+    m_cliente.ProxyProtocol = u"http"_s;
     const QString id = [&] {
         try {
-            return cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s);
+            return m_cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s);
         } catch (const ErroAplicacao& e) {
             return e.mensagem();
         }
@@ -500,20 +503,20 @@ TEST_F(ApiVaVodoveTest, NenhumProxy) {
     qunsetenv("HTTPS_PROXY");
     qunsetenv("ALL_PROXY");
     EXPECT_EQ(id, u"3EB0TESTE"_s);
-    EXPECT_EQ(servidor.pedidos().size(), 1);
+    EXPECT_EQ(m_servidor.pedidos().size(), 1);
 }
 
 // Errors of the transport and of trust: all raise, none reaches the server as a request.
 TEST_F(ApiVaVodoveTest, CertificadoNaoConfiavel) {
-    cliente.CaCertificados.clear();
+    m_cliente.CaCertificados.clear();
     try {
-        cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s);
+        m_cliente.EnviarMensagemDeTexto(u"11987654321"_s, u"oi"_s);
         FAIL() << "no error";
     } catch (const ErroAplicacao& e) {
         EXPECT_TRUE(e.mensagem().startsWith(u"O certificado do servidor 127.0.0.1:"_s))
             << e.mensagem().toStdString();
     }
-    EXPECT_TRUE(servidor.pedidos().isEmpty());
+    EXPECT_TRUE(m_servidor.pedidos().isEmpty());
 }
 
 TEST(ApiVaVodoveTls, NomeDoCertificadoDiferenteDoServidor) {

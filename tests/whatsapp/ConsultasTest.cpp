@@ -31,16 +31,16 @@ QByteArray imagem(const char* formato, QRgb cor) {
 
 class ConsultasTest : public GatewayTeste {
 protected:
-    ConsultasTest() { cliente.PastaPrograma = pasta.path(); }
+    ConsultasTest() { m_cliente.PastaPrograma = pasta.path(); }
 
     QString pastaFotos() const { return pasta.filePath(u"foto_perfil"_s); }
 
     // The gateway names the picture at `caminho` of the stand-in itself; returns its URL.
     QString apontarFoto(const QString& caminho) {
-        const QString url = servidor.endereco() + caminho;
-        servidor.responder(u"/chat/fetchProfilePictureUrl/loja1"_s, 200,
-                           R"({"wuid":"5511987654321@s.whatsapp.net","profilePictureUrl":")" +
-                               url.toUtf8() + "\"}");
+        const QString url = m_servidor.endereco() + caminho;
+        m_servidor.responder(u"/chat/fetchProfilePictureUrl/loja1"_s, 200,
+                             R"({"wuid":"5511987654321@s.whatsapp.net","profilePictureUrl":")" +
+                                 url.toUtf8() + "\"}");
         return url;
     }
 
@@ -93,14 +93,14 @@ TEST_F(ConsultasTest, PedidosDeCadaOperacao) {
     };
     for (const CasoPedido& c : casos) {
         SCOPED_TRACE(c.nome);
-        const qsizetype antes = servidor.pedidos().size();
+        const qsizetype antes = m_servidor.pedidos().size();
         try {
-            c.chamada(cliente);
+            c.chamada(m_cliente);
         } catch (const ErroAplicacao&) {
             // the default reply does not suit every operation; the request is what counts
         }
-        ASSERT_TRUE(esperarPedidos(servidor, antes + 1));
-        const PedidoGravado p = servidor.pedidos().last();
+        ASSERT_TRUE(esperarPedidos(m_servidor, antes + 1));
+        const PedidoGravado p = m_servidor.pedidos().last();
         EXPECT_EQ(p.metodo, QString::fromLatin1(c.metodo));
         EXPECT_EQ(p.caminho, QString::fromUtf8(c.caminho));
         EXPECT_EQ(p.cabecalho(u"apikey"_s), u"CHAVE-123"_s);
@@ -113,7 +113,7 @@ TEST_F(ConsultasTest, PedidosDeCadaOperacao) {
 
 TEST_F(ConsultasTest, PerfilLevaUserAgentAntesDaChave) {
     QString erro;
-    cliente.ObterDadosContato(u"11987654321"_s, erro);
+    m_cliente.ObterDadosContato(u"11987654321"_s, erro);
     QStringList nomes;
     for (const auto& [nome, valor] : unicoPedido().cabecalhos)
         if (nome != u"Host"_s && nome != u"Accept"_s && nome != u"Content-Length"_s)
@@ -123,7 +123,7 @@ TEST_F(ConsultasTest, PerfilLevaUserAgentAntesDaChave) {
 }
 
 TEST_F(ConsultasTest, ContatosDaResposta) {
-    servidor.responder(u"/chat/findContacts/loja1"_s, 200, R"([
+    m_servidor.responder(u"/chat/findContacts/loja1"_s, 200, R"([
         {"remoteJid":"5511987654321@s.whatsapp.net","pushName":"Ana","profilePicUrl":"https://p/a"},
         {"remoteJid":null,"jid":"5511000000000@s.whatsapp.net","pushName":null,"name":"Bia"},
         {"jid":"120363@g.us","name":"Grupo","profilePicUrl":null,"profilePictureUrl":"x"},
@@ -133,11 +133,11 @@ TEST_F(ConsultasTest, ContatosDaResposta) {
     ])");
     TContatos contatos;
     int eventos = 0;
-    cliente.OnObterContatos = [&](TApiVaVodove*, const TContatos& c) {
+    m_cliente.OnObterContatos = [&](TApiVaVodove*, const TContatos& c) {
         ++eventos;
         contatos = c;
     };
-    cliente.ObterContatos();
+    m_cliente.ObterContatos();
     ASSERT_EQ(eventos, 1); // on the calling thread, before the call returns
     const QList<std::array<QString, 3>> esperados = {
         {u"5511987654321"_s, u"Ana"_s, u"https://p/a"_s},
@@ -158,15 +158,15 @@ TEST_F(ConsultasTest, ContatosDaResposta) {
 
 TEST_F(ConsultasTest, ContatosComFalhaLevantamErroSemEvento) {
     bool chamado = false;
-    cliente.OnObterContatos = [&](TApiVaVodove*, const TContatos&) { chamado = true; };
+    m_cliente.OnObterContatos = [&](TApiVaVodove*, const TContatos&) { chamado = true; };
     const std::pair<int, QByteArray> respostas[] = {{200, R"({"remoteJid":"x"})"},
                                                     {200, R"([{"remoteJid":"x"},"y"])"},
                                                     {200, "contatos"},
                                                     {401, "negado"}};
     for (const auto& [status, resposta] : respostas) {
         SCOPED_TRACE(resposta.toStdString());
-        servidor.responder(u"/chat/findContacts/loja1"_s, status, resposta);
-        EXPECT_THROW(cliente.ObterContatos(), ErroAplicacao);
+        m_servidor.responder(u"/chat/findContacts/loja1"_s, status, resposta);
+        EXPECT_THROW(m_cliente.ObterContatos(), ErroAplicacao);
     }
     EXPECT_FALSE(chamado);
 }
@@ -202,9 +202,9 @@ TEST_F(ConsultasTest, MembrosDoGrupo) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.resposta.toStdString());
-        servidor.responder(caminho, c.status, c.resposta);
+        m_servidor.responder(caminho, c.status, c.resposta);
         QString erro = u"antigo"_s;
-        const TGrupoMembros membros = cliente.ObterMembrosGrupo(u"g1"_s, erro);
+        const TGrupoMembros membros = m_cliente.ObterMembrosGrupo(u"g1"_s, erro);
         QList<std::pair<QString, bool>> lidos;
         for (const TGrupoMembro& m : membros)
             lidos.append({m.ID, m.Admin});
@@ -214,17 +214,17 @@ TEST_F(ConsultasTest, MembrosDoGrupo) {
 }
 
 TEST_F(ConsultasTest, GruposChegamNaThreadPrincipal) {
-    servidor.responder(u"/group/fetchAllGroups/loja1?getParticipants=false"_s, 200, R"([
+    m_servidor.responder(u"/group/fetchAllGroups/loja1?getParticipants=false"_s, 200, R"([
         {"id":"120363@g.us","subject":"Loja","subjectOwner":"5511@s.whatsapp.net",
          "subjectTime":1710000000,"creation":1700000000123,"owner":"5511@s.whatsapp.net",
          "desc":"Avisos","descId":"D1","restrict":true,"announce":false},
         {"id":"2@g.us","subjectTime":"1710000000","creation":1.7e9,"restrict":"true",
          "announce":true,"desc":null}
     ])",
-                       0.2);
+                         0.2);
     EventoRecebido<TGrupos> evento;
-    cliente.OnObterGrupos = evento.gravador();
-    cliente.ObterGrupos();
+    m_cliente.OnObterGrupos = evento.gravador();
+    m_cliente.ObterGrupos();
     EXPECT_FALSE(evento.chegou());
     ASSERT_TRUE(esperarEventos([&] { return evento.chegou(); }));
     EXPECT_EQ(evento.thread, QThread::currentThread());
@@ -248,12 +248,12 @@ TEST_F(ConsultasTest, GruposChegamNaThreadPrincipal) {
 }
 
 TEST_F(ConsultasTest, EtiquetasChegamNaThreadPrincipal) {
-    servidor.responder(u"/label/findLabels/loja1"_s, 200,
-                       R"([{"id":"1","name":"Novo cliente","color":1,"predefinedId":"1"},
+    m_servidor.responder(u"/label/findLabels/loja1"_s, 200,
+                         R"([{"id":"1","name":"Novo cliente","color":1,"predefinedId":"1"},
                            {"id":"2","name":"Pago","color":null}])");
     EventoRecebido<TEtiquetas> evento;
-    cliente.OnObterEtiquetas = evento.gravador();
-    cliente.ObterEtiquetas();
+    m_cliente.OnObterEtiquetas = evento.gravador();
+    m_cliente.ObterEtiquetas();
     ASSERT_TRUE(esperarEventos([&] { return evento.chegou(); }));
     EXPECT_EQ(evento.thread, QThread::currentThread());
     ASSERT_EQ(evento.valor.size(), 2);
@@ -269,30 +269,30 @@ TEST_F(ConsultasTest, ConsultasEmThreadComFalhaNaoDisparamEvento) {
     EventoRecebido<TGrupos> grupos;
     EventoRecebido<TEtiquetas> etiquetas;
     EventoRecebido<TFotoPerfilResponse> foto;
-    cliente.OnObterGrupos = grupos.gravador();
-    cliente.OnObterEtiquetas = etiquetas.gravador();
-    cliente.OnObterFotoPerfil = foto.gravador();
+    m_cliente.OnObterGrupos = grupos.gravador();
+    m_cliente.OnObterEtiquetas = etiquetas.gravador();
+    m_cliente.OnObterFotoPerfil = foto.gravador();
     const QString caminhoGrupos = u"/group/fetchAllGroups/loja1?getParticipants=false"_s;
     const QString caminhoEtiquetas = u"/label/findLabels/loja1"_s;
     const QString caminhoFoto = u"/chat/fetchProfilePictureUrl/loja1"_s;
     const std::tuple<QString, int, QByteArray, std::function<void()>> casos[] = {
-        {caminhoGrupos, 500, "erro", [&] { cliente.ObterGrupos(); }},
-        {caminhoGrupos, 200, R"({"id":"1"})", [&] { cliente.ObterGrupos(); }},
-        {caminhoGrupos, 200, R"([{"id":"1"},2])", [&] { cliente.ObterGrupos(); }},
-        {caminhoEtiquetas, 401, "negado", [&] { cliente.ObterEtiquetas(); }},
-        {caminhoEtiquetas, 200, "etiquetas", [&] { cliente.ObterEtiquetas(); }},
-        {caminhoFoto, 404, "{}", [&] { cliente.ObterFotoPerfil(u"11987654321"_s, false); }},
+        {caminhoGrupos, 500, "erro", [&] { m_cliente.ObterGrupos(); }},
+        {caminhoGrupos, 200, R"({"id":"1"})", [&] { m_cliente.ObterGrupos(); }},
+        {caminhoGrupos, 200, R"([{"id":"1"},2])", [&] { m_cliente.ObterGrupos(); }},
+        {caminhoEtiquetas, 401, "negado", [&] { m_cliente.ObterEtiquetas(); }},
+        {caminhoEtiquetas, 200, "etiquetas", [&] { m_cliente.ObterEtiquetas(); }},
+        {caminhoFoto, 404, "{}", [&] { m_cliente.ObterFotoPerfil(u"11987654321"_s, false); }},
         {caminhoFoto, 200, R"({"wuid":"x"})",
-         [&] { cliente.ObterFotoPerfil(u"11987654321"_s, false); }},
+         [&] { m_cliente.ObterFotoPerfil(u"11987654321"_s, false); }},
     };
     qsizetype pedidos = 0;
     for (const auto& [caminho, status, resposta, chamada] : casos) {
         SCOPED_TRACE(resposta.toStdString());
-        servidor.responder(caminho, status, resposta);
+        m_servidor.responder(caminho, status, resposta);
         chamada();
-        ASSERT_TRUE(esperarPedidos(servidor, ++pedidos));
+        ASSERT_TRUE(esperarPedidos(m_servidor, ++pedidos));
     }
-    esperarFimSemEvento(servidor, pedidos);
+    esperarFimSemEvento(m_servidor, pedidos);
     EXPECT_FALSE(grupos.chegou() || etiquetas.chegou() || foto.chegou());
 }
 
@@ -300,9 +300,9 @@ TEST_F(ConsultasTest, EtiquetaNoContatoSoCom200) {
     for (const auto& [status, esperado] :
          {std::pair{200, true}, std::pair{201, false}, std::pair{400, false}}) {
         SCOPED_TRACE(status);
-        servidor.responder(u"/label/handleLabel/loja1"_s, status, "{}");
-        EXPECT_EQ(cliente.AdicionarEtiquetaAoContato(u"11987654321"_s, u"1"_s), esperado);
-        EXPECT_EQ(cliente.RemoverEtiquetaAoContato(u"11987654321"_s, u"1"_s), esperado);
+        m_servidor.responder(u"/label/handleLabel/loja1"_s, status, "{}");
+        EXPECT_EQ(m_cliente.AdicionarEtiquetaAoContato(u"11987654321"_s, u"1"_s), esperado);
+        EXPECT_EQ(m_cliente.RemoverEtiquetaAoContato(u"11987654321"_s, u"1"_s), esperado);
     }
 }
 
@@ -350,9 +350,9 @@ TEST_F(ConsultasTest, DadosDoContato) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.resposta.toStdString());
-        servidor.responder(caminho, c.status, c.resposta);
+        m_servidor.responder(caminho, c.status, c.resposta);
         QString erro = u"antigo"_s;
-        const TContato contato = cliente.ObterDadosContato(u"11987654321"_s, erro);
+        const TContato contato = m_cliente.ObterDadosContato(u"11987654321"_s, erro);
         EXPECT_EQ(contato.fone, c.fone);
         EXPECT_EQ(contato.Nome, c.nome);
         EXPECT_EQ(contato.foto, c.foto);
@@ -383,9 +383,9 @@ TEST_F(ConsultasTest, NumerosComWhatsApp) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.resposta.toStdString());
-        servidor.responder(caminho, c.status, c.resposta);
+        m_servidor.responder(caminho, c.status, c.resposta);
         QString erro = u"antigo"_s;
-        EXPECT_EQ(cliente.ExistWhats(u"11987654321"_s, erro), c.resultado);
+        EXPECT_EQ(m_cliente.ExistWhats(u"11987654321"_s, erro), c.resultado);
         EXPECT_EQ(erro, c.erro);
     }
 }
@@ -411,10 +411,10 @@ TEST_F(ConsultasTest, VersaoDoServidorEscolheFormaDosCorpos) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.resposta.toStdString());
-        cliente.VersionAPI = TVersionOption::V2;
-        servidor.responder(u"/"_s, c.status, c.resposta);
-        EXPECT_EQ(cliente.ObterVersaoServidor(), c.texto);
-        EXPECT_EQ(cliente.VersionAPI, c.versao);
+        m_cliente.VersionAPI = TVersionOption::V2;
+        m_servidor.responder(u"/"_s, c.status, c.resposta);
+        EXPECT_EQ(m_cliente.ObterVersaoServidor(), c.texto);
+        EXPECT_EQ(m_cliente.VersionAPI, c.versao);
     }
 }
 
@@ -440,11 +440,11 @@ TEST(ConsultasSemServidor, CadaOperacaoRelataASuaManeira) {
 // The picture goes to "foto_perfil" under the number, downloaded without the gateway key.
 TEST_F(ConsultasTest, FotoDePerfilGravadaNaPasta) {
     const QByteArray jpeg = imagem("JPEG", qRgb(200, 10, 10));
-    servidor.responderBinario(u"/pps/foto.jpg?oh=1&oe=2"_s, 200, jpeg, "image/jpeg");
+    m_servidor.responderBinario(u"/pps/foto.jpg?oh=1&oe=2"_s, 200, jpeg, "image/jpeg");
     const QString url = apontarFoto(u"/pps/foto.jpg?oh=1&oe=2"_s);
     EventoRecebido<TFotoPerfilResponse> evento;
-    cliente.OnObterFotoPerfil = evento.gravador();
-    cliente.ObterFotoPerfil(u"(11) 98765-4321"_s, true);
+    m_cliente.OnObterFotoPerfil = evento.gravador();
+    m_cliente.ObterFotoPerfil(u"(11) 98765-4321"_s, true);
     ASSERT_TRUE(esperarEventos([&] { return evento.chegou(); }));
     EXPECT_EQ(evento.thread, QThread::currentThread());
 
@@ -458,33 +458,33 @@ TEST_F(ConsultasTest, FotoDePerfilGravadaNaPasta) {
     EXPECT_EQ(QDir(pastaFotos()).entryList(QDir::Files | QDir::Hidden),
               QStringList{u"5511987654321.jpg"_s});
 
-    const auto pedidos = servidor.pedidos();
+    const auto pedidos = m_servidor.pedidos();
     ASSERT_EQ(pedidos.size(), 2);
     EXPECT_EQ(pedidos[1].metodo, u"GET"_s);
     EXPECT_FALSE(pedidos[1].temCabecalho(u"apikey"_s));
 }
 
 TEST_F(ConsultasTest, FotoSemGravarNaoBaixa) {
-    servidor.responder(u"/chat/fetchProfilePictureUrl/loja1"_s, 200,
-                       R"({"wuid":"5511987654321@s.whatsapp.net","profilePictureUrl":null})");
+    m_servidor.responder(u"/chat/fetchProfilePictureUrl/loja1"_s, 200,
+                         R"({"wuid":"5511987654321@s.whatsapp.net","profilePictureUrl":null})");
     EventoRecebido<TFotoPerfilResponse> evento;
-    cliente.OnObterFotoPerfil = evento.gravador();
-    cliente.ObterFotoPerfil(u"11987654321"_s, false);
+    m_cliente.OnObterFotoPerfil = evento.gravador();
+    m_cliente.ObterFotoPerfil(u"11987654321"_s, false);
     ASSERT_TRUE(esperarEventos([&] { return evento.chegou(); }));
     EXPECT_EQ(evento.valor.ProfilePictureURL, QString());
     EXPECT_EQ(evento.valor.Filepath, QString());
     EXPECT_FALSE(QDir(pastaFotos()).exists());
-    EXPECT_EQ(servidor.pedidos().size(), 1);
+    EXPECT_EQ(m_servidor.pedidos().size(), 1);
 }
 
 // A group address passes the number formatting unchanged; whatever it holds, the file stays
 // inside the picture folder.
 TEST_F(ConsultasTest, FotoComNomePerigosoFicaNaPasta) {
-    servidor.responderBinario(u"/f.jpg"_s, 200, "bytes", "image/jpeg");
+    m_servidor.responderBinario(u"/f.jpg"_s, 200, "bytes", "image/jpeg");
     apontarFoto(u"/f.jpg"_s);
     EventoRecebido<TFotoPerfilResponse> evento;
-    cliente.OnObterFotoPerfil = evento.gravador();
-    cliente.ObterFotoPerfil(u"../../x/.ssh\\a@g.us"_s, true);
+    m_cliente.OnObterFotoPerfil = evento.gravador();
+    m_cliente.ObterFotoPerfil(u"../../x/.ssh\\a@g.us"_s, true);
     ASSERT_TRUE(esperarEventos([&] { return evento.chegou(); }));
     EXPECT_EQ(evento.valor.Filepath, QDir(pastaFotos()).filePath(u"_._.._x_.ssh_a@g.us.jpg"_s));
     EXPECT_EQ(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -494,26 +494,26 @@ TEST_F(ConsultasTest, FotoComNomePerigosoFicaNaPasta) {
 }
 
 TEST_F(ConsultasTest, FotoQueNaoBaixaNaoDisparaEventoNemGrava) {
-    servidor.responderBinario(u"/f.jpg"_s, 404, "não há", "text/plain");
+    m_servidor.responderBinario(u"/f.jpg"_s, 404, "não há", "text/plain");
     apontarFoto(u"/f.jpg"_s);
     EventoRecebido<TFotoPerfilResponse> evento;
-    cliente.OnObterFotoPerfil = evento.gravador();
-    cliente.ObterFotoPerfil(u"11987654321"_s, true);
-    esperarFimSemEvento(servidor, 2);
+    m_cliente.OnObterFotoPerfil = evento.gravador();
+    m_cliente.ObterFotoPerfil(u"11987654321"_s, true);
+    esperarFimSemEvento(m_servidor, 2);
     EXPECT_FALSE(evento.chegou());
     EXPECT_TRUE(QDir(pastaFotos()).isEmpty());
 }
 
 TEST_F(ConsultasTest, ImagemDaUrl) {
     const QByteArray jpeg = imagem("JPEG", qRgb(0, 0, 255));
-    servidor.responderBinario(u"/a.jpg"_s, 200, jpeg, "image/jpeg");
-    servidor.responderBinario(u"/b.png"_s, 200, imagem("PNG", qRgb(0, 0, 255)), "image/png");
-    servidor.responderBinario(u"/c.jpg"_s, 404, "não há", "text/plain");
+    m_servidor.responderBinario(u"/a.jpg"_s, 200, jpeg, "image/jpeg");
+    m_servidor.responderBinario(u"/b.png"_s, 200, imagem("PNG", qRgb(0, 0, 255)), "image/png");
+    m_servidor.responderBinario(u"/c.jpg"_s, 404, "não há", "text/plain");
 
     QImage figura;
-    cliente.CarregarImagemDaUrl(servidor.endereco() + u"/a.jpg"_s, figura);
+    m_cliente.CarregarImagemDaUrl(m_servidor.endereco() + u"/a.jpg"_s, figura);
     EXPECT_EQ(figura.size(), QSize(4, 3));
-    EXPECT_FALSE(servidor.pedidos().first().temCabecalho(u"apikey"_s));
+    EXPECT_FALSE(m_servidor.pedidos().first().temCabecalho(u"apikey"_s));
 
     for (const QString& caminho : {u"/b.png"_s, u"/c.jpg"_s}) {
         SCOPED_TRACE(caminho.toStdString());
@@ -521,7 +521,7 @@ TEST_F(ConsultasTest, ImagemDaUrl) {
         antiga.fill(Qt::green);
         QImage alvo = antiga;
         try {
-            cliente.CarregarImagemDaUrl(servidor.endereco() + caminho, alvo);
+            m_cliente.CarregarImagemDaUrl(m_servidor.endereco() + caminho, alvo);
             ADD_FAILURE() << "no error";
         } catch (const ErroAplicacao& e) {
             EXPECT_TRUE(e.mensagem().startsWith(u"Erro ao baixar a imagem: "_s)) << e.mensagem();

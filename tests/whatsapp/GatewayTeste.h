@@ -15,21 +15,21 @@
 class GatewayTeste : public testing::Test {
 protected:
     GatewayTeste() {
-        cliente.EvolutionApiURL = servidor.endereco();
-        cliente.NomeInstancia = QStringLiteral("loja1");
-        cliente.ChaveApi = QStringLiteral("CHAVE-123");
-        cliente.GlobalAPI = QStringLiteral("CHAVE-GLOBAL");
-        cliente.CaCertificados = servidor.certificado();
+        m_cliente.EvolutionApiURL = m_servidor.endereco();
+        m_cliente.NomeInstancia = QStringLiteral("loja1");
+        m_cliente.ChaveApi = QStringLiteral("CHAVE-123");
+        m_cliente.GlobalAPI = QStringLiteral("CHAVE-GLOBAL");
+        m_cliente.CaCertificados = m_servidor.certificado();
     }
 
     PedidoGravado unicoPedido() {
-        const auto lista = servidor.pedidos();
+        const auto lista = m_servidor.pedidos();
         EXPECT_EQ(lista.size(), 1);
         return lista.isEmpty() ? PedidoGravado{} : lista.first();
     }
 
-    ServidorTeste servidor;
-    TApiVaVodove cliente;
+    ServidorTeste m_servidor;
+    TApiVaVodove m_cliente;
 };
 
 // Runs the event loop until `pronto` holds or `ms` have passed; answers `pronto()`.

@@ -125,18 +125,18 @@ TEST_F(InstanciasTest, PedidosDeCadaOperacao) {
     for (const CasoPedido& c : casos) {
         SCOPED_TRACE(c.nome);
         TApiVaVodove api;
-        api.EvolutionApiURL = cliente.EvolutionApiURL;
-        api.NomeInstancia = cliente.NomeInstancia;
-        api.ChaveApi = cliente.ChaveApi;
-        api.GlobalAPI = cliente.GlobalAPI;
-        api.CaCertificados = cliente.CaCertificados;
-        const qsizetype antes = servidor.pedidos().size();
+        api.EvolutionApiURL = m_cliente.EvolutionApiURL;
+        api.NomeInstancia = m_cliente.NomeInstancia;
+        api.ChaveApi = m_cliente.ChaveApi;
+        api.GlobalAPI = m_cliente.GlobalAPI;
+        api.CaCertificados = m_cliente.CaCertificados;
+        const qsizetype antes = m_servidor.pedidos().size();
         try {
             c.chamada(api);
         } catch (const ErroAplicacao&) {
             // the default reply does not suit every operation; the request is what counts
         }
-        const auto pedidos = servidor.pedidos();
+        const auto pedidos = m_servidor.pedidos();
         ASSERT_EQ(pedidos.size(), antes + 1);
         const PedidoGravado& p = pedidos.last();
         EXPECT_EQ(p.metodo, QString::fromLatin1(c.metodo));
@@ -178,13 +178,13 @@ TEST_F(InstanciasTest, CriacaoLeChaveDaRespostaOuFalhaSemEvento) {
     };
     for (const CasoCriacao& c : casos) {
         SCOPED_TRACE(c.resposta.toStdString());
-        cliente.ChaveApi = u"CHAVE-123"_s;
+        m_cliente.ChaveApi = u"CHAVE-123"_s;
         EventoRecebido<TInstanceResponse> evento;
-        cliente.OnCriarInstancia = evento.gravador();
-        servidor.responder(u"/instance/create"_s, c.status, c.resposta);
+        m_cliente.OnCriarInstancia = evento.gravador();
+        m_servidor.responder(u"/instance/create"_s, c.status, c.resposta);
         QString erro = u"antigo"_s;
-        EXPECT_EQ(cliente.CriarInstancia(erro), c.criada);
-        EXPECT_EQ(cliente.ChaveApi, QString::fromLatin1(c.chave));
+        EXPECT_EQ(m_cliente.CriarInstancia(erro), c.criada);
+        EXPECT_EQ(m_cliente.ChaveApi, QString::fromLatin1(c.chave));
         EXPECT_EQ(evento.vezes, c.criada ? 1 : 0); // fired on the calling thread, at once
         EXPECT_EQ(erro.isEmpty(), c.criada) << erro;
         EXPECT_FALSE(erro.contains(u"NOVA"_s) || erro.contains(u"CHAVE"_s)); // keys stay out
@@ -198,11 +198,11 @@ TEST_F(InstanciasTest, CriacaoLeChaveDaRespostaOuFalhaSemEvento) {
 }
 
 TEST_F(InstanciasTest, CriacaoSemNomeNaoEnvia) {
-    cliente.NomeInstancia.clear();
+    m_cliente.NomeInstancia.clear();
     QString erro;
-    EXPECT_FALSE(cliente.CriarInstancia(erro));
+    EXPECT_FALSE(m_cliente.CriarInstancia(erro));
     EXPECT_EQ(erro, u"Informe o nome da instância."_s);
-    EXPECT_TRUE(servidor.pedidos().isEmpty());
+    EXPECT_TRUE(m_servidor.pedidos().isEmpty());
 }
 
 TEST_F(InstanciasTest, PropriedadesRelatamFalhaNoTextoDeErro) {
@@ -224,10 +224,11 @@ TEST_F(InstanciasTest, PropriedadesRelatamFalhaNoTextoDeErro) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.resposta.toStdString());
-        servidor.responder(u"/settings/set/loja1"_s, c.status, c.resposta);
+        m_servidor.responder(u"/settings/set/loja1"_s, c.status, c.resposta);
         QString erro = u"antigo"_s;
-        EXPECT_EQ(cliente.AlterarPropriedadesInstancia(false, true, false, false, false, {}, erro),
-                  c.ok);
+        EXPECT_EQ(
+            m_cliente.AlterarPropriedadesInstancia(false, true, false, false, false, {}, erro),
+            c.ok);
         EXPECT_EQ(erro, c.erro);
     }
 }
@@ -265,16 +266,16 @@ TEST(InstanciasSemServidor, CadaOperacaoRelataASuaManeira) {
 
 TEST_F(InstanciasTest, ExcluirDesconectarReiniciarSoCom200) {
     const std::pair<const char*, std::function<bool()>> operacoes[] = {
-        {"/instance/delete/loja1", [&] { return cliente.DeletarInstancia(u"loja1"_s); }},
-        {"/instance/logout/loja1", [&] { return cliente.DeslogarInstancia(); }},
-        {"/instance/restart/loja1", [&] { return cliente.ReiniciarInstancia(); }},
+        {"/instance/delete/loja1", [&] { return m_cliente.DeletarInstancia(u"loja1"_s); }},
+        {"/instance/logout/loja1", [&] { return m_cliente.DeslogarInstancia(); }},
+        {"/instance/restart/loja1", [&] { return m_cliente.ReiniciarInstancia(); }},
     };
     for (const auto& [caminho, operacao] : operacoes) {
         for (const auto& [status, esperado] :
              {std::pair{200, true}, std::pair{201, false}, std::pair{204, false},
               std::pair{404, false}, std::pair{500, false}}) {
             SCOPED_TRACE(std::string(caminho) + " " + std::to_string(status));
-            servidor.responder(QString::fromLatin1(caminho), status, "{}");
+            m_servidor.responder(QString::fromLatin1(caminho), status, "{}");
             EXPECT_EQ(operacao(), esperado);
         }
     }
@@ -302,9 +303,9 @@ TEST_F(InstanciasTest, EstadoDaConexaoSempreComEvento) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.resposta.toStdString());
         EventoRecebido<TInstanceStatus> evento;
-        cliente.OnStatusInstancia = evento.gravador();
-        servidor.responder(u"/instance/connectionState/loja1"_s, c.status, c.resposta);
-        const TInstanceStatus status = cliente.StatusInstancia();
+        m_cliente.OnStatusInstancia = evento.gravador();
+        m_servidor.responder(u"/instance/connectionState/loja1"_s, c.status, c.resposta);
+        const TInstanceStatus status = m_cliente.StatusInstancia();
         EXPECT_EQ(status.InstanceName, c.instancia);
         EXPECT_EQ(status.State, c.estado);
         ASSERT_EQ(evento.vezes, 1);
@@ -313,7 +314,7 @@ TEST_F(InstanciasTest, EstadoDaConexaoSempreComEvento) {
 }
 
 TEST_F(InstanciasTest, ListaLeFormasAninhadaEPlana) {
-    servidor.responder(u"/instance/fetchInstances"_s, 200, R"([
+    m_servidor.responder(u"/instance/fetchInstances"_s, 200, R"([
         {"instance":{"instanceName":"aninhada","instanceId":"id-1","status":"open",
                      "owner":"5511987654321@s.whatsapp.net","profileName":"Padaria",
                      "profilePicUrl":null,"apikey":"K1","integration":"WHATSAPP-BAILEYS"}},
@@ -328,11 +329,11 @@ TEST_F(InstanciasTest, ListaLeFormasAninhadaEPlana) {
     ])");
     TApiVaVodove::TInstances lista;
     int eventos = 0;
-    cliente.OnObterInstancias = [&](TApiVaVodove*, const TApiVaVodove::TInstances& i) {
+    m_cliente.OnObterInstancias = [&](TApiVaVodove*, const TApiVaVodove::TInstances& i) {
         ++eventos;
         lista = i;
     };
-    cliente.obterInstancias();
+    m_cliente.obterInstancias();
     ASSERT_EQ(eventos, 1);
     ASSERT_EQ(lista.size(), 3);
 
@@ -375,7 +376,7 @@ TEST_F(InstanciasTest, ListaLeFormasAninhadaEPlana) {
 
 TEST_F(InstanciasTest, ListaComRespostaErradaLevantaErroSemEvento) {
     bool chamado = false;
-    cliente.OnObterInstancias = [&](TApiVaVodove*, const TApiVaVodove::TInstances&) {
+    m_cliente.OnObterInstancias = [&](TApiVaVodove*, const TApiVaVodove::TInstances&) {
         chamado = true;
     };
     const std::pair<int, QByteArray> respostas[] = {{200, R"({"instanceName":"loja1"})"},
@@ -384,27 +385,27 @@ TEST_F(InstanciasTest, ListaComRespostaErradaLevantaErroSemEvento) {
                                                     {401, R"({"error":"Unauthorized"})"}};
     for (const auto& [status, resposta] : respostas) {
         SCOPED_TRACE(resposta.toStdString());
-        servidor.responder(u"/instance/fetchInstances"_s, status, resposta);
-        EXPECT_THROW(cliente.obterInstancias(), ErroAplicacao);
+        m_servidor.responder(u"/instance/fetchInstances"_s, status, resposta);
+        EXPECT_THROW(m_cliente.obterInstancias(), ErroAplicacao);
     }
-    servidor.responder(u"/instance/fetchInstances?instanceName=loja1"_s, 200, "[]");
-    EXPECT_THROW(cliente.obterDadosInstancia(), ErroAplicacao);
+    m_servidor.responder(u"/instance/fetchInstances?instanceName=loja1"_s, 200, "[]");
+    EXPECT_THROW(m_cliente.obterDadosInstancia(), ErroAplicacao);
     EXPECT_FALSE(chamado);
 }
 
 TEST_F(InstanciasTest, UmaInstancia) {
     TApiVaVodove::TInstances lista;
     int eventos = 0;
-    cliente.OnObterInstancias = [&](TApiVaVodove*, const TApiVaVodove::TInstances& i) {
+    m_cliente.OnObterInstancias = [&](TApiVaVodove*, const TApiVaVodove::TInstances& i) {
         ++eventos;
         lista = i;
     };
     const QString caminho = u"/instance/fetchInstances?instanceName=loja1"_s;
-    servidor.responder(caminho, 200, R"({"instance":{"instanceName":"loja1","instanceId":"i1",
+    m_servidor.responder(caminho, 200, R"({"instance":{"instanceName":"loja1","instanceId":"i1",
         "owner":"5511987654321@s.whatsapp.net","profileName":"Padaria","profileStatus":null,
         "profilePictureUrl":{"url":"x"},"status":"open","serverUrl":"https://gw","apikey":"K",
         "integration":{"integration":"WHATSAPP-BUSINESS","webhook_wa_business":"https://wh"}}})");
-    cliente.obterDadosInstancia();
+    m_cliente.obterDadosInstancia();
     ASSERT_EQ(eventos, 1);
     ASSERT_EQ(lista.size(), 1);
     const TInstanceDetail& d = lista[0];
@@ -421,20 +422,20 @@ TEST_F(InstanciasTest, UmaInstancia) {
     EXPECT_EQ(d.PhoneNumber, QString());
     EXPECT_EQ(d.Integration, QString());
 
-    servidor.responder(caminho, 200, R"({"instanceName":"loja1"})");
-    cliente.obterDadosInstancia();
+    m_servidor.responder(caminho, 200, R"({"instanceName":"loja1"})");
+    m_cliente.obterDadosInstancia();
     EXPECT_EQ(eventos, 1);
 }
 
 // The QR code query runs on a worker: the call returns before the gateway has answered, and
 // the event arrives on the main thread once the event loop runs.
 TEST_F(InstanciasTest, QrCodeChegaNaThreadPrincipal) {
-    servidor.responder(
+    m_servidor.responder(
         u"/instance/connect/loja1"_s, 200,
         R"({"pairingCode":null,"code":"2@abc","base64":"data:image/png;base64,QUJD"})", 0.3);
     EventoRecebido<QString> evento;
-    cliente.OnObterQrCode = evento.gravador();
-    cliente.ObterQrCode();
+    m_cliente.OnObterQrCode = evento.gravador();
+    m_cliente.ObterQrCode();
     EXPECT_FALSE(evento.chegou());
     ASSERT_TRUE(esperarEventos([&] { return evento.chegou(); }));
     EXPECT_EQ(evento.vezes, 1);
@@ -448,37 +449,37 @@ TEST_F(InstanciasTest, QrCodeChegaNaThreadPrincipal) {
 
 TEST_F(InstanciasTest, QrCodeComFalhaNaoDisparaEvento) {
     EventoRecebido<QString> evento;
-    cliente.OnObterQrCode = evento.gravador();
+    m_cliente.OnObterQrCode = evento.gravador();
     const std::pair<int, QByteArray> respostas[] = {
         {500, R"({"error":"x"})"}, {200, R"({"code":"2@abc"})"}, {200, "qr"}};
     qsizetype pedidos = 0;
     for (const auto& [status, resposta] : respostas) {
         SCOPED_TRACE(resposta.toStdString());
-        servidor.responder(u"/instance/connect/loja1"_s, status, resposta);
-        cliente.ObterQrCode();
-        ASSERT_TRUE(esperarPedidos(servidor, ++pedidos));
+        m_servidor.responder(u"/instance/connect/loja1"_s, status, resposta);
+        m_cliente.ObterQrCode();
+        ASSERT_TRUE(esperarPedidos(m_servidor, ++pedidos));
     }
-    esperarFimSemEvento(servidor, pedidos);
+    esperarFimSemEvento(m_servidor, pedidos);
     EXPECT_FALSE(evento.chegou());
 }
 
 // The host may let the component go while a worker is still waiting for the gateway: the
 // worker neither touches it nor delivers anything.
 TEST_F(InstanciasTest, ComponenteLiberadoDuranteConsulta) {
-    servidor.responder(u"/instance/connect/loja1"_s, 200, R"({"base64":"QUJD"})", 0.3);
+    m_servidor.responder(u"/instance/connect/loja1"_s, 200, R"({"base64":"QUJD"})", 0.3);
     bool chamado = false;
     auto api = std::make_unique<TApiVaVodove>();
-    api->EvolutionApiURL = servidor.endereco();
+    api->EvolutionApiURL = m_servidor.endereco();
     api->NomeInstancia = u"loja1"_s;
-    api->CaCertificados = servidor.certificado();
+    api->CaCertificados = m_servidor.certificado();
     api->OnObterQrCode = [&](TApiVaVodove*, const QString&) { chamado = true; };
     api->ObterQrCode();
     api->NomeInstancia = u"mudou"_s; // the request was prepared at the call
     api.reset();
-    esperarFimSemEvento(servidor);
+    esperarFimSemEvento(m_servidor);
     esperarEventos([] { return false; }, 400); // past the server's delay
     EXPECT_FALSE(chamado);
-    EXPECT_EQ(servidor.pedidos().first().caminho, u"/instance/connect/loja1"_s);
+    EXPECT_EQ(m_servidor.pedidos().first().caminho, u"/instance/connect/loja1"_s);
 }
 
 TEST(VariantToJSON, TiposDeValor) {

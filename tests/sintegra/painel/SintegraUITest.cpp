@@ -70,7 +70,7 @@ TEST_F(SintegraUITest, PropoeOMesAnteriorECarregaAsOpcoes) {
 
     p.FchkRegs->item(TSintegraUI::IndiceReg(u"88EAN"_s))->setCheckState(Qt::Checked);
     p.btnSalvarClick();
-    EXPECT_EQ(m_mensagens.lista,
+    EXPECT_EQ(m_mensagens.m_lista,
               QStringList{u"informacao|Sintegra|Configurações do Sintegra salvas."_s});
     EXPECT_EQ(m_ini.lerTexto(u"sintegra"_s, u"Finalidade"_s), u"1"_s);
     EXPECT_EQ(m_ini.lerTexto(u"sintegra"_s, u"Convenio"_s), u"3"_s);
@@ -165,7 +165,7 @@ TEST_F(SintegraUITest, GeracaoRecusadaNaoGravaNemLimpaNada) {
     p.btnGerarClick();
     EXPECT_EQ(p.MemoLog()->toPlainText(), u"linha antiga"_s);
     EXPECT_FALSE(m_ini.existeSecao(u"sintegra"_s));
-    EXPECT_TRUE(m_mensagens.lista.isEmpty());
+    EXPECT_TRUE(m_mensagens.m_lista.isEmpty());
 }
 
 TEST_F(SintegraUITest, GeraNaPastaSintegraAoLadoDoPrograma) {
@@ -181,8 +181,8 @@ TEST_F(SintegraUITest, GeraNaPastaSintegraAoLadoDoPrograma) {
     p.btnGerarClick();
 
     const QString esperado = QDir(m_pasta.path()).filePath(u"Sintegra/SINTEGRA_202603.txt"_s);
-    ASSERT_EQ(m_mensagens.lista.size(), 1) << m_mensagens.lista.join(u'\n').toStdString();
-    EXPECT_EQ(m_mensagens.lista[0],
+    ASSERT_EQ(m_mensagens.m_lista.size(), 1) << m_mensagens.m_lista.join(u'\n').toStdString();
+    EXPECT_EQ(m_mensagens.m_lista[0],
               u"informacao|Sintegra|Sintegra gerado com sucesso:\r\n"_s + esperado);
     EXPECT_EQ(depois, esperado);
     EXPECT_TRUE(QFile::exists(esperado));
@@ -195,8 +195,8 @@ TEST_F(SintegraUITest, ErroDeGeracaoVaiParaOLogEUmaCaixaDeErro) {
     bool chamado = false;
     p.OnAposGerar = [&](const QString&) { chamado = true; };
     p.btnGerarClick();
-    ASSERT_EQ(m_mensagens.lista.size(), 1);
-    EXPECT_TRUE(m_mensagens.lista[0].startsWith(u"falha|Erro Sintegra|"_s));
+    ASSERT_EQ(m_mensagens.m_lista.size(), 1);
+    EXPECT_TRUE(m_mensagens.m_lista[0].startsWith(u"falha|Erro Sintegra|"_s));
     EXPECT_TRUE(p.MemoLog()->toPlainText().contains(u"ERRO: "_s));
     EXPECT_FALSE(chamado);
 }
@@ -210,24 +210,24 @@ TEST_F(SintegraUITest, ValidacaoMostraOResumoEOsErros) {
     const QString reg90 = FmtReg90Linha(u"11444777000161", u"ISENTO", u"99000000003", 1);
     TSintegraUI& p = painel();
 
-    m_mensagens.arquivoEscolhido = escrever(u"bom.txt"_s, {reg10, reg11, reg90});
+    m_mensagens.m_arquivoEscolhido = escrever(u"bom.txt"_s, {reg10, reg11, reg90});
     p.btnValidarClick();
-    EXPECT_EQ(m_mensagens.pastaEscolha, m_pasta.path()); // the program's folder
-    ASSERT_EQ(m_mensagens.lista.size(), 2);
-    EXPECT_TRUE(m_mensagens.lista[1].startsWith(
+    EXPECT_EQ(m_mensagens.m_pastaEscolha, m_pasta.path()); // the program's folder
+    ASSERT_EQ(m_mensagens.m_lista.size(), 2);
+    EXPECT_TRUE(m_mensagens.m_lista[1].startsWith(
         u"informacao|Validar Sintegra|Validação OK.\r\nLinhas: 3"_s));
     EXPECT_TRUE(p.MemoLog()->toPlainText().startsWith(u"Linhas: 3 | Tipos: "_s));
 
-    m_mensagens.lista.clear();
-    m_mensagens.arquivoEscolhido = escrever(u"ruim.txt"_s, {reg11, u"curta"_s});
+    m_mensagens.m_lista.clear();
+    m_mensagens.m_arquivoEscolhido = escrever(u"ruim.txt"_s, {reg11, u"curta"_s});
     p.btnValidarClick();
-    EXPECT_EQ(m_mensagens.lista.last(),
+    EXPECT_EQ(m_mensagens.m_lista.last(),
               u"aviso|Validar Sintegra|Validação com pendências. Veja o log."_s);
     EXPECT_TRUE(
         p.MemoLog()->toPlainText().contains(u"\nERRO: Linha 2 com tamanho 5 (esperado 126)."_s));
 
     const QString antes = p.MemoLog()->toPlainText();
-    m_mensagens.arquivoEscolhido.clear(); // cancelled
+    m_mensagens.m_arquivoEscolhido.clear(); // cancelled
     p.btnValidarClick();
     EXPECT_EQ(p.MemoLog()->toPlainText(), antes);
 }
