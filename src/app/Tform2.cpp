@@ -126,14 +126,14 @@ void Tform2::FormShow() {
     if (inWindows->isChecked()) mostrandoErro([this] { AdicionarInicializacaoWindows(); });
     SincronizarOpcoesWindows();
     mostrandoErro([this] { CarregarConfiguracoesFinais(); });
-    LayoutAbas();
+    DisporAbas();
     CalcularPastaPacote();
     mostrandoErro([this] { RestaurarRobo(); });
     setWindowTitle(u"Quarvel - "_s + edtempresa->text());
 }
 
 // Only the tax-data tab and the e-mail settings are offered; the other pages stay hidden.
-void Tform2::LayoutAbas() {
+void Tform2::DisporAbas() {
     for (QWidget* oculta : {TabSheet1, TabSheet3, TabSheet4, tabSintegra, TabSheet13})
         PageControl1->setTabVisible(PageControl1->indexOf(oculta), false);
     for (QWidget* visivel : {TabSheet2, TabSheet8})

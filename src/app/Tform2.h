@@ -212,7 +212,7 @@ private:
     void FormCreate();
     void FormShow();
     bool FormCloseQuery();
-    void LayoutAbas();
+    void DisporAbas();
     void CarregarConfiguracoes();
     void CarregarConfiguracoesFinais();
     void TravarPreenchidos(CampoConfiguracao::Trava quando);

@@ -306,8 +306,8 @@ void Tform2::Edit1Change() {
 // The cloud connection of the main thread, for the editor; opened on first use.
 QSqlDatabase Tform2::nuvemJanela() {
     if (QSqlDatabase::contains(m_nomeNuvem)) {
-        QSqlDatabase db = QSqlDatabase::database(m_nomeNuvem);
-        if (db.isOpen()) return db;
+        QSqlDatabase banco = QSqlDatabase::database(m_nomeNuvem);
+        if (banco.isOpen()) return banco;
         BancoDados::fechar(m_nomeNuvem);
     }
     const ConexaoNuvem n = dadosTarefa().nuvem;

@@ -406,25 +406,25 @@ QString filtroCstPis(const QString& texto, bool ignorar) {
 
 ConjuntoDados abrir(const QSqlDatabase& conexao, const Consulta& consulta, const QDate& dtin,
                     const QDate& dtfin, const QString& nome) {
-    QSqlQuery query(conexao);
-    // Rows are read once, in order, straight into the dataset.
-    query.setForwardOnly(true);
-    if (!query.prepare(consulta.sql)) {
-        throw ErroAplicacao(
-            u"Erro ao preparar a consulta %1: %2"_s.arg(consulta.nome, query.lastError().text()));
+    QSqlQuery instrucao(conexao);
+    // Rows are read once, in order, straight into the data set.
+    instrucao.setForwardOnly(true);
+    if (!instrucao.prepare(consulta.sql)) {
+        throw ErroAplicacao(u"Erro ao preparar a consulta %1: %2"_s.arg(
+            consulta.nome, instrucao.lastError().text()));
     }
-    query.bindValue(u":dtin"_s, dtin);
-    query.bindValue(u":dtfin"_s, dtfin);
-    if (!query.exec()) {
+    instrucao.bindValue(u":dtin"_s, dtin);
+    instrucao.bindValue(u":dtfin"_s, dtfin);
+    if (!instrucao.exec()) {
         throw ErroAplicacao(
-            u"Erro na consulta %1: %2"_s.arg(consulta.nome, query.lastError().text()));
+            u"Erro na consulta %1: %2"_s.arg(consulta.nome, instrucao.lastError().text()));
     }
-    ConjuntoDados dataset = ConjuntoDados::daConsulta(nome, consulta.colunas, query);
-    if (query.lastError().isValid()) {
+    ConjuntoDados conjunto = ConjuntoDados::daConsulta(nome, consulta.colunas, instrucao);
+    if (instrucao.lastError().isValid()) {
         throw ErroAplicacao(
-            u"Erro na consulta %1: %2"_s.arg(consulta.nome, query.lastError().text()));
+            u"Erro na consulta %1: %2"_s.arg(consulta.nome, instrucao.lastError().text()));
     }
-    return dataset;
+    return conjunto;
 }
 
 } // namespace ConsultasRelatorios

@@ -301,9 +301,10 @@ void EnviarEmail(const DadosEmail& dados, const QString& destinatarios, const QS
     try {
         EnviarSmtp(MontarEmail(dados, destinatarios, assunto, anexo));
     } catch (const std::exception& erro) {
-        const auto* appErro = dynamic_cast<const ErroAplicacao*>(&erro);
-        const QString texto = u"Erro ao enviar e-mail: "_s +
-                              (appErro ? appErro->mensagem() : QString::fromLocal8Bit(erro.what()));
+        const auto* erroAplicacao = dynamic_cast<const ErroAplicacao*>(&erro);
+        const QString texto =
+            u"Erro ao enviar e-mail: "_s +
+            (erroAplicacao ? erroAplicacao->mensagem() : QString::fromLocal8Bit(erro.what()));
         saida.dialogo(texto);
         saida.status(texto);
         saida.pausa(3000);

@@ -402,13 +402,13 @@ QList<TextoImpresso> textosPdf(const RelatorioCompilado& compilado) {
 
 void gravarPdf(const RelatorioCompilado& compilado, const QString& caminho) {
     const int paginas = contarPaginasPdf(compilado);
-    QSaveFile file(caminho);
-    if (!file.open(QIODevice::WriteOnly)) {
+    QSaveFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::WriteOnly)) {
         throw ErroAplicacao(
-            u"Não foi possível gravar o PDF %1: %2"_s.arg(caminho, file.errorString()));
+            u"Não foi possível gravar o PDF %1: %2"_s.arg(caminho, arquivo.errorString()));
     }
     {
-        QPdfWriter escritor(&file);
+        QPdfWriter escritor(&arquivo);
         escritor.setResolution(resolucao);
         escritor.setTitle(compilado.modelo->titulo);
         escritor.setCreator(u"Quarvel"_s);
@@ -424,8 +424,8 @@ void gravarPdf(const RelatorioCompilado& compilado, const QString& caminho) {
         saida.concluir();
         pintor.end();
     }
-    if (!file.commit()) {
+    if (!arquivo.commit()) {
         throw ErroAplicacao(
-            u"Não foi possível gravar o PDF %1: %2"_s.arg(caminho, file.errorString()));
+            u"Não foi possível gravar o PDF %1: %2"_s.arg(caminho, arquivo.errorString()));
     }
 }

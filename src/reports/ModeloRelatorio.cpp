@@ -197,13 +197,13 @@ ModeloRelatorio ModeloRelatorio::interpretar(const QByteArray& json, const QStri
 }
 
 ModeloRelatorio ModeloRelatorio::carregar(const QString& caminho) {
-    QFile file(caminho);
+    QFile arquivo(caminho);
     if (!QFileInfo(caminho).isFile()) {
         throw ErroAplicacao(u"Modelo de relatório não encontrado: %1"_s.arg(caminho));
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!arquivo.open(QIODevice::ReadOnly)) {
         throw ErroAplicacao(u"Não foi possível ler o modelo de relatório %1: %2"_s.arg(
-            caminho, file.errorString()));
+            caminho, arquivo.errorString()));
     }
-    return interpretar(file.readAll(), caminho);
+    return interpretar(arquivo.readAll(), caminho);
 }

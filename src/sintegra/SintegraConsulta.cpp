@@ -10,9 +10,9 @@
 
 using namespace Qt::StringLiterals;
 
-TSintegraConsulta::TSintegraConsulta(const QSqlDatabase& db, const QString& sql,
-                                     const QVariantMap& params)
-    : m_q(BancoDados::executar(db, sql, params)), m_colunas(m_q.record()), m_sql(sql) {}
+TSintegraConsulta::TSintegraConsulta(const QSqlDatabase& banco, const QString& sql,
+                                     const QVariantMap& parametros)
+    : m_q(BancoDados::executar(banco, sql, parametros)), m_colunas(m_q.record()), m_sql(sql) {}
 
 bool TSintegraConsulta::proxima() {
     if (m_q.next()) return true;

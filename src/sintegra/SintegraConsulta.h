@@ -15,7 +15,7 @@
 // error never passes for the end of the rows.
 class TSintegraConsulta {
 public:
-    TSintegraConsulta(const QSqlDatabase& db, const QString& sql, const QVariantMap& params);
+    TSintegraConsulta(const QSqlDatabase& banco, const QString& sql, const QVariantMap& parametros);
 
     // Moves to the next row; false after the last one.
     bool proxima();

@@ -26,21 +26,21 @@ qsizetype contarPontosCodigo(QStringView s) {
     return n;
 }
 
-bool ehControle(char32_t cp) {
-    return cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0);
+bool ehControle(char32_t ponto) {
+    return ponto < 0x20 || ponto == 0x7F || (ponto >= 0x80 && ponto < 0xA0);
 }
 
-// The character the file holds for `cp`: one with a Windows-1252 byte of its own.
-QChar caractereArquivo(char32_t cp) {
-    if (cp >= 0x20 && cp < 0x7F) return QChar(char16_t(cp));
-    if (ehControle(cp)) return QChar(u' ');
+// The character the file holds for `ponto`: one with a Windows-1252 byte of its own.
+QChar caractereArquivo(char32_t ponto) {
+    if (ponto >= 0x20 && ponto < 0x7F) return QChar(char16_t(ponto));
+    if (ehControle(ponto)) return QChar(u' ');
     // An accented letter the code page lacks falls back to its base letter ("ő" -> "o").
     for (int profundidade = 0; profundidade < 4; ++profundidade) {
-        if (Windows1252::byteDe(cp) >= 0 && !ehControle(cp)) return QChar(char16_t(cp));
-        if (QChar::decompositionTag(cp) != QChar::Canonical) break;
-        const QString partes = QChar::decomposition(cp);
+        if (Windows1252::byteDe(ponto) >= 0 && !ehControle(ponto)) return QChar(char16_t(ponto));
+        if (QChar::decompositionTag(ponto) != QChar::Canonical) break;
+        const QString partes = QChar::decomposition(ponto);
         qsizetype pos = 0;
-        cp = proximoPontoCodigo(partes, pos);
+        ponto = proximoPontoCodigo(partes, pos);
     }
     return QChar(u'?');
 }
@@ -184,9 +184,9 @@ public:
     }
 
     void inteiroComZeros(int valor, int largura) {
-        char buf[16];
-        const char* fim = std::to_chars(buf, buf + sizeof buf, valor).ptr;
-        latinoCompletarEsquerda(buf, int(fim - buf), largura, u'0');
+        char memoria[16];
+        const char* fim = std::to_chars(memoria, memoria + sizeof memoria, valor).ptr;
+        latinoCompletarEsquerda(memoria, int(fim - memoria), largura, u'0');
     }
 
     void montante(double valor, int decimais, int largura) {

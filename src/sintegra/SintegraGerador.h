@@ -34,7 +34,7 @@ public:
     explicit TSintegraGerador(const QSqlDatabase& AConn);
 
     const TSintegraProgresso& OnProgresso() const { return FOnProgresso; }
-    void setOnProgresso(TSintegraProgresso callback) { FOnProgresso = std::move(callback); }
+    void definirOnProgresso(TSintegraProgresso retorno) { FOnProgresso = std::move(retorno); }
 
     // Generates the file of the days from `DataIni` to `DataFin` (their times of day are
     // ignored once the two are checked to be in order) at `CaminhoArquivo`, a full path whose

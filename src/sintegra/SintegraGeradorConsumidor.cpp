@@ -71,12 +71,12 @@ void TSintegraGerador::Gerar60R() {
     std::optional<TSintegraConsulta> q;
     bool temLinha = false;
     try {
-        QVariantMap params = Periodo();
-        params.insert(u"ma"_s, FDataFin.toString(u"M/yyyy"_s));
+        QVariantMap parametros = Periodo();
+        parametros.insert(u"ma"_s, FDataFin.toString(u"M/yyyy"_s));
         q.emplace(FConn,
                   colunas + u"cast('01.'||replace(MES_ANO,'/','.') as date) between :di and :df "
                             u"or MES_ANO = :ma"_s,
-                  params);
+                  parametros);
         temLinha = q->proxima();
     } catch (const ErroAplicacao&) {
         // A view whose MES_ANO is in another form: the rows of the year.

@@ -82,7 +82,7 @@ void TSintegraGerador::Gerar74() {
 
     const auto modo = FOp.InventarioModo;
     QString sql;
-    QVariantMap params;
+    QVariantMap parametros;
     if (modo == TSintegraInventarioModo::simEstoqueAtual) {
         sql = u"select e.id_estoque as codigo, coalesce(sum(l.qtd_atual), e.qtd_atual, 0) qtd, "
               u"coalesce(e.prc_custo, 0) valor from tb_estoque e left join tb_estoque_locais l "
@@ -92,13 +92,13 @@ void TSintegraGerador::Gerar74() {
         sql = u"select id_identificador as codigo, coalesce(qtd_atual,0) qtd, "
               u"coalesce(prc_custo, prc_medio, 0) valor from tb_inventario where data_base "
               u"between :di and :df"_s;
-        params = Periodo();
+        parametros = Periodo();
     } else {
         // Also any stored number that names no source.
         sql = u"select id_identificador as codigo, coalesce(qtd_atual,0) qtd, "
               u"coalesce(prc_custo, prc_medio, 0) valor from tb_inventario where data_base = "
               u"(select max(data_base) from tb_inventario   where data_base <= :df)"_s;
-        params.insert(u"df"_s, FDataFin);
+        parametros.insert(u"df"_s, FDataFin);
     }
 
     int linhas = 0;
@@ -112,7 +112,7 @@ void TSintegraGerador::Gerar74() {
             const int cDb = ultima.coluna(u"DB");
             if (ultima.proxima() && !ultima.nulo(cDb)) dataInventario = ultima.data(cDb);
         }
-        TSintegraConsulta q(FConn, sql, params);
+        TSintegraConsulta q(FConn, sql, parametros);
         const int cCodigo = q.coluna(u"CODIGO"), cQtd = q.coluna(u"QTD"),
                   cValor = q.coluna(u"VALOR");
         // The current stock is listed by product, the inventories by identifier.

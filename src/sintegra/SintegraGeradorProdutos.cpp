@@ -58,19 +58,19 @@ qint64 idDoCodigo(const QString& chave) {
 
 // Reads the data of the products `codigos` with `sql`, whose "%1" takes the list of parameters;
 // Firebird takes at most 1500 values in a list, so they go in groups.
-QHash<qint64, DadosProduto> lerProdutos(const QSqlDatabase& db, const QString& sql,
+QHash<qint64, DadosProduto> lerProdutos(const QSqlDatabase& banco, const QString& sql,
                                         const QList<qint64>& codigos) {
     constexpr qsizetype kPorConsulta = 500;
     QHash<qint64, DadosProduto> dados;
     for (qsizetype inicio = 0; inicio < codigos.size(); inicio += kPorConsulta) {
         QStringList marcas;
-        QVariantMap params;
+        QVariantMap parametros;
         for (qsizetype i = inicio; i < std::min(codigos.size(), inicio + kPorConsulta); ++i) {
             const QString nome = u"c%1"_s.arg(i - inicio);
             marcas << u':' + nome;
-            params.insert(nome, codigos[i]);
+            parametros.insert(nome, codigos[i]);
         }
-        TSintegraConsulta q(db, sql.arg(marcas.join(u", "_s)), params);
+        TSintegraConsulta q(banco, sql.arg(marcas.join(u", "_s)), parametros);
         const int cCodigo = q.coluna(u"CODIGO"), cDescricao = q.coluna(u"DESCRICAO"),
                   cUnidade = q.coluna(u"UNIDADE"), cNcm = q.coluna(u"NCM"),
                   cCtiCfe = q.coluna(u"ID_CTI_CFE"), cAliqCfe = q.coluna(u"ALIQ_CTI_CFE"),

@@ -92,8 +92,8 @@ template <typename Opcoes, typename Visitante> void paraCadaOpcao(Opcoes& op, Vi
 QTime lerHora(const QString& texto) {
     const QString t = texto.trimmed();
     for (const auto formato : {u"H:m:s", u"H:m"}) {
-        const QTime time = QTime::fromString(t, QString::fromUtf16(formato));
-        if (time.isValid()) return time;
+        const QTime hora = QTime::fromString(t, QString::fromUtf16(formato));
+        if (hora.isValid()) return hora;
     }
     return {};
 }

@@ -159,19 +159,20 @@ TSintegraValidacao SintegraValidarArquivo(const QString& Caminho) {
         return r;
     }
 
-    QFile file(Caminho);
+    QFile arquivo(Caminho);
     if (!info.isReadable())
         throw ErroAplicacao(u"Sem permissão para ler o arquivo %1."_s.arg(Caminho));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!arquivo.open(QIODevice::ReadOnly))
         throw ErroAplicacao(
-            u"Não foi possível abrir o arquivo %1: %2"_s.arg(Caminho, file.errorString()));
+            u"Não foi possível abrir o arquivo %1: %2"_s.arg(Caminho, arquivo.errorString()));
 
     TSintegraValidador validador;
     QByteArray pedaco(1 << 20, Qt::Uninitialized);
     for (;;) {
-        const qint64 lidos = file.read(pedaco.data(), pedaco.size());
+        const qint64 lidos = arquivo.read(pedaco.data(), pedaco.size());
         if (lidos < 0)
-            throw ErroAplicacao(u"Erro ao ler o arquivo %1: %2"_s.arg(Caminho, file.errorString()));
+            throw ErroAplicacao(
+                u"Erro ao ler o arquivo %1: %2"_s.arg(Caminho, arquivo.errorString()));
         if (lidos == 0) break;
         validador.Acrescentar(QByteArrayView(pedaco.constData(), lidos));
     }

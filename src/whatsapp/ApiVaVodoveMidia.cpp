@@ -21,10 +21,10 @@ QString extensao(const QString& caminho) {
     const QString nome = nomeDoArquivo(caminho);
     const qsizetype ponto = nome.lastIndexOf(u'.');
     if (ponto < 0) return {};
-    QString ext = nome.mid(ponto);
-    for (QChar& c : ext)
+    QString trecho = nome.mid(ponto);
+    for (QChar& c : trecho)
         if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
-    return ext;
+    return trecho;
 }
 
 // Sending an empty document in place of a file that is not there would be reported as a

@@ -17,9 +17,9 @@ using ApoioTeste::ErpTest;
 
 namespace {
 
-void inserirEmitente(const QSqlDatabase& db, const QVariant& inscricao, const QVariant& tipo) {
+void inserirEmitente(const QSqlDatabase& banco, const QVariant& inscricao, const QVariant& tipo) {
     BancoDados::executar(
-        db,
+        banco,
         u"insert into tb_emitente (id_emitente, nome, nome_fanta, cnpj, insc_estad, "
         u"end_tipo, end_lograd, end_numero, end_comple, end_bairro, id_cidade, "
         u"ddd_comer, fone_comer, ddd_celul, fone_celul, email_cont, logo, simples) "

@@ -14,10 +14,10 @@
 using namespace Qt::StringLiterals;
 
 TEST(InicioOculto, SoArgumentosTrayInteirosEmQualquerCaixa) {
-    struct Case {
+    struct Caso {
         QStringList argumentos;
         bool oculto;
-    } cases[] = {
+    } casos[] = {
         {{}, false},
         {{u"/tray"_s}, true},
         {{u"-tray"_s}, true},
@@ -31,7 +31,7 @@ TEST(InicioOculto, SoArgumentosTrayInteirosEmQualquerCaixa) {
         {{u"/tray "_s}, false},
         {{u"\\tray"_s}, false},
     };
-    for (const Case& c : cases)
+    for (const Caso& c : casos)
         EXPECT_EQ(PedeInicioOculto(c.argumentos), c.oculto)
             << c.argumentos.join(u' ').toStdString();
 }
@@ -55,13 +55,13 @@ TEST(TraducaoQt, BotoesPadraoEmPortugues) {
 class InstanciaUnicaTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_runtime.isValid());
-        m_env = QProcessEnvironment::systemEnvironment();
-        m_env.insert(u"XDG_RUNTIME_DIR"_s, m_runtime.path());
+        ASSERT_TRUE(m_pastaExecucao.isValid());
+        m_ambiente = QProcessEnvironment::systemEnvironment();
+        m_ambiente.insert(u"XDG_RUNTIME_DIR"_s, m_pastaExecucao.path());
     }
 
     void iniciarDono(QProcess& p) {
-        p.setProcessEnvironment(m_env);
+        p.setProcessEnvironment(m_ambiente);
         p.start(QStringLiteral(CAMINHO_SONDA_TRAVA), {});
         ASSERT_TRUE(p.waitForReadyRead(10000));
         ASSERT_EQ(p.readAllStandardOutput().trimmed(), "locked");
@@ -69,15 +69,15 @@ protected:
 
     int sonda() {
         QProcess p;
-        p.setProcessEnvironment(m_env);
+        p.setProcessEnvironment(m_ambiente);
         p.start(QStringLiteral(CAMINHO_SONDA_TRAVA), {});
         p.closeWriteChannel();
         EXPECT_TRUE(p.waitForFinished(10000));
         return p.exitCode();
     }
 
-    QTemporaryDir m_runtime;
-    QProcessEnvironment m_env;
+    QTemporaryDir m_pastaExecucao;
+    QProcessEnvironment m_ambiente;
 };
 
 TEST_F(InstanciaUnicaTest, SegundoProcessoEhRecusadoAteOPrimeiroTerminar) {
@@ -101,9 +101,9 @@ TEST_F(InstanciaUnicaTest, DonoMortoLiberaATrava) {
 // Without XDG_RUNTIME_DIR the lock still belongs to this user alone: another user's copy that
 // holds a lock file in the shared temporary folder does not refuse the start.
 TEST_F(InstanciaUnicaTest, SemPastaDeExecucaoATravaAindaEhPorUsuario) {
-    m_env.remove(u"XDG_RUNTIME_DIR"_s);
-    m_env.insert(u"TMPDIR"_s, m_runtime.path());
-    QFile alheio(QDir(m_runtime.path()).filePath(u"Quarvel.exe.lock"_s));
+    m_ambiente.remove(u"XDG_RUNTIME_DIR"_s);
+    m_ambiente.insert(u"TMPDIR"_s, m_pastaExecucao.path());
+    QFile alheio(QDir(m_pastaExecucao.path()).filePath(u"Quarvel.exe.lock"_s));
     ASSERT_TRUE(alheio.open(QIODevice::ReadWrite));
     ASSERT_EQ(::flock(alheio.handle(), LOCK_EX | LOCK_NB), 0);
 

@@ -68,7 +68,7 @@ TEST_F(ArquivoIniTest, ValoresEditadosAMaoLidosPelasRegras) {
         const char16_t* secao;
         const char16_t* chave;
         QString esperado;
-    } cases[] = {
+    } casos[] = {
         {u"config", u"empresa", u"Loja do Zé"_s},
         {u"CONFIG", u"remetente", u"  com aspas  "_s},
         {u"config", u"site", u"x"_s},
@@ -76,7 +76,7 @@ TEST_F(ArquivoIniTest, ValoresEditadosAMaoLidosPelasRegras) {
         {u"config", u"vazio", QString()},
         {u"FB", u"Database", u"c:\\erp\\dados.fdb"_s},
     };
-    for (const Caso& c : cases)
+    for (const Caso& c : casos)
         EXPECT_EQ(ini.lerTexto(QString::fromUtf16(c.secao), QString::fromUtf16(c.chave)),
                   c.esperado)
             << QString::fromUtf16(c.chave).toStdString();

@@ -169,7 +169,7 @@ protected:
     // The rows of a dataset as texts of the named fields joined by "|": numbers with two
     // decimals, dates in ISO form.
     static QStringList linhas(const ConjuntoDados& conjunto, const QStringList& campos) {
-        QStringList result;
+        QStringList resultado;
         for (qsizetype r = 0; r < conjunto.quantidadeLinhas(); ++r) {
             QStringList valores;
             for (const QString& campo : campos) {
@@ -190,8 +190,8 @@ protected:
                     valores.append(v.toString());
                 }
             }
-            result.append(valores.join(u'|'));
+            resultado.append(valores.join(u'|'));
         }
-        return result;
+        return resultado;
     }
 };

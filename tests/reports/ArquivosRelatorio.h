@@ -24,11 +24,11 @@ inline QByteArray entradaZip(const QString& caminho, const char* entrada) {
     QByteArray bytes;
     zip_stat_t st;
     if (zip_stat(arquivoZip, entrada, 0, &st) == 0) {
-        if (zip_file_t* file = zip_fopen(arquivoZip, entrada, 0)) {
+        if (zip_file_t* arquivo = zip_fopen(arquivoZip, entrada, 0)) {
             bytes.resize(qsizetype(st.size));
-            const auto lidos = zip_fread(file, bytes.data(), st.size);
+            const auto lidos = zip_fread(arquivo, bytes.data(), st.size);
             bytes.resize(lidos < 0 ? 0 : qsizetype(lidos));
-            zip_fclose(file);
+            zip_fclose(arquivo);
         }
     }
     zip_close(arquivoZip);
@@ -126,8 +126,8 @@ inline QString valorPlanilha(const Celula& celula) {
 
 // The bytes of a file (empty when missing).
 inline QByteArray bytesArquivo(const QString& caminho) {
-    QFile file(caminho);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QFile arquivo(caminho);
+    return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
 }
 
 // Pages of a PDF as its page objects count them.

@@ -82,8 +82,8 @@ inline const QString ieFornecedor = u"90.123.456-78"_s;
 
 class ErpSintegraTest : public ApoioTeste::ErpTest {
 protected:
-    void executar(const QString& sql, const QVariantMap& params = {}) {
-        BancoDados::executar(banco(), sql, params);
+    void executar(const QString& sql, const QVariantMap& parametros = {}) {
+        BancoDados::executar(banco(), sql, parametros);
     }
 
     void emitente(const QString& nome = u"MERCADÃO X LTDA"_s,
@@ -279,7 +279,7 @@ protected:
         Gerado g;
         g.caminho = m_pasta.filePath(u"SINTEGRA_%1.txt"_s.arg(++m_execucoes));
         TSintegraGerador gerador(banco());
-        gerador.setOnProgresso([&](const QString& msg) { g.registro << msg; });
+        gerador.definirOnProgresso([&](const QString& msg) { g.registro << msg; });
         EXPECT_EQ(gerador.Gerar(op, di, df, g.caminho), g.caminho);
         QFile f(g.caminho);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));

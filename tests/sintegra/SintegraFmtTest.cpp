@@ -21,8 +21,8 @@ struct CasoCampo {
     QString esperado;
 };
 
-void esperarCampos(const std::vector<CasoCampo>& cases) {
-    for (const CasoCampo& c : cases)
+void esperarCampos(const std::vector<CasoCampo>& casos) {
+    for (const CasoCampo& c : casos)
         EXPECT_EQ(c.obtido(), c.esperado) << c.oque;
 }
 
@@ -379,13 +379,13 @@ TEST(RegistrosSintegra, NumerosDeDocumentoETelefones) {
 }
 
 TEST(RegistrosSintegra, Registro54EscolheCstOuCsosnEDeixaEmBrancoOCodigoDosItensAcimaDe990) {
-    struct Case {
+    struct Caso {
         const char* oque;
         QString cst, csosn, numItem;
         QString campoCst, campoItem, campoCodigo;
     };
     const QString codigo = u"7891234567895"_s;
-    const Case cases[] = {
+    const Caso casos[] = {
         {"CSOSN of three", u"00"_s, u"102"_s, u"1"_s, u"102"_s, u"001"_s, codigo + u' '},
         {"no CSOSN", u"00"_s, u""_s, u"1"_s, u"00 "_s, u"001"_s, codigo + u' '},
         {"CSOSN of three once trimmed", u"00"_s, u" 102 "_s, u"1"_s, u" 10"_s, u"001"_s,
@@ -399,7 +399,7 @@ TEST(RegistrosSintegra, Registro54EscolheCstOuCsosnEDeixaEmBrancoOCodigoDosItens
          brancos(14)},
         {"item without digits", u"00"_s, u""_s, u"x"_s, u"00 "_s, u"000"_s, codigo + u' '},
     };
-    for (const Case& c : cases) {
+    for (const Caso& c : casos) {
         const QString linha = FmtReg54(u""_s, u""_s, u""_s, u""_s, u""_s, c.cst, c.csosn, c.numItem,
                                        codigo, 0, 0, 0, 0, 0, 0, 0);
         EXPECT_EQ(campoEm(linha, 32, 3), c.campoCst) << c.oque;
@@ -437,13 +437,13 @@ TEST(RegistrosSintegra, RegrasDosCamposPequenos) {
 }
 
 TEST(RegistrosSintegra, DatasQueOArquivoNaoComportaSaoADataOrigem) {
-    const auto date10 = [](QDate d) {
+    const auto data10 = [](QDate d) {
         return campoEm(
             FmtReg10(u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, d, d), 108, 8);
     };
-    EXPECT_EQ(date10(QDate(1899, 12, 30)), u"18991230"_s);
-    EXPECT_EQ(date10(QDate()), u"18991230"_s);
-    EXPECT_EQ(date10(QDate(10000, 1, 1)), u"18991230"_s);
-    EXPECT_EQ(date10(QDate(1, 1, 1)), u"00010101"_s);
-    EXPECT_EQ(date10(QDate(2024, 2, 29)), u"20240229"_s);
+    EXPECT_EQ(data10(QDate(1899, 12, 30)), u"18991230"_s);
+    EXPECT_EQ(data10(QDate()), u"18991230"_s);
+    EXPECT_EQ(data10(QDate(10000, 1, 1)), u"18991230"_s);
+    EXPECT_EQ(data10(QDate(1, 1, 1)), u"00010101"_s);
+    EXPECT_EQ(data10(QDate(2024, 2, 29)), u"20240229"_s);
 }

@@ -197,7 +197,7 @@ TEST_F(SintegraPassosTest, NenhumArquivoQuandoAGeracaoFalha) {
     const auto falha = [&](const QDateTime& di, const QDateTime& df, const QString& mensagem) {
         TSintegraGerador gerador(banco());
         QStringList registro;
-        gerador.setOnProgresso([&](const QString& m) { registro << m; });
+        gerador.definirOnProgresso([&](const QString& m) { registro << m; });
         try {
             gerador.Gerar(TSintegraOpcoes(), di, df, caminho);
             ADD_FAILURE() << "no error for " << mensagem.toStdString();
@@ -229,7 +229,7 @@ TEST_F(SintegraPassosTest, ErroDoRetornoDeProgressoEncerraAGeracao) {
     // Also from a step that survives its own errors: the caller's error is not the step's.
     const QString caminho = m_pasta.filePath(u"SINTEGRA.txt"_s);
     TSintegraGerador gerador(banco());
-    gerador.setOnProgresso([](const QString& m) {
+    gerador.definirOnProgresso([](const QString& m) {
         if (m.startsWith(u"Tipo 70:"_s)) throw ErroAplicacao(u"Cancelado."_s);
     });
     try {

@@ -177,16 +177,16 @@ TEST_F(SintegraOpcoesTest, ValoresIlegiveisMantemSeusPadroes) {
 }
 
 TEST_F(SintegraOpcoesTest, HoraDoDiaLidaNasFormasBrasileiras) {
-    struct Case {
+    struct Caso {
         QByteArray gravado;
         QTime esperado;
     };
-    const Case cases[] = {
+    const Caso casos[] = {
         {"06:00:00", QTime(6, 0)}, {"7:30", QTime(7, 30)},    {"23:59:59", QTime(23, 59, 59)},
         {"9:5:3", QTime(9, 5, 3)}, {"", QTime(6, 0)},         {"6 PM", QTime(6, 0)},
         {"12h30", QTime(6, 0)},    {"24:00:00", QTime(6, 0)},
     };
-    for (const Case& c : cases) {
+    for (const Caso& c : casos) {
         gravarArquivo(caminho(), "[sintegra]\nHora=" + c.gravado + "\n");
         ArquivoIni ini(caminho());
         TSintegraOpcoes op;

@@ -56,13 +56,13 @@ TEST_F(SintegraValidadorTest, ArquivosPequenos) {
     const QString inicio10 = u"Arquivo deve iniciar com registro 10."_s;
     const QString fim90 = u"Arquivo deve terminar com registro 90."_s;
 
-    struct Case {
+    struct Caso {
         const char* oque;
         QByteArray conteudo;
         QStringList erros;
         QString resumo;
     };
-    const Case cases[] = {
+    const Caso casos[] = {
         {"a sound file",
          juntar({r10, r11, linhaDeTeste("50"), linhaDeTeste("54"), r90}),
          {},
@@ -144,7 +144,7 @@ TEST_F(SintegraValidadorTest, ArquivosPequenos) {
          {u"Linha 3 com tamanho 1 (esperado 126)."_s},
          u"Linhas: 4 | Tipos: 10=1 11=1 7=1 90=1 | Totais90=9900000003"_s},
     };
-    for (const Case& c : cases) {
+    for (const Caso& c : casos) {
         const TSintegraValidacao r = validar(c.conteudo);
         EXPECT_EQ(r.Erros, c.erros) << c.oque;
         EXPECT_EQ(r.Ok, c.erros.isEmpty()) << c.oque;

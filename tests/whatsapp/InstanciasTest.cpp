@@ -152,8 +152,8 @@ struct CasoCriacao {
     int status;
     QByteArray resposta;
     bool criada;
-    const char* chave;      // ChaveApi afterwards
-    const char* instanceId; // of the event's record
+    const char* chave;       // ChaveApi afterwards
+    const char* idInstancia; // of the event's record
 };
 
 TEST_F(InstanciasTest, CriacaoLeChaveDaRespostaOuFalhaSemEvento) {
@@ -192,7 +192,7 @@ TEST_F(InstanciasTest, CriacaoLeChaveDaRespostaOuFalhaSemEvento) {
             EXPECT_EQ(evento.valor.InstanceName, u"loja1"_s);
             EXPECT_EQ(evento.valor.Status, u"created"_s);
             EXPECT_EQ(evento.valor.ApiKey, QString::fromLatin1(c.chave));
-            EXPECT_EQ(evento.valor.InstanceId, QString::fromLatin1(c.instanceId));
+            EXPECT_EQ(evento.valor.InstanceId, QString::fromLatin1(c.idInstancia));
         }
     }
 }

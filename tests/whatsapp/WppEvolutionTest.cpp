@@ -160,9 +160,9 @@ QByteArray pngBase64(int largura, int altura) {
     QImage imagem(largura, altura, QImage::Format_RGB32);
     imagem.fill(Qt::black);
     QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    imagem.save(&buffer, "PNG");
+    QBuffer memoria(&png);
+    memoria.open(QIODevice::WriteOnly);
+    imagem.save(&memoria, "PNG");
     return png.toBase64();
 }
 

@@ -18,8 +18,8 @@ const QString esquema = QStringLiteral(QUARVEL_DB_DIR "/erp");
 
 void BM_CriarBanco(benchmark::State& estado) {
     for (auto _ : estado) {
-        QTemporaryDir dir;
-        criarBancoFirebird(dir.filePath(u"erp.fdb"_s), u"SYSDBA"_s, u"masterkey"_s, {esquema});
+        QTemporaryDir pasta;
+        criarBancoFirebird(pasta.filePath(u"erp.fdb"_s), u"SYSDBA"_s, u"masterkey"_s, {esquema});
     }
 }
 BENCHMARK(BM_CriarBanco)->Unit(benchmark::kMillisecond);
@@ -27,8 +27,8 @@ BENCHMARK(BM_CriarBanco)->Unit(benchmark::kMillisecond);
 void BM_PreencherProdutos(benchmark::State& estado) {
     for (auto _ : estado) {
         estado.PauseTiming();
-        QTemporaryDir dir;
-        const QString caminho = dir.filePath(u"erp.fdb"_s);
+        QTemporaryDir pasta;
+        const QString caminho = pasta.filePath(u"erp.fdb"_s);
         criarBancoFirebird(caminho, u"SYSDBA"_s, u"masterkey"_s, {esquema});
         {
             const QSqlDatabase banco =
@@ -51,8 +51,8 @@ BENCHMARK(BM_PreencherProdutos)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kSec
 
 // Reading every field of the products as text, as the upload does with its ERP rows.
 void BM_LerProdutosComoTexto(benchmark::State& estado) {
-    QTemporaryDir dir;
-    const QString caminho = dir.filePath(u"erp.fdb"_s);
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath(u"erp.fdb"_s);
     criarBancoFirebird(caminho, u"SYSDBA"_s, u"masterkey"_s, {esquema});
     {
         const QSqlDatabase banco =

@@ -351,7 +351,7 @@ void TSintegraUI::Registrar(const QString& linha) {
 
 QString TSintegraUI::GerarAgora(QDate DataIni, QDate DataFin, const QString& Caminho) {
     TSintegraGerador gerador(FConn);
-    gerador.setOnProgresso([this](const QString& mensagem) {
+    gerador.definirOnProgresso([this](const QString& mensagem) {
         Registrar(QTime::currentTime().toString(u"HH:mm:ss"_s) + u' ' + mensagem);
     });
     return gerador.Gerar(ColetarOpcoes(), DataIni.startOfDay(), DataFin.startOfDay(), Caminho);

@@ -61,7 +61,7 @@ public:
 
     QPlainTextEdit* MemoLog() const { return FmemoLog; }
     // The folder "Sintegra" is made beside it when the host gives no output folder.
-    void setPastaPrograma(const QString& pasta) { m_pastaPrograma = pasta; }
+    void definirPastaPrograma(const QString& pasta) { m_pastaPrograma = pasta; }
 
     void btnGerarClick();
     void btnSalvarClick();

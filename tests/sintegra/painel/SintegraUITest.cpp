@@ -33,7 +33,7 @@ protected:
     TSintegraUI& painel(QDate hoje = QDate(2026, 5, 10)) {
         m_painel = std::make_unique<TSintegraUI>(nullptr, &m_hospedeiro, banco(), &m_ini,
                                                  m_mensagens, hoje);
-        m_painel->setPastaPrograma(m_pasta.path());
+        m_painel->definirPastaPrograma(m_pasta.path());
         return *m_painel;
     }
     void gravarIni(const QByteArray& conteudo) {
