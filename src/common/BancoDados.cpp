@@ -136,6 +136,10 @@ QMetaType LeituraCampos::tipo(int campo) const {
     return m_dados->colunas[campo].tipo;
 }
 
+bool LeituraCampos::larguraFixa(int campo) const {
+    return m_dados->colunas[campo].fixo;
+}
+
 int LeituraCampos::indice(const QString& nome) const {
     const QString maiusculo = nome.toUpper();
     for (int i = 0; i < m_dados->colunas.size(); ++i)

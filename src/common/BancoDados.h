@@ -90,6 +90,8 @@ public:
     int quantidade() const;
     const QString& nome(int campo) const; // as the driver gives it
     QMetaType tipo(int campo) const;
+    // True for a fixed-width text (Firebird CHAR), whose texts come without their pad blanks.
+    bool larguraFixa(int campo) const;
     // Index of a field by name, without regard to case; -1 when the result has none.
     int indice(const QString& nome) const;
 

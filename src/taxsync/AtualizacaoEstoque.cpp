@@ -47,7 +47,7 @@ QList<int> colunas(const ConjuntoLinhas& linhas, const QStringList& nomes) {
     return indices;
 }
 
-// Trailing blanks are padding, not data: a CHAR column is compared without them.
+// Trailing blanks of a CHAR are padding, not data: such a value is compared without them.
 QStringView semBrancosFinais(QStringView texto) {
     while (texto.endsWith(u' '))
         texto.chop(1);
@@ -66,8 +66,9 @@ ColunasAplicacao::ColunasAplicacao(const ConjuntoLinhas& local, const ConjuntoLi
       m_idIdentificador(local.exigirColuna(u"id_identificador"_s)),
       m_codBarra(local.exigirColuna(u"cod_barra"_s)) {
     for (std::size_t i = 0; i < classicos().size(); ++i) {
-        m_classicos[i] = {local.exigirColuna(classicos()[i].erp),
-                          nuvem.exigirColuna(classicos()[i].nuvem)};
+        const int erp = local.exigirColuna(classicos()[i].erp);
+        m_classicos[i] = {erp, nuvem.exigirColuna(classicos()[i].nuvem),
+                          local.coluna(erp).larguraFixa};
     }
 }
 
@@ -106,7 +107,10 @@ bool ColunasAplicacao::iguais(int Local, int Nuvem) const {
     for (const Classico& par : m_classicos) {
         const QStringView local = m_local.trecho(Local, par.local);
         const QStringView nuvem = m_nuvem.trecho(Nuvem, par.nuvem);
-        if (local != nuvem && semBrancosFinais(local) != semBrancosFinais(nuvem)) return false;
+        if (local == nuvem) continue;
+        // A CHAR stores "5102" and "5102 " alike, so writing the cloud's value would change
+        // nothing; any other column keeps a trailing blank as data.
+        if (!par.larguraFixa || semBrancosFinais(local) != semBrancosFinais(nuvem)) return false;
     }
     return !m_ibscbs.diferente(Local, Nuvem);
 }

@@ -47,9 +47,9 @@ public:
     int idIdentificador() const { return m_idIdentificador; }
     int codBarra() const { return m_codBarra; }
 
-    // True when nothing is to be written: the fourteen classic values equal (a value that
-    // differs from the other only by trailing blanks counts as equal, as fixed-width columns
-    // are compared) and ConfiguracaoIBSCBSDiferente false.
+    // True when nothing is to be written: the fourteen classic values equal, exactly (where
+    // the ERP column is a CHAR, trailing blanks do not count, as the column compares them)
+    // and ConfiguracaoIBSCBSDiferente false.
     bool iguais(int Local, int Nuvem) const;
 
     // The product's write: its tb_estoque and tb_est_produto updates from the cloud's classic
@@ -68,6 +68,7 @@ private:
     struct Classico {
         int local;
         int nuvem;
+        bool larguraFixa; // the ERP column is a CHAR
     };
 
     const ConjuntoLinhas& m_local;

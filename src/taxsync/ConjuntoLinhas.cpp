@@ -59,7 +59,7 @@ ConjuntoLinhas ConjuntoLinhas::ler(QSqlQuery& q, QChar separadorDecimal,
     std::vector<bool> trocarPonto;
     for (int c = 0; c < leitura.quantidade(); ++c) {
         if (!somente.isEmpty() && !somente.contains(leitura.nome(c), Qt::CaseInsensitive)) continue;
-        colunas.append({leitura.nome(c), tipoDe(leitura.tipo(c))});
+        colunas.append({leitura.nome(c), tipoDe(leitura.tipo(c)), leitura.larguraFixa(c)});
         campos.push_back(c);
         trocarPonto.push_back(separadorDecimal != u'.' && colunas.constLast().tipo == Tipo::Numero);
     }

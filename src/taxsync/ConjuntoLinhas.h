@@ -22,6 +22,7 @@ public:
     struct Coluna {
         QString nome; // as the driver gives it
         Tipo tipo = Tipo::Texto;
+        bool larguraFixa = false; // a fixed-width text (CHAR), read without its pad blanks
     };
 
     ConjuntoLinhas() = default;

@@ -140,10 +140,11 @@ TEST_F(SincronizarTest, ExecucaoManualGravaOQueDifereEDispensaOResto) {
                      {{u"cnpjrevenda"_s, u"99999999000199"_s}, {u"cstnfe"_s, u"060"_s}});
     acrescentarNuvem(u"7890000000077"_s, u"PAO"_s,
                      {{u"simples"_s, u"N"_s}, {u"cstnfe"_s, u"060"_s}});
-    // Classic values that differ by trailing blanks only: fixed-width pads, not data.
+    // Classic values of CHAR columns that differ by trailing blanks only: pads, not data.
     acrescentarProduto(8, u"OLEO"_s, u"7890000000088"_s);
-    acrescentarNuvem(u"7890000000088"_s, u"OLEO"_s,
-                     {{u"cfopnf"_s, u"5102 "_s}, {u"taxaicms_iss_contrib"_s, u"T18   "_s}});
+    acrescentarNuvem(
+        u"7890000000088"_s, u"OLEO"_s,
+        {{u"taxaicms_iss_fce_nfe"_s, u"T18 "_s}, {u"taxaicms_iss_contrib"_s, u"T18   "_s}});
 
     sincronizar(0);
 
@@ -205,6 +206,73 @@ TEST_F(SincronizarTest, ExecucaoManualGravaOQueDifereEDispensaOResto) {
                               u"aliq_cred_presu_cbs=1.5|regular=200034|deduz_cred_presu_cbs=N|"
                               u"deduz_cred_presu_ibs=N|ind_bem_movel_usado=NULL"_s);
     EXPECT_EQ(tributosNfce(5), u"<nenhuma>"_s);
+}
+
+// A trailing blank is padding only where the ERP column is a CHAR; in a VARCHAR it is data, and
+// a value differing by it is written (the write stores the cloud's value trimmed).
+TEST_F(SincronizarTest, BrancoFinalSoEhIgnoradoEmColunaDeLarguraFixa) {
+    struct Caso {
+        const char* descricao;
+        QVariantMap erp;   // ERP columns
+        QVariantMap nuvem; // cloud columns
+        const char* desfecho;
+        const char* coluna; // the ERP column read back ...
+        const char* depois; // ... and its value after the run
+    };
+    const Caso casos[] = {
+        {"CHAR_NUVEM_COM_BRANCO",
+         {},
+         {{u"taxaicms_iss_contrib"_s, u"T18 "_s}},
+         "** Sincronização dispensada",
+         "e.id_cti",
+         "T18"},
+        {"VARCHAR_ERP_COM_BRANCO",
+         {{u"cod_ncm"_s, u"1006302 "_s}},
+         {{u"ncm"_s, u"1006302"_s}},
+         "Sincronizado produto",
+         "p.cod_ncm",
+         "1006302"},
+        {"VARCHAR_NUVEM_COM_BRANCO",
+         {},
+         {{u"cfopnf"_s, u"5102 "_s}},
+         "Sincronizado produto",
+         "e.cfop_nf",
+         "5102"},
+        {"VARCHAR_IGUAIS_COM_BRANCO",
+         {{u"cst_pis"_s, u"01 "_s}},
+         {{u"cstpis"_s, u"01 "_s}},
+         "** Sincronização dispensada",
+         "e.cst_pis",
+         "01 "},
+    };
+    int id = 0;
+    for (const Caso& caso : casos) {
+        ++id;
+        const QString barra = u"78900000001%1"_s.arg(id, 2, 10, QChar(u'0'));
+        acrescentarProduto(id, QString::fromUtf8(caso.descricao), barra, caso.erp);
+        acrescentarNuvem(barra, QString::fromUtf8(caso.descricao), caso.nuvem);
+    }
+
+    sincronizar(0);
+
+    const Memoria memo = separar(m_saida.memo(Memo::mTributos));
+    ASSERT_EQ(memo.produtos.size(), std::size(casos));
+    id = 0;
+    for (const Caso& caso : casos) {
+        ++id;
+        SCOPED_TRACE(caso.descricao);
+        const QString bloco =
+            *std::find_if(memo.produtos.cbegin(), memo.produtos.cend(), [&](const QString& b) {
+                return b.contains(QString::fromUtf8(caso.descricao));
+            });
+        EXPECT_TRUE(bloco.contains(QString::fromUtf8(caso.desfecho))) << bloco.toStdString();
+        EXPECT_EQ(erpLinha(u"select %1 from tb_estoque e join tb_est_produto p on "
+                           u"p.id_identificador = e.id_estoque * 10 + 1 where e.id_estoque = %2"_s
+                               .arg(QString::fromUtf8(caso.coluna))
+                               .arg(id))
+                      .section(u'=', 1),
+                  QString::fromUtf8(caso.depois));
+    }
 }
 
 TEST_F(SincronizarTest, RoboPegaOsProdutosDosItensDeCompraRecentesMarcados) {
