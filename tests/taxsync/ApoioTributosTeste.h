@@ -7,6 +7,7 @@
 #include "TabelaTributos.h"
 #include "TributosNuvem.h"
 
+#include <QDate>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -132,6 +133,19 @@ protected:
                     {{u"i"_s, ident}, {u"e"_s, id}, {u"b"_s, barra}});
         produto.insert(u"id_identificador"_s, ident);
         executarErp(insercao(u"tb_est_produto"_s, produto), produto);
+    }
+
+    // A purchase invoice entered `dias` days ago with one item of the product's identifier
+    // (acrescentarProduto's), flagged for the robot by `imendes` "S".
+    void acrescentarCompra(int idProduto, int dias, const QString& imendes) {
+        static int nota = 0;
+        ++nota;
+        executarErp(u"insert into tb_nfcompra (id_nfcompra, nf_numero, dt_entrada) values (:n, :n, "
+                    u":d)"_s,
+                    {{u"n"_s, 1000 + nota}, {u"d"_s, QDate::currentDate().addDays(-dias)}});
+        executarErp(u"insert into tb_nfc_item (id_nfcompra, id_identificador, consultar_imendes) "
+                    u"values (:n, :i, :s)"_s,
+                    {{u"n"_s, 1000 + nota}, {u"i"_s, idProduto * 10 + 1}, {u"s"_s, imendes}});
     }
 
     // A product without any identifier: the apply reads its barcode as -1.

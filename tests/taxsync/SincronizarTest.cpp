@@ -6,7 +6,6 @@
 #include "ErroAplicacao.h"
 #include "ProdutosErp.h"
 
-#include <QDate>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -79,17 +78,6 @@ protected:
             u"insert into tb_est_tributos (id_estoque, id_class_trib, diferimento_cbs) values "
             u"(:e, (select id_class_trib from tb_class_trib where cod_class_trib = :c), :d)"_s,
             {{u"e"_s, id}, {u"c"_s, classe}, {u"d"_s, diferimento}});
-    }
-    // A purchase invoice entered `dias` days ago with one item of the product's identifier.
-    void acrescentarCompra(int idProduto, int dias, const QString& imendes) {
-        static int nota = 0;
-        ++nota;
-        executarErp(u"insert into tb_nfcompra (id_nfcompra, nf_numero, dt_entrada) values (:n, :n, "
-                    u":d)"_s,
-                    {{u"n"_s, 1000 + nota}, {u"d"_s, QDate::currentDate().addDays(-dias)}});
-        executarErp(u"insert into tb_nfc_item (id_nfcompra, id_identificador, consultar_imendes) "
-                    u"values (:n, :i, :s)"_s,
-                    {{u"n"_s, 1000 + nota}, {u"i"_s, idProduto * 10 + 1}, {u"s"_s, imendes}});
     }
 
     SaidaGravada m_saida;
