@@ -319,11 +319,14 @@ void emTransacao(const QSqlDatabase& conexao, const std::function<void()>& corpo
     }
 }
 
-Instrucao::Instrucao(const QSqlDatabase& banco, const QString& sql)
+Instrucao::Instrucao(const QSqlDatabase& banco, const QString& sql, bool somenteParaFrente)
     : m_consulta(banco), m_sql(sql) {
+    m_consulta.setForwardOnly(somenteParaFrente);
+    // Preparing is a round trip to a MySQL server: a link lost since the last statement shows
+    // here first, and is told apart from a refused statement as at running.
     if (!m_consulta.prepare(sql)) {
-        throw ErroAplicacao(
-            u"Erro ao preparar a instrução SQL: %1\n%2"_s.arg(m_consulta.lastError().text(), sql));
+        LancarErroInstrucao(m_consulta, u"Erro ao preparar a instrução SQL: %1\n%2"_s.arg(
+                                            m_consulta.lastError().text(), sql));
     }
 }
 

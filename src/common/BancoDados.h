@@ -46,10 +46,12 @@ QSqlQuery executar(const QSqlDatabase& banco, const QString& sql,
 void emTransacao(const QSqlDatabase& banco, const std::function<void()>& corpo);
 
 // A statement prepared once and run many times, for bulk writes. Values go by position ("?"
-// placeholders) or by name, as in executar(). Throws ErroAplicacao as executar() does.
+// placeholders) or by name, as in executar(). Throws ErroAplicacao as executar() does, and
+// ErroConexao when the link to a MySQL server failed, be it while preparing or while running.
+// `somenteParaFrente`: the rows are read once, first to last, and not kept by the driver.
 class Instrucao {
 public:
-    Instrucao(const QSqlDatabase& banco, const QString& sql);
+    Instrucao(const QSqlDatabase& banco, const QString& sql, bool somenteParaFrente = false);
     QSqlQuery& executar(const QVariantList& valores);
     QSqlQuery& executar(const QVariantMap& parametros);
     QSqlQuery& consulta() { return m_consulta; }

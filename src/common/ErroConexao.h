@@ -18,7 +18,7 @@ public:
 // server's error numbers; always false for other databases.
 bool FalhaDeConexao(const QSqlQuery& q);
 
-// Throws the error of `q`'s failed statement: ErroConexao when the link failed, with a message
-// that says so and the driver's own text, else ErroAplicacao with `mensagem`. A failed link also
-// closes the connection; its next user opens it again.
+// Throws the error of `q`'s statement that failed to be prepared or to run: ErroConexao when the
+// link failed, with a message that says so and the driver's own text, else ErroAplicacao with
+// `mensagem`. A failed link also closes the connection; its next user opens it again.
 [[noreturn]] void LancarErroInstrucao(const QSqlQuery& q, const QString& mensagem);

@@ -35,19 +35,8 @@ ConjuntoLinhas::ConjuntoLinhas(QList<Coluna> colunas, QChar separadorDecimal)
 ConjuntoLinhas ConjuntoLinhas::consultar(const QSqlDatabase& banco, const QString& sql,
                                          const QVariantMap& parametros, QChar separadorDecimal,
                                          const QStringList& somente) {
-    QSqlQuery q(banco);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        throw ErroAplicacao(
-            u"Erro ao preparar a instrução SQL: %1\n%2"_s.arg(q.lastError().text(), sql));
-    }
-    for (auto it = parametros.cbegin(); it != parametros.cend(); ++it)
-        q.bindValue(it.key().startsWith(u':') ? it.key() : u':' + it.key(), it.value());
-    if (!q.exec()) {
-        LancarErroInstrucao(
-            q, u"Erro ao executar a instrução SQL: %1\n%2"_s.arg(q.lastError().text(), sql));
-    }
-    return ler(q, separadorDecimal, somente);
+    BancoDados::Instrucao instrucao(banco, sql, true);
+    return ler(instrucao.executar(parametros), separadorDecimal, somente);
 }
 
 ConjuntoLinhas ConjuntoLinhas::ler(QSqlQuery& q, QChar separadorDecimal,

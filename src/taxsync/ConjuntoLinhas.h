@@ -29,7 +29,8 @@ public:
     explicit ConjuntoLinhas(QList<Coluna> colunas, QChar separadorDecimal = u'.');
 
     // Runs `sql` with the named parameters on `banco` (forward only, so the rows are held once)
-    // and reads every row. Throws ErroAplicacao with the driver's text.
+    // and reads every row. Throws ErroAplicacao with the driver's text, ErroConexao when the
+    // link to the server failed.
     static ConjuntoLinhas consultar(const QSqlDatabase& banco, const QString& sql,
                                     const QVariantMap& parametros, QChar separadorDecimal = u'.',
                                     const QStringList& somente = {});

@@ -1,6 +1,7 @@
 #include "GravarTributo.h"
 
 #include "ErroAplicacao.h"
+#include "ErroConexao.h"
 #include "ParametrosTributos.h"
 #include "TabelaTributos.h"
 
@@ -122,7 +123,14 @@ ConjuntoLinhas GravarTributo(const QSqlDatabase& dadosWeb, const RefLinha& linha
     }
     atribuicoes << u"`ibs_cbs_sincronizado` = 1"_s;
 
-    QSqlQuery q(dadosWeb);
+    QSqlDatabase nuvem = dadosWeb;
+    // A failed link closed the connection: opened again here, as the driver's own reconnection
+    // would, so that "Salvar" works again once the server is back.
+    if (!nuvem.isOpen() && !nuvem.open()) {
+        throw ErroConexao(u"Não foi possível conectar ao servidor MySQL: "_s +
+                          nuvem.lastError().text());
+    }
+    QSqlQuery q(nuvem);
     const QString sql = u"update tributos set %1 where id = :id"_s.arg(atribuicoes.join(u", "_s));
     bool ok = q.prepare(sql);
     if (ok) {
@@ -137,12 +145,12 @@ ConjuntoLinhas GravarTributo(const QSqlDatabase& dadosWeb, const RefLinha& linha
                                 u"revenda e regime tributário: use outro código de barras."_s.arg(
                                     valores.value(u"codbarra"_s)));
         }
-        throw ErroAplicacao(u"Não foi possível gravar o produto na nuvem: "_s +
-                            q.lastError().text());
+        LancarErroInstrucao(q, u"Não foi possível gravar o produto na nuvem: "_s +
+                                   q.lastError().text());
     }
 
     ConjuntoLinhas gravada =
-        ConjuntoLinhas::consultar(dadosWeb, u"select * from tributos where id = :id"_s,
+        ConjuntoLinhas::consultar(nuvem, u"select * from tributos where id = :id"_s,
                                   {{u"id"_s, id}}, TabelaTributos::separadorDecimal);
     if (gravada.quantidadeLinhas() == 0) {
         throw ErroAplicacao(u"O produto não existe mais na nuvem: ele foi excluído depois de "

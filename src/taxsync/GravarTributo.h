@@ -35,6 +35,7 @@ const QList<CampoEditor>& CamposEditor();
 // Throws ErroAplicacao with a message for the user, writing nothing, when a changed value is not
 // valid (a blank barcode, a number that is not written with a decimal comma), when the new
 // barcode belongs to another row of the same reseller and regime, when the row no longer
-// exists, or with the server's text when the cloud fails.
+// exists, or with the server's text when the cloud fails; ErroConexao when the link to the
+// server failed, which closes `dadosWeb` until the next call opens it again.
 ConjuntoLinhas GravarTributo(const QSqlDatabase& dadosWeb, const RefLinha& linha,
                              const QMap<QString, QString>& valores);
