@@ -92,11 +92,11 @@ QString TSintegraGerador::CampoData54() const {
     return FOp.FiltrarPorAutorizacao ? u"DT_AUTORIZACAO"_s : u"DT_EMISSAO"_s;
 }
 
-void TSintegraGerador::Exigir75(const QString& Cod, TipoCodigo Tipo) {
+void TSintegraGerador::Exigir75(const QString& Cod) {
     const QString chave = Cod.trimmed();
     if (chave.isEmpty() || FProdutos75.contains(chave) || m_codigosExigidos.contains(chave)) return;
     m_codigosExigidos.insert(chave);
-    m_codigosSem75.append({chave, Tipo});
+    m_codigosSem75.append(chave);
 }
 
 void TSintegraGerador::Acrescentar75(const QString& Cod, const QString& NCM, const QString& Desc,

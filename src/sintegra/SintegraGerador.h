@@ -22,7 +22,9 @@ using TSintegraProgresso = std::function<void(const QString&)>;
 //
 // The file lists its registers in ascending type order (Convênio ICMS 57/95); within a type
 // the lines keep the order in which the steps produce them. Every product code of registers
-// 54, 60D, 60R, 61R and 74 gets one register 75.
+// 54, 60D, 60R, 61R and 74 gets one register 75. A product code is an identifier of the
+// product: the one a document sold or an inventory lists, and for the current stock, which the
+// ERP keeps per product, the product's lowest identifier.
 //
 // The file is written only when the whole run succeeds: into a temporary file beside the
 // target, renamed over it at the end. Failures are ErroAplicacao, except in the steps of
@@ -47,13 +49,6 @@ public:
     const QStringList& Linhas() const { return FLinhas; }
 
 private:
-    // What a product code of the file stands for in the ERP.
-    enum class TipoCodigo { Identificador, Estoque };
-    struct CodigoSem75 {
-        QString chave;
-        TipoCodigo tipo;
-    };
-
     void Log(const QString& Msg) const;
     // Adds the line under its register key; the key decides its place in the file.
     void AddLinha(const QString& Tipo, const QString& Linha);
@@ -65,9 +60,10 @@ private:
     QString CampoData54() const;
     void Acrescentar75(const QString& Cod, const QString& NCM, const QString& Desc,
                        const QString& Unid, double AliqIPI, double AliqICMS);
-    // Notes a product code written in a register that needs its register 75; the codes that
-    // the steps do not give one get it from the ERP's product data (Gerar75Cadastro).
-    void Exigir75(const QString& Cod, TipoCodigo Tipo);
+    // Notes a product code (an identifier) written in a register that needs its register 75;
+    // the codes that the steps do not give one get it from the ERP's product data
+    // (Gerar75Cadastro).
+    void Exigir75(const QString& Cod);
 
     void CarregarEmitente();
     void Gerar10_11();
@@ -93,7 +89,7 @@ private:
     QList<QStringList> m_linhasPorTipo; // by SintegraOrdemDoTipo
     QHash<QString, int> FContagem;
     QSet<QString> FProdutos75;
-    QList<CodigoSem75> m_codigosSem75; // in the order the file first writes them
+    QStringList m_codigosSem75; // in the order the file first writes them
     QSet<QString> m_codigosExigidos;
     TSintegraProgresso FOnProgresso;
     QDate FDataIni;

@@ -52,7 +52,7 @@ void TSintegraGerador::Gerar60() {
             AddLinha(u"60D"_s,
                      FmtReg60D(q.data(cCupom), q.texto(cFabricacao), codigo, q.texto(cTotalizador),
                                q.numero(cQtd), total, total, q.numero(cIcms)));
-            Exigir75(codigo, TipoCodigo::Identificador);
+            Exigir75(codigo);
         }
     }
 
@@ -92,7 +92,7 @@ void TSintegraGerador::Gerar60R() {
         const QString codigo = q->texto(cCodigo);
         AddLinha(u"60R"_s,
                  FmtReg60R(mesAno, codigo, q->texto(cTotalizador), q->numero(cQtd), total, total));
-        Exigir75(codigo, TipoCodigo::Identificador);
+        Exigir75(codigo);
     }
 }
 
@@ -146,7 +146,7 @@ void TSintegraGerador::Gerar61() {
             const QString codigo = q.texto(cCodigo).trimmed();
             AddLinha(u"61R"_s, FmtReg61R(mesAno, codigo, q.numero(cQtd), q.numero(cValor),
                                          q.numero(cBase), q.numero(cAliquota)));
-            Exigir75(codigo, TipoCodigo::Identificador);
+            Exigir75(codigo);
         }
     }
 

@@ -84,10 +84,17 @@ void TSintegraGerador::Gerar74() {
     QString sql;
     QVariantMap parametros;
     if (modo == TSintegraInventarioModo::simEstoqueAtual) {
-        sql = u"select e.id_estoque as codigo, coalesce(sum(l.qtd_atual), e.qtd_atual, 0) qtd, "
-              u"coalesce(e.prc_custo, 0) valor from tb_estoque e left join tb_estoque_locais l "
-              u"on l.id_estoque = e.id_estoque group by e.id_estoque, e.qtd_atual, e.prc_custo "
-              u"having coalesce(sum(l.qtd_atual), e.qtd_atual, 0) <> 0"_s;
+        // The ERP keeps the stock per product, while the other registers name a product by one
+        // of its identifiers and the file describes each code once, in its register 75: the
+        // stock id may be another product's identifier. A product is named by its lowest
+        // identifier, the same in every period; one without identifier has no code (CODIGO
+        // null) and is left out, named in the log.
+        sql = u"select (select min(i.id_identificador) from tb_est_identificador i where "
+              u"i.id_estoque = e.id_estoque) as codigo, e.id_estoque, "
+              u"coalesce(sum(l.qtd_atual), e.qtd_atual, 0) qtd, coalesce(e.prc_custo, 0) valor "
+              u"from tb_estoque e left join tb_estoque_locais l on l.id_estoque = e.id_estoque "
+              u"group by e.id_estoque, e.qtd_atual, e.prc_custo having "
+              u"coalesce(sum(l.qtd_atual), e.qtd_atual, 0) <> 0"_s;
     } else if (modo == TSintegraInventarioModo::simTabelaInterna) {
         sql = u"select id_identificador as codigo, coalesce(qtd_atual,0) qtd, "
               u"coalesce(prc_custo, prc_medio, 0) valor from tb_inventario where data_base "
@@ -115,16 +122,23 @@ void TSintegraGerador::Gerar74() {
         TSintegraConsulta q(FConn, sql, parametros);
         const int cCodigo = q.coluna(u"CODIGO"), cQtd = q.coluna(u"QTD"),
                   cValor = q.coluna(u"VALOR");
-        // The current stock is listed by product, the inventories by identifier.
-        const TipoCodigo tipoCodigo = modo == TSintegraInventarioModo::simEstoqueAtual
-                                          ? TipoCodigo::Estoque
-                                          : TipoCodigo::Identificador;
+        const int cEstoque =
+            modo == TSintegraInventarioModo::simEstoqueAtual ? q.coluna(u"ID_ESTOQUE") : -1;
+        QStringList semIdentificador;
         while (q.proxima()) {
+            if (cEstoque >= 0 && q.nulo(cCodigo)) {
+                semIdentificador << q.texto(cEstoque);
+                continue;
+            }
             const QString codigo = q.texto(cCodigo);
             AddLinha(u"74"_s, FmtReg74(dataInventario, codigo, q.numero(cQtd), q.numero(cValor),
                                        u"1", FCNPJ, FIE, FUF));
-            Exigir75(codigo, tipoCodigo);
+            Exigir75(codigo);
             ++linhas;
+        }
+        if (!semIdentificador.isEmpty()) {
+            Log(u"Tipo 74: produto(s) do estoque sem identificador no ERP, fora do inventário: "_s +
+                semIdentificador.join(u", "_s));
         }
     });
     if (ok) Log(contagem(74, linhas));

@@ -22,30 +22,20 @@ struct DadosProduto {
     double aliquotaIcms = 0;
 };
 
-// The ERP's product data by identifier or by product (stock id). The rate is that of the
-// product's rate code for consumer documents, else of its general code: the codes without a
-// register 75 of their own are those of the retail sales and of the stock.
-const QString kColunasProduto =
-    u"e.descricao, e.unidade, e.id_cti_cfe, tc.aliquota as aliq_cti_cfe, e.id_cti, "
-    u"t.aliquota as aliq_cti "_s;
-const QString kTaxas = u"left join tb_taxa_uf tc on tc.id_cti = e.id_cti_cfe left join "
-                       u"tb_taxa_uf t on t.id_cti = e.id_cti "_s;
-
-QString consultaPorIdentificador() {
-    return u"select i.id_identificador as codigo, p.cod_ncm as ncm, "_s + kColunasProduto +
-           u"from tb_est_identificador i join tb_estoque e on e.id_estoque = i.id_estoque left "
-           u"join tb_est_produto p on p.id_identificador = i.id_identificador "_s +
-           kTaxas + u"where i.id_identificador in (%1)"_s;
-}
-
-// A product has its NCM on each of its identifiers: the first identifier that has one.
-QString consultaPorEstoque() {
-    return u"select e.id_estoque as codigo, (select first 1 p.cod_ncm from "
-           u"tb_est_identificador i join tb_est_produto p on p.id_identificador = "
-           u"i.id_identificador where i.id_estoque = e.id_estoque and p.cod_ncm is not null "
-           u"order by i.id_identificador) as ncm, "_s +
-           kColunasProduto + u"from tb_estoque e "_s + kTaxas + u"where e.id_estoque in (%1)"_s;
-}
+// The ERP's product data by identifier. The rate is that of the product's rate code for
+// consumer documents, else of its general code: the codes without a register 75 of their own
+// are those of the retail sales and of the stock. The NCM is kept per identifier; one without
+// it takes the first NCM among its product's identifiers, so that the code the inventory
+// names a product by (its lowest identifier) describes the product.
+const QString kConsultaPorIdentificador =
+    u"select i.id_identificador as codigo, coalesce(p.cod_ncm, (select first 1 pn.cod_ncm from "
+    u"tb_est_identificador o join tb_est_produto pn on pn.id_identificador = o.id_identificador "
+    u"where o.id_estoque = i.id_estoque and pn.cod_ncm is not null order by "
+    u"o.id_identificador)) as ncm, e.descricao, e.unidade, e.id_cti_cfe, tc.aliquota as "
+    u"aliq_cti_cfe, e.id_cti, t.aliquota as aliq_cti from tb_est_identificador i join tb_estoque "
+    u"e on e.id_estoque = i.id_estoque left join tb_est_produto p on p.id_identificador = "
+    u"i.id_identificador left join tb_taxa_uf tc on tc.id_cti = e.id_cti_cfe left join "
+    u"tb_taxa_uf t on t.id_cti = e.id_cti where i.id_identificador in (%1)"_s;
 
 // The id a code of the file stands for; -1 when it is no id (the ERP's ids are integers).
 qint64 idDoCodigo(const QString& chave) {
@@ -56,10 +46,9 @@ qint64 idDoCodigo(const QString& chave) {
     return id <= INT_MAX ? id : -1;
 }
 
-// Reads the data of the products `codigos` with `sql`, whose "%1" takes the list of parameters;
-// Firebird takes at most 1500 values in a list, so they go in groups.
-QHash<qint64, DadosProduto> lerProdutos(const QSqlDatabase& banco, const QString& sql,
-                                        const QList<qint64>& codigos) {
+// Reads the data of the identifiers `codigos`; Firebird takes at most 1500 values in a list,
+// so they go in groups.
+QHash<qint64, DadosProduto> lerProdutos(const QSqlDatabase& banco, const QList<qint64>& codigos) {
     constexpr qsizetype kPorConsulta = 500;
     QHash<qint64, DadosProduto> dados;
     for (qsizetype inicio = 0; inicio < codigos.size(); inicio += kPorConsulta) {
@@ -70,7 +59,7 @@ QHash<qint64, DadosProduto> lerProdutos(const QSqlDatabase& banco, const QString
             marcas << u':' + nome;
             parametros.insert(nome, codigos[i]);
         }
-        TSintegraConsulta q(banco, sql.arg(marcas.join(u", "_s)), parametros);
+        TSintegraConsulta q(banco, kConsultaPorIdentificador.arg(marcas.join(u", "_s)), parametros);
         const int cCodigo = q.coluna(u"CODIGO"), cDescricao = q.coluna(u"DESCRICAO"),
                   cUnidade = q.coluna(u"UNIDADE"), cNcm = q.coluna(u"NCM"),
                   cCtiCfe = q.coluna(u"ID_CTI_CFE"), cAliqCfe = q.coluna(u"ALIQ_CTI_CFE"),
@@ -89,34 +78,29 @@ QHash<qint64, DadosProduto> lerProdutos(const QSqlDatabase& banco, const QString
 } // namespace
 
 void TSintegraGerador::Gerar75Cadastro() {
-    QList<CodigoSem75> faltam;
-    for (const CodigoSem75& c : std::as_const(m_codigosSem75))
-        if (!FProdutos75.contains(c.chave)) faltam << c;
+    QStringList faltam;
+    for (const QString& codigo : std::as_const(m_codigosSem75))
+        if (!FProdutos75.contains(codigo)) faltam << codigo;
     if (faltam.isEmpty()) return;
     Log(u"Gerando tipo 75 (cadastro de produtos)..."_s);
 
-    QList<qint64> identificadores, estoques;
-    for (const CodigoSem75& c : std::as_const(faltam)) {
-        const qint64 id = idDoCodigo(c.chave);
-        if (id >= 0) (c.tipo == TipoCodigo::Estoque ? estoques : identificadores) << id;
+    QList<qint64> identificadores;
+    for (const QString& codigo : std::as_const(faltam)) {
+        const qint64 id = idDoCodigo(codigo);
+        if (id >= 0) identificadores << id;
     }
-    const QHash<qint64, DadosProduto> porIdentificador =
-        lerProdutos(FConn, consultaPorIdentificador(), identificadores);
-    const QHash<qint64, DadosProduto> porEstoque =
-        lerProdutos(FConn, consultaPorEstoque(), estoques);
+    const QHash<qint64, DadosProduto> dados = lerProdutos(FConn, identificadores);
 
     QStringList semCadastro;
-    for (const CodigoSem75& c : std::as_const(faltam)) {
-        const QHash<qint64, DadosProduto>& dados =
-            c.tipo == TipoCodigo::Estoque ? porEstoque : porIdentificador;
-        const auto it = dados.constFind(idDoCodigo(c.chave));
+    for (const QString& codigo : std::as_const(faltam)) {
+        const auto it = dados.constFind(idDoCodigo(codigo));
         if (it == dados.constEnd()) {
-            semCadastro << c.chave;
+            semCadastro << codigo;
             continue;
         }
         // The ERP keeps no IPI rate with its products (only on invoice items): a product
         // that no invoice item of the period described is reported without IPI.
-        Acrescentar75(c.chave, it->ncm, it->descricao, it->unidade, 0, it->aliquotaIcms);
+        Acrescentar75(codigo, it->ncm, it->descricao, it->unidade, 0, it->aliquotaIcms);
     }
     if (!semCadastro.isEmpty()) {
         Log(u"Tipo 75: código(s) sem cadastro de produto no ERP, sem registro 75: "_s +

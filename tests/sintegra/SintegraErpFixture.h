@@ -98,14 +98,23 @@ protected:
     // Product `ident` (also its stock id) with its NCM.
     void produto(int ident, const QString& descricao, const QString& ncm, double custo = 0,
                  const QVariant& qtd = {}) {
+        produtoDeEstoque(ident, {ident}, descricao, ncm, custo, qtd);
+    }
+
+    // Product `estoque` with the identifiers `identificadores` (none, one or more), each with
+    // the NCM.
+    void produtoDeEstoque(int estoque, const QList<int>& identificadores, const QString& descricao,
+                          const QString& ncm, double custo = 0, const QVariant& qtd = {}) {
         executar(u"insert into tb_estoque (id_estoque, descricao, unidade, prc_custo, qtd_atual) "
                  u"values (:id, :d, 'UN', :c, :q)"_s,
-                 {{u"id"_s, ident}, {u"d"_s, descricao}, {u"c"_s, custo}, {u"q"_s, qtd}});
-        executar(
-            u"insert into tb_est_identificador (id_identificador, id_estoque) values (:id, :id)"_s,
-            {{u"id"_s, ident}});
-        executar(u"insert into tb_est_produto (id_identificador, cod_ncm) values (:id, :ncm)"_s,
-                 {{u"id"_s, ident}, {u"ncm"_s, ncm}});
+                 {{u"id"_s, estoque}, {u"d"_s, descricao}, {u"c"_s, custo}, {u"q"_s, qtd}});
+        for (const int ident : identificadores) {
+            executar(u"insert into tb_est_identificador (id_identificador, id_estoque) values "
+                     u"(:i, :e)"_s,
+                     {{u"i"_s, ident}, {u"e"_s, estoque}});
+            executar(u"insert into tb_est_produto (id_identificador, cod_ncm) values (:id, :ncm)"_s,
+                     {{u"id"_s, ident}, {u"ncm"_s, ncm}});
+        }
     }
 
     void clientePJ(int id, const QString& cnpj, const QVariant& ie, int cidade) {

@@ -330,9 +330,10 @@ protected:
         }
     }
 
-    Gerado mes() {
+    Gerado mes(TSintegraInventarioModo inventario = TSintegraInventarioModo::simPadrao) {
         TSintegraOpcoes op;
         op.Tipo60M = op.Tipo60D = op.Tipo61R = op.Tipo74 = true;
+        op.InventarioModo = inventario;
         return gerar(op);
     }
 };
@@ -509,9 +510,70 @@ TEST_F(SintegraLeiauteTest, Registro90TemAsContagensReais) {
     EXPECT_EQ(total, g.linhas.size());
 }
 
+TEST_F(SintegraLeiauteTest, CadaCodigoDoInventarioTemO75DoSeuProprioProduto) {
+    // Product 90 has identifiers 911 and 912 and stock in two places; product 95's only
+    // identifier is 90, the other's stock id, and an invoice of the month sells it; product 97
+    // has stock but no identifier.
+    produtoDeEstoque(90, {912, 911}, u"AZEITE 500ML"_s, u"15091000"_s, 25);
+    executar(
+        u"insert into tb_estoque_locais (id_estoque, id_local, qtd_atual) values (90, 1, 3)"_s);
+    executar(
+        u"insert into tb_estoque_locais (id_estoque, id_local, qtd_atual) values (90, 2, 1)"_s);
+    produtoDeEstoque(95, {90}, u"VINAGRE 750ML"_s, u"22090000"_s, 3, 2);
+    venda(7, u"55"_s, u"1"_s, 130, dia(8), QDateTime(dia(8), QTime(9, 0)), 100, 1);
+    itemVenda({.id = 20, .documento = 7, .ident = 90, .num = 1, .total = 6});
+    produtoDeEstoque(97, {}, u"GELO 5KG"_s, u"22019000"_s, 1, 5);
+    // Inventories of the month for the other two sources.
+    for (const auto& [id, ident] : {std::pair{3, 911}, std::pair{4, 90}}) {
+        executar(u"insert into tb_inventario (id_inventario, id_identificador, data_base, "
+                 u"qtd_atual, prc_custo) values (:id, :ident, '2024-03-31', 1, 1)"_s,
+                 {{u"id"_s, id}, {u"ident"_s, ident}});
+    }
+
+    // Each register 74 as its code, its quantity and the description of its code's 75.
+    const QString azeite = u"AZEITE 500ML"_s, vinagre = u"VINAGRE 750ML"_s;
+    struct Caso {
+        TSintegraInventarioModo modo;
+        QMap<QString, QString> linhas;
+    };
+    const Caso casos[] = {
+        // The lowest identifier names a product of several; a product without any is named
+        // nowhere.
+        {TSintegraInventarioModo::simEstoqueAtual,
+         {{u"911"_s, u"0000000004000 "_s + azeite}, {u"90"_s, u"0000000002000 "_s + vinagre}}},
+        {TSintegraInventarioModo::simPadrao,
+         {{u"911"_s, u"0000000001000 "_s + azeite}, {u"90"_s, u"0000000001000 "_s + vinagre}}},
+        {TSintegraInventarioModo::simTabelaInterna,
+         {{u"911"_s, u"0000000001000 "_s + azeite}, {u"90"_s, u"0000000001000 "_s + vinagre}}},
+    };
+    for (const Caso& c : casos) {
+        const Gerado g = mes(c.modo);
+        QMap<QString, QString> descricao75;
+        for (const QString& l : comChave(g.linhas, u"75"_s)) {
+            const QMap<QString, QString> campos = lerCampos(l);
+            descricao75.insert(campos[u"Código do produto"_s].trimmed(),
+                               campos[u"Descrição"_s].trimmed());
+        }
+        QMap<QString, QString> linhas;
+        for (const QString& l : comChave(g.linhas, u"74"_s)) {
+            const QMap<QString, QString> campos = lerCampos(l);
+            const QString codigo = campos[u"Código do produto"_s].trimmed();
+            linhas.insert(codigo, campos[u"Quantidade"_s] + u' ' + descricao75.value(codigo));
+        }
+        EXPECT_EQ(linhas, c.linhas) << "mode " << int(c.modo);
+        EXPECT_TRUE(SintegraValidarArquivo(g.caminho).Ok) << "mode " << int(c.modo);
+        if (c.modo == TSintegraInventarioModo::simEstoqueAtual) {
+            EXPECT_EQ(g.registro.filter(u"sem identificador"_s),
+                      QStringList{u"Tipo 74: produto(s) do estoque sem identificador no ERP, fora "
+                                  u"do inventário: 97"_s});
+            EXPECT_TRUE(g.registro.contains(u"Tipo 74: 2 registro(s)."_s)) << g.registro;
+        }
+    }
+}
+
 TEST_F(SintegraLeiauteTest, EstoqueAtualEhDescritoPorProduto) {
     // Product 70 has two identifiers; only the second carries the NCM. The current stock
-    // lists products, not identifiers.
+    // lists products under their lowest identifier, and the 75 describes the product.
     executar(u"insert into tb_estoque (id_estoque, descricao, unidade, qtd_atual, id_cti) values "
              u"(70, 'LEITE 1L', 'UN', 12, 'T07')"_s);
     executar(u"insert into tb_est_identificador (id_identificador, id_estoque) values (701, 70)"_s);
@@ -527,9 +589,10 @@ TEST_F(SintegraLeiauteTest, EstoqueAtualEhDescritoPorProduto) {
 
     const QStringList r74 = comChave(g.linhas, u"74"_s);
     ASSERT_EQ(r74.size(), 1) << r74;
-    EXPECT_EQ(lerCampos(r74[0])[u"Código do produto"_s].trimmed(), u"70"_s);
-    EXPECT_EQ(comChave(g.linhas, u"75"_s), QStringList{FmtReg75(dia(1), dia(31), u"70", u"04012010",
-                                                                u"LEITE 1L", u"UN", 0, 7, 0, 0)});
+    EXPECT_EQ(lerCampos(r74[0])[u"Código do produto"_s].trimmed(), u"701"_s);
+    EXPECT_EQ(comChave(g.linhas, u"75"_s),
+              QStringList{
+                  FmtReg75(dia(1), dia(31), u"701", u"04012010", u"LEITE 1L", u"UN", 0, 7, 0, 0)});
 }
 
 } // namespace
