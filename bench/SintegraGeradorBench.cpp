@@ -138,6 +138,18 @@ void BM_SintegraGerarMesSoImpressoraFiscal(benchmark::State& estado) {
 }
 BENCHMARK(BM_SintegraGerarMesSoImpressoraFiscal)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The inventory of the current stock alone: each of the 5,000 products named by its lowest
+// identifier, its value worked out exactly, its register 75 from the product records.
+void BM_SintegraInventarioEstoqueAtual(benchmark::State& estado) {
+    TSintegraOpcoes op;
+    op.Tipo50 = op.Tipo51 = op.Tipo53 = op.Tipo54 = op.Tipo60R = op.Tipo61 = false;
+    op.Tipo70 = op.Tipo88DV = false;
+    op.Tipo74 = true;
+    op.InventarioModo = TSintegraInventarioModo::simEstoqueAtual;
+    gerarMarco(estado, op);
+}
+BENCHMARK(BM_SintegraInventarioEstoqueAtual)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 
 int main(int argc, char** argv) {

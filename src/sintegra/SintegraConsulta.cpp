@@ -61,6 +61,14 @@ double TSintegraConsulta::numero(int coluna) const {
     return d;
 }
 
+QString TSintegraConsulta::decimal(int coluna) const {
+    const double d = numero(coluna);
+    if (m_q.isNull(coluna)) return u"0"_s;
+    // A number that came as text is read back in its shortest form, without exponent.
+    if (m_q.value(coluna).metaType().id() == QMetaType::QString) return BancoDados::textoDecimal(d);
+    return texto(coluna);
+}
+
 int TSintegraConsulta::inteiro(int coluna) const {
     const double d = numero(coluna);
     const double r = std::round(d);

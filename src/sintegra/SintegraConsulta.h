@@ -27,6 +27,10 @@ public:
     bool nulo(int coluna) const;
     QString texto(int coluna) const;
     double numero(int coluna) const;
+    // The number as an exact decimal text ("-12.5"): a NUMERIC at the scale the database keeps
+    // it, not the binary approximation the driver hands over; "0" for null. ErroAplicacao when
+    // the column holds no number.
+    QString decimal(int coluna) const;
     int inteiro(int coluna) const;
     QDate data(int coluna) const;
 

@@ -121,7 +121,7 @@ void TSintegraGerador::Gerar74() {
         }
         TSintegraConsulta q(FConn, sql, parametros);
         const int cCodigo = q.coluna(u"CODIGO"), cQtd = q.coluna(u"QTD"),
-                  cValor = q.coluna(u"VALOR");
+                  cCusto = q.coluna(u"VALOR");
         const int cEstoque =
             modo == TSintegraInventarioModo::simEstoqueAtual ? q.coluna(u"ID_ESTOQUE") : -1;
         QStringList semIdentificador;
@@ -131,8 +131,11 @@ void TSintegraGerador::Gerar74() {
                 continue;
             }
             const QString codigo = q.texto(cCodigo);
-            AddLinha(u"74"_s, FmtReg74(dataInventario, codigo, q.numero(cQtd), q.numero(cValor),
-                                       u"1", FCNPJ, FIE, FUF));
+            // The field holds the product's total value in the inventory (Convênio ICMS 57/95),
+            // not the unit cost that the query reads.
+            const double valor = SintegraValorInventario(q.decimal(cQtd), q.decimal(cCusto));
+            AddLinha(u"74"_s, FmtReg74(dataInventario, codigo, q.numero(cQtd), valor, u"1", FCNPJ,
+                                       FIE, FUF));
             Exigir75(codigo);
             ++linhas;
         }

@@ -2,8 +2,14 @@
 
 #include "SintegraFmt.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <limits>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -16,6 +22,88 @@ constexpr std::array<std::u16string_view, 16> kOrdemDosTipos{
 QString serieOuUm(QStringView Serie) {
     const QStringView s = Serie.trimmed();
     return s.isEmpty() ? u"1"_s : s.toString();
+}
+
+// A decimal number: its digits, least significant first, and how many of them follow the point.
+struct Decimal {
+    std::vector<int> digitos;
+    int casas = 0;
+    bool negativo = false;
+};
+
+// Reads "[-]digits[.digits]", blanks around it allowed.
+std::optional<Decimal> lerDecimal(QStringView texto) {
+    QStringView t = texto.trimmed();
+    Decimal d;
+    if (!t.isEmpty() && (t.front() == u'-' || t.front() == u'+')) {
+        d.negativo = t.front() == u'-';
+        t = t.sliced(1);
+    }
+    bool ponto = false;
+    for (const QChar c : t) {
+        if (c == u'.' && !ponto) {
+            ponto = true;
+        } else if (c >= u'0' && c <= u'9') {
+            d.digitos.push_back(c.unicode() - u'0');
+            d.casas += ponto;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (d.digitos.empty()) return std::nullopt;
+    std::reverse(d.digitos.begin(), d.digitos.end());
+    return d;
+}
+
+// The exact product, digit by digit: no fixed width holds every amount a column may give, and
+// the amounts of a shop have few digits.
+Decimal multiplicar(const Decimal& a, const Decimal& b) {
+    Decimal p;
+    p.digitos.assign(a.digitos.size() + b.digitos.size(), 0);
+    for (std::size_t i = 0; i < a.digitos.size(); ++i)
+        for (std::size_t j = 0; j < b.digitos.size(); ++j)
+            p.digitos[i + j] += a.digitos[i] * b.digitos[j];
+    int vaiUm = 0;
+    for (int& digito : p.digitos) {
+        digito += vaiUm;
+        vaiUm = digito / 10;
+        digito %= 10;
+    }
+    p.casas = a.casas + b.casas;
+    p.negativo = a.negativo != b.negativo;
+    return p;
+}
+
+// The number rounded to `casas` decimals, halves away from zero: the first digit dropped
+// decides, as the number is exact.
+Decimal arredondar(Decimal d, int casas) {
+    if (d.casas < casas) {
+        d.digitos.insert(d.digitos.begin(), std::size_t(casas - d.casas), 0);
+    } else if (d.casas > casas) {
+        const auto cortados = std::size_t(d.casas - casas);
+        bool paraCima = d.digitos[cortados - 1] >= 5;
+        d.digitos.erase(d.digitos.begin(), d.digitos.begin() + std::ptrdiff_t(cortados));
+        for (std::size_t i = 0; paraCima; ++i) {
+            if (i == d.digitos.size()) d.digitos.push_back(0);
+            paraCima = ++d.digitos[i] == 10;
+            if (paraCima) d.digitos[i] = 0;
+        }
+    }
+    d.casas = casas;
+    return d;
+}
+
+// The double nearest to the decimal.
+double paraDouble(const Decimal& d) {
+    std::string texto = "0";
+    texto.reserve(d.digitos.size() + 2);
+    for (std::size_t i = d.digitos.size(); i-- > 0;) {
+        if (i + 1 == std::size_t(d.casas)) texto += '.';
+        texto += char('0' + d.digitos[i]);
+    }
+    double valor = 0;
+    std::from_chars(texto.data(), texto.data() + texto.size(), valor);
+    return d.negativo && valor != 0 ? -valor : valor;
 }
 
 } // namespace
@@ -51,6 +139,13 @@ QString SintegraModalidadeFrete(QStringView Tomador) {
     if (t == u"0") return u"1"_s;
     if (t == u"3") return u"2"_s;
     return u"0"_s;
+}
+
+double SintegraValorInventario(QStringView Quantidade, QStringView CustoUnitario) {
+    const std::optional<Decimal> qtd = lerDecimal(Quantidade);
+    const std::optional<Decimal> custo = lerDecimal(CustoUnitario);
+    if (!qtd || !custo) return std::numeric_limits<double>::quiet_NaN();
+    return paraDouble(arredondar(multiplicar(*qtd, *custo), 2));
 }
 
 int SintegraOrdemDoTipo(QStringView Tipo) {

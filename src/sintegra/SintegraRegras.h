@@ -36,6 +36,14 @@ QString SintegraCfop(QStringView Cfop);
 // pays, "1" (CIF); the recipient pays, "2" (FOB); anyone else, or no taker, "0".
 QString SintegraModalidadeFrete(QStringView Tomador);
 
+// The value of an inventory line of register 74: `Quantidade` times `CustoUnitario`, rounded
+// to cents, halves away from zero, on the exact decimal product; negative with a negative
+// stock. Both are decimal texts ("-12.5", as TSintegraConsulta::decimal gives them), so that
+// 3 × 1.005 = 3.015 gives 3.02, where the binary product, 3.0149999…, would give 3.01. The
+// result is exact to the cent up to 15 digits, beyond the field's 13; a text that is no such
+// decimal gives NaN, which the field writes as zeros.
+double SintegraValorInventario(QStringView Quantidade, QStringView CustoUnitario);
+
 // The place of a register key in the file: the types in ascending order, as the layout of
 // Convênio ICMS 57/95 lists them (10, 11, 50, 51, 53, 54, 60M, 60D, 60R, 61, 61R, 70, 74, 75,
 // 88DV, 90). -1 for a key the generator does not write.

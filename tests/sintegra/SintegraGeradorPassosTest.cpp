@@ -90,6 +90,7 @@ TEST_F(SintegraPassosTest, FontesDoInventario) {
         u"insert into tb_estoque_locais (id_estoque, id_local, qtd_atual) values (10, 2, 1.5)"_s);
 
     const QString cnpj = u"11.444.777/0001-61"_s, ie = u"244.123.456.119"_s;
+    // `valor`: the line's total, quantity times unit cost.
     const auto r74 = [&](QDate data, const char16_t* codigo, double qtd, double valor) {
         return FmtReg74(data, codigo, qtd, valor, u"1", cnpj, ie, u"SP");
     };
@@ -105,7 +106,7 @@ TEST_F(SintegraPassosTest, FontesDoInventario) {
          0,
          dia(1),
          dia(10),
-         {r74(dia(31, 12, 2023), u"10", 5, 2.5), r74(dia(31, 12, 2023), u"20", 0, 4)},
+         {r74(dia(31, 12, 2023), u"10", 5, 12.5), r74(dia(31, 12, 2023), u"20", 0, 0)},
          u"Tipo 74: 2 registro(s)."_s},
         {"an inventory on the last day", 0, dia(1), dia(15), {r74(dia(15), u"30", 1, 1)}, {}},
         {"none yet", 0, dia(1, 11, 2023), dia(30, 11, 2023), {}, u"Tipo 74: 0 registro(s)."_s},
@@ -113,14 +114,14 @@ TEST_F(SintegraPassosTest, FontesDoInventario) {
          7,
          dia(1),
          dia(10),
-         {r74(dia(10), u"10", 5, 2.5), r74(dia(10), u"20", 0, 4)},
+         {r74(dia(10), u"10", 5, 12.5), r74(dia(10), u"20", 0, 0)},
          {}},
         {"inventories of the period", 2, dia(1), dia(31), {r74(dia(31), u"30", 1, 1)}, {}},
         {"current stock",
          1,
          dia(1),
          dia(31),
-         {r74(dia(31), u"10", 4.5, 20.5), r74(dia(31), u"30", -2, 6)},
+         {r74(dia(31), u"10", 4.5, 92.25), r74(dia(31), u"30", -2, -12)},
          {}},
     };
     for (const Caso& c : casos) {
@@ -135,6 +136,72 @@ TEST_F(SintegraPassosTest, FontesDoInventario) {
         if (!c.registro.isEmpty()) {
             EXPECT_EQ(g.registro[2], c.registro) << c.nome;
         }
+    }
+}
+
+TEST_F(SintegraPassosTest, ValorDoInventarioEhQuantidadeVezesCustoArredondadaAoCentavo) {
+    // Each case is a product of its own (code 100 + its index) with its stock, its places and
+    // its inventory of the month; amounts as the database stores them, 4 decimals.
+    struct Caso {
+        const char* qtd;
+        const char* custo;
+        QStringList locais; // quantities per stock place, whose sum is `qtd`
+        QString valor;      // positions 38 to 50
+    };
+    const Caso casos[] = {
+        {"10", "2.5", {}, u"0000000002500"_s},
+        {"1.5", "3.333", {u"1"_s, u"0.5"_s}, u"0000000000500"_s}, // 4,9995: a half, upwards
+        {"3", "0.005", {}, u"0000000000002"_s},                   // 0,015
+        // Halves that the binary product misses: 3,0149999…, 1,9949999…, 12,344999…
+        {"3", "1.005", {}, u"0000000000302"_s},
+        {"7", "0.285", {u"4"_s, u"3"_s}, u"0000000000200"_s},
+        {"10", "1.2345", {}, u"0000000001235"_s},
+        {"1", "0.0049", {}, u"0000000000000"_s},
+        {"0.0001", "0.0001", {}, u"0000000000000"_s},
+        {"7", "0", {}, u"0000000000000"_s},
+        {"4444444.4445", "10", {}, u"0004444444445"_s},   // 44.444.444,445
+        {"8786494.0378", "3375", {}, u"2965441737758"_s}, // 29.654.417.377,575
+        {"9999999.9999", "9999.9999", {}, u"9999999899900"_s},
+        {"9999999999.999", "10", {}, u"9999999999999"_s}, // the largest value the field holds
+        // Negative stock: the magnitude, as the quantity is written; a half away from zero.
+        {"-2", "6", {}, u"0000000001200"_s},
+        {"-1.5", "3.333", {u"-2"_s, u"0.5"_s}, u"0000000000500"_s},
+        {"-7", "0.285", {}, u"0000000000200"_s},
+    };
+    int indice = 0;
+    for (const Caso& c : casos) {
+        const int id = 100 + indice;
+        executar(u"insert into tb_estoque (id_estoque, descricao, prc_custo, qtd_atual) values "
+                 u"(%1, 'PRODUTO', %2, %3)"_s.arg(id)
+                     .arg(QLatin1String(c.custo), QLatin1String(c.qtd)));
+        executar(u"insert into tb_est_identificador (id_identificador, id_estoque) values (%1, "
+                 u"%1)"_s.arg(id));
+        for (qsizetype local = 0; local < c.locais.size(); ++local) {
+            executar(u"insert into tb_estoque_locais (id_estoque, id_local, qtd_atual) values "
+                     u"(%1, %2, %3)"_s.arg(id)
+                         .arg(local + 1)
+                         .arg(c.locais[local]));
+        }
+        executar(u"insert into tb_inventario (id_inventario, id_identificador, data_base, "
+                 u"qtd_atual, prc_custo) values (%1, %1, '2024-03-31', %2, %3)"_s.arg(id)
+                     .arg(QLatin1String(c.qtd), QLatin1String(c.custo)));
+        ++indice;
+    }
+
+    for (const auto modo :
+         {TSintegraInventarioModo::simPadrao, TSintegraInventarioModo::simEstoqueAtual,
+          TSintegraInventarioModo::simTabelaInterna}) {
+        TSintegraOpcoes op = apenas([](TSintegraOpcoes& o) { o.Tipo74 = true; });
+        op.InventarioModo = modo;
+        const Gerado g = gerar(op);
+        QMap<QString, QString> valores;
+        for (const QString& l : comChave(g.linhas, u"74"_s))
+            valores.insert(l.mid(10, 14).trimmed(), l.mid(37, 13));
+        for (int i = 0; i < indice; ++i) {
+            EXPECT_EQ(valores.value(QString::number(100 + i)), casos[i].valor)
+                << "mode " << int(modo) << ": " << casos[i].qtd << " x " << casos[i].custo;
+        }
+        EXPECT_TRUE(SintegraValidarArquivo(g.caminho).Ok) << "mode " << int(modo);
     }
 }
 

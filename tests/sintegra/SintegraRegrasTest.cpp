@@ -6,6 +6,8 @@
 #include "SintegraFmt.h"
 #include "SintegraTestSupport.h"
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -92,6 +94,41 @@ TEST(SintegraRegras, AliquotaDeIcmsDoCodigoDeAliquotaDoProduto) {
     EXPECT_EQ(SintegraAliquotaIcms(u"S05", 5), 0); // a rate of ISS is no rate of ICMS
     EXPECT_EQ(SintegraAliquotaIcms(u" s02", 2), 0);
     EXPECT_EQ(SintegraAliquotaIcms(u"", 0), 0);
+}
+
+TEST(SintegraRegras, ValorDoInventarioArredondaOProdutoDecimalExato) {
+    struct Caso {
+        const char16_t* qtd;
+        const char16_t* custo;
+        double valor;
+    };
+    const Caso casos[] = {
+        {u"10", u"2.5", 25},
+        {u"1.5", u"3.333", 5},
+        {u"3", u"1.005", 3.02},  // 3.015: 3.0149999… in binary floating point
+        {u"-1.5", u"3.333", -5}, // halves away from zero
+        {u"-7", u"0.285", -2},
+        {u"8786494.0378", u"3375", 29654417377.58},
+        {u"0.5", u"0.01", 0.01},                  // 0.005
+        {u"0.0049999", u"1", 0},                  // below the half
+        {u"-0.001", u"1", 0},                     // no negative zero
+        {u"99999999999.995", u"1", 100000000000}, // the carry adds a digit
+        {u"2", u"-3", -6},
+        {u".5", u"4", 2},
+        {u" 2 ", u"+3", 6},
+        {u"12345678901234567890", u"0.1", 1234567890123456789.0},
+    };
+    for (const Caso& c : casos) {
+        const double v = SintegraValorInventario(c.qtd, c.custo);
+        EXPECT_EQ(v, c.valor) << QStringView(c.qtd).toString().toStdString() << " x "
+                              << QStringView(c.custo).toString().toStdString();
+        EXPECT_FALSE(std::signbit(v) && v == 0);
+    }
+    // No decimal: NaN, which the field writes as zeros.
+    for (const char16_t* texto : {u"", u"-", u"1.2.3", u"1,5", u"1e3", u"abc"})
+        EXPECT_TRUE(std::isnan(SintegraValorInventario(texto, u"1")))
+            << QStringView(texto).toString().toStdString();
+    EXPECT_EQ(SintegraValor(SintegraValorInventario(u"x", u"1"), 2, 13), QString(13, u'0'));
 }
 
 TEST(SintegraRegras, TotaisDoRegistro90) {
