@@ -39,6 +39,7 @@ struct Linhas {
     QStringList textos;
     QList<double> larguras;
     bool cortado = false;
+    bool reduzido = false; // a number printed smaller than its item's size to show whole
 };
 
 // Breaks `texto` into lines no wider than `largura`: at blanks, and inside a word only when
@@ -214,7 +215,7 @@ private:
         const ItemModelo& item = *posto.modelo->item;
         const QString texto = posto.modelo->texto.texto(posicao);
         if (texto.isEmpty()) return;
-        posto.fonte = &fonteDe(item);
+        posto.fonte = &fonteDe(tamanhoDe(item), item.negrito);
         const QFontMetricsF& metricas = posto.fonte->metricas;
         const double largura = (posto.caixa.width() - 2 * margemTexto) * m_pontos;
         posto.linhas = item.quebraLinhas && largura > 0 ? quebrar(texto, metricas, largura)
@@ -231,6 +232,43 @@ private:
         posto.topo = (posto.caixa.height() - bloco(cabem)) / 2;
         if (linhas > cabem)
             posto.caixa.setHeight(posto.caixa.height() + bloco(linhas) - bloco(cabem));
+
+        const bool naoCoube = posto.linhas.cortado || linhas > 1;
+        if (naoCoube && largura > 0 && ehNumero(*posto.modelo, posicao))
+            reduzirNumero(posto, texto, largura);
+    }
+
+    static bool ehNumero(const ItemCompilado& item, const PosicaoRelatorio& posicao) {
+        if (!item.texto.valorUnico()) return false;
+        const int tipo = item.texto.valor(posicao).typeId();
+        return tipo == QMetaType::Double || tipo == QMetaType::LongLong || tipo == QMetaType::Int;
+    }
+
+    // An amount cut with "…" or broken over lines would read as another figure: one wider
+    // than its box is printed on one line in the largest smaller size that holds it (in steps
+    // of a twentieth of a point), on the baseline the item's own size gives, and its box
+    // keeps its height. The templates size their columns for the largest amounts, so this
+    // only catches what goes beyond them.
+    void reduzirNumero(ItemPosto& posto, const QString& texto, double largura) {
+        const ItemModelo& item = *posto.modelo->item;
+        const QFontMetricsF& propria = fonteDe(tamanhoDe(item), item.negrito).metricas;
+        const double linhaBase =
+            (item.retangulo.height() - (propria.ascent() + propria.descent()) / m_pontos) / 2 +
+            propria.ascent() / m_pontos;
+        posto.caixa.setHeight(item.retangulo.height());
+        constexpr double menorTamanho = 1; // points; below it the number is cut after all
+        double tamanho = std::max(
+            menorTamanho,
+            std::floor(tamanhoDe(item) * largura / propria.horizontalAdvance(texto) * 20) / 20);
+        const Fonte* fonte = &fonteDe(tamanho, item.negrito);
+        while (fonte->metricas.horizontalAdvance(texto) > largura && tamanho > menorTamanho) {
+            tamanho -= 0.05;
+            fonte = &fonteDe(tamanho, item.negrito);
+        }
+        posto.fonte = fonte;
+        posto.linhas = umaLinha(texto, fonte->metricas, largura);
+        posto.linhas.reduzido = true;
+        posto.topo = linhaBase - fonte->metricas.ascent() / m_pontos;
     }
 
     // Moves every item down by the growth of the items above it that share some of its width
@@ -319,7 +357,7 @@ private:
             m_impressos->append(
                 {m_pagina, QRectF(caixaPontos.topLeft() / m_pontos, caixaPontos.size() / m_pontos),
                  QRectF(QPointF(esquerda, topo) / m_pontos, QPointF(direita, fundo) / m_pontos),
-                 posto.linhas.textos.join(u'\n'), posto.linhas.cortado});
+                 posto.linhas.textos.join(u'\n'), posto.linhas.cortado, posto.linhas.reduzido});
         }
     }
 
@@ -340,14 +378,17 @@ private:
         m_pintor->drawImage(QRectF(QPointF(x, caixaPontos.top()), tamanho), imagem);
     }
 
-    const Fonte& fonteDe(const ItemModelo& item) {
-        const double tamanho = item.tamanhoFonte > 0 ? item.tamanhoFonte : m_modelo.tamanhoFonte;
-        const auto chave = qMakePair(tamanho, item.negrito);
+    double tamanhoDe(const ItemModelo& item) const {
+        return item.tamanhoFonte > 0 ? item.tamanhoFonte : m_modelo.tamanhoFonte;
+    }
+
+    const Fonte& fonteDe(double tamanho, bool negrito) {
+        const auto chave = qMakePair(tamanho, negrito);
         auto achado = m_fontes.find(chave);
         if (achado == m_fontes.end()) {
             QFont fonte(m_modelo.familiaFonte);
             fonte.setPointSizeF(tamanho);
-            fonte.setBold(item.negrito);
+            fonte.setBold(negrito);
             // No ligatures: a reader who copies "fiscal@loja.com.br" out of the PDF gets the
             // letters f and i, not the one character "ﬁ".
             fonte.setStyleStrategy(QFont::PreferNoShaping);

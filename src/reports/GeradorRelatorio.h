@@ -18,6 +18,7 @@ struct TextoImpresso {
     QRectF tinta;         // where the letters stand: from the first line's top to the last's bottom
     QString texto;        // the printed lines, joined by line breaks
     bool cortado = false; // the text did not fit and ends in "…"
+    bool reduzido = false; // a number too wide for its box, printed smaller to show whole
 };
 
 // A report: a template, its variables and the datasets it reads. preparar() checks the template

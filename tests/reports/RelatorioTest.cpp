@@ -313,6 +313,66 @@ TEST_F(RelatorioTest, TextosLongosQuebramOuSaoCortados) {
     }
 }
 
+// An amount wider than its column is a wrong figure when cut or broken: it is printed whole,
+// on one line, in a smaller size on the row's baseline; a text is still cut or wrapped.
+TEST_F(RelatorioTest, NumeroLargoDemaisSaiInteiroEmLetraMenor) {
+    const char* const lista =
+        R"json({"sections": [{"dataset": "vendas", "detail": {"height": 4, "items": [
+      {"text": "[NOME]", "x": 0, "y": 0, "width": 14, "height": 4},
+      {"text": "[VALOR]", "x": 14, "y": 0, "width": 14, "height": 4, "align": "right"},
+      {"text": "[VALOR]", "x": 28, "y": 0, "width": 14, "height": 4, "wrap": true},
+      {"text": "[QTD]", "x": 42, "y": 0, "width": 8, "height": 4, "format": "#,##0"},
+      {"text": "R$ [VALOR]", "x": 50, "y": 0, "width": 20, "height": 4},
+      {"text": "[DIA]", "x": 70, "y": 0, "width": 30, "height": 4}]}}]})json";
+    ConjuntoDados dados(u"vendas"_s, vendas().campos());
+    dados.acrescentarLinha({u"A"_s, u"arroz"_s, 12.5, qlonglong(7), QDate(2026, 3, 1)});
+    dados.acrescentarLinha(
+        {u"A"_s, u"feijão carioca"_s, 99999999.99, qlonglong(123456789), QDate(2026, 3, 2)});
+    GeradorRelatorio relatorio(ModeloRelatorio::interpretar(lista, u"teste"_s));
+    relatorio.adicionarConjunto(dados);
+    relatorio.preparar();
+    const QList<TextoImpresso> textos = relatorio.textosImpressos();
+    ASSERT_EQ(textos.size(), 12);
+
+    struct Caso {
+        int item;
+        const char* texto; // as printed on the long row; for a cut text, what stays of it
+        bool cortado, reduzido;
+    };
+    const Caso casos[] = {
+        {0, "feijão", true, false},        // a text: cut
+        {1, "99.999.999,99", false, true}, // an amount
+        {2, "99.999.999,99", false, true}, // an amount in a wrapping item: not broken
+        {3, "123.456.789", false, true},   // an integer with its format
+        {4, "R$ 99.", true, false},        // an amount inside a text is text
+        {5, "02/03/2026", false, false},   // fits
+    };
+    const QRectF data = textos[11].tinta; // a text at the item's own size
+    for (const Caso& c : casos) {
+        const TextoImpresso& curto = textos[c.item];
+        const TextoImpresso& longo = textos[6 + c.item];
+        EXPECT_FALSE(curto.cortado || curto.reduzido) << curto.texto.toStdString();
+        if (c.cortado) {
+            EXPECT_TRUE(longo.texto.startsWith(QString::fromUtf8(c.texto))) << c.texto;
+            EXPECT_TRUE(longo.texto.endsWith(u"…"_s)) << longo.texto.toStdString();
+        } else {
+            EXPECT_EQ(longo.texto, QString::fromUtf8(c.texto));
+        }
+        EXPECT_EQ(longo.cortado, c.cortado) << c.texto;
+        EXPECT_EQ(longo.reduzido, c.reduzido) << c.texto;
+        EXPECT_GE(longo.tinta.left(), longo.caixa.left() + 1 - 0.01) << c.texto;
+        EXPECT_LE(longo.tinta.right(), longo.caixa.right() - 1 + 0.01) << c.texto;
+        EXPECT_NEAR(longo.caixa.height(), 4, 0.01) << c.texto; // the row did not grow
+        if (c.reduzido) {
+            EXPECT_LT(longo.tinta.height(), 0.8 * data.height()) << c.texto;
+            // On the row's baseline, not centred: the smaller letters end low in the line.
+            EXPECT_GT(longo.tinta.bottom(), data.top() + 0.85 * data.height()) << c.texto;
+            EXPECT_LE(longo.tinta.bottom(), data.bottom() + 0.01) << c.texto;
+        }
+    }
+    EXPECT_NEAR(textos[6].caixa.top() - textos[0].caixa.top(), 4, 0.01);
+}
+
 // A missing amount reads as zero, as it counts in the sums; a missing date stays blank.
 TEST_F(RelatorioTest, ValorAusenteLeComoZero) {
     ConjuntoDados dados(u"vendas"_s, vendas().campos());
