@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -30,8 +31,10 @@ QString cheio(const QString& amostra, int tamanho) {
 }
 
 // A shop whose every text is as long as its ERP column allows, with the largest numbers a
-// month of a big shop brings: nine-digit documents and products, amounts of seven digits and
-// totals of eight (up to 99.999.999,99), quantities up to 99.999,999.
+// big shop brings: nine-digit documents and products, amounts of seven digits and totals of
+// eight (up to 99.999.999,99), a product sold at a loss of eight digits, and quantities whose
+// total reaches 9.999.999,996 (a product's line alone, 4.285.714,284, is a year of a large
+// shop).
 class RelatoriosLegiveisTest : public ApoioTeste::ErpTest {
 protected:
     void SetUp() override { montarLoja(); }
@@ -40,7 +43,8 @@ protected:
         BancoDados::Instrucao(banco(), sql).executar(valores);
     }
 
-    static constexpr double valor = 6999999.99; // fourteen sales stay under 100 million
+    static constexpr double valor = 6999999.99;      // fourteen sales stay under 100 million
+    static constexpr double quantidade = 714285.714; // fourteen items: 9.999.999,996
     static constexpr double imposto = 999999.99;
     static constexpr double despesa = 9999.99;
     static constexpr int numero = 999999800;
@@ -99,9 +103,10 @@ protected:
                 executarSql(
                     u"insert into tb_nfv_item (id_nfvitem, id_nfvenda, id_identificador, "
                     u"qtd_item, vlr_total, vlr_custo, vlr_frete, vlr_seguro, vlr_despesa, "
-                    u"vlr_desc, cfop, csosn) values (?, ?, ?, 6999.999, ?, 900, ?, ?, ?, ?, ?, "
-                    u"'500')"_s,
-                    {item, id, numero + d % 3, valor, despesa, despesa, despesa, despesa,
+                    u"vlr_desc, cfop, csosn) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '500')"_s,
+                    {item, id, numero + d % 3, quantidade, valor,
+                     // The first product is sold below its cost: its profit is negative.
+                     d % 3 ? 1.0 : 13.99, despesa, despesa, despesa, despesa,
                      d % 2 ? u"5405"_s : u"5102"_s});
                 // One NF-e without ICMS: its row and its group's total must read alike.
                 if (!(nfe && d == 0)) {
@@ -184,6 +189,9 @@ TEST_F(RelatoriosLegiveisTest, TodoTextoCabeNaCaixaEGuardaDistancia) {
         for (const TextoImpresso& t : textos) {
             EXPECT_FALSE(t.cortado)
                 << nome.toStdString() << ", página " << t.pagina << ": " << t.texto.toStdString();
+            // Amounts too: at their column's own size, not printed smaller to show whole.
+            EXPECT_FALSE(t.reduzido)
+                << nome.toStdString() << ", página " << t.pagina << ": " << t.texto.toStdString();
             EXPECT_GE(t.tinta.left(), t.caixa.left() - 0.01)
                 << nome.toStdString() << ": " << t.texto.toStdString();
             EXPECT_LE(t.tinta.right(), t.caixa.right() + 0.01)
@@ -242,6 +250,56 @@ TEST_F(RelatoriosLegiveisTest, LeitorDePdfAchaInscricaoEEmailNoRetrato) {
     EXPECT_TRUE(texto.contains(u"Insc. Estadual: "_s + inscricao)) << texto.toStdString();
     EXPECT_TRUE(texto.contains(emailLoja)) << texto.toStdString();
     EXPECT_FALSE(texto.contains(u"…"_s)) << texto.toStdString();
+}
+
+// What a PDF reader extracts from every report: no text cut with "…", and the largest totals
+// whole (the quantities of fourteen items, the sales, a product's loss, the purchases).
+TEST_F(RelatoriosLegiveisTest, LeitorDePdfAchaAsMaioresQuantiasInteiras) {
+    const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
+    ASSERT_FALSE(pdftotext.isEmpty()) << "pdftotext (poppler-utils) is needed";
+    EntradaRelatorios e = entrada();
+    for (EscolhaRelatorio& r : e.relatorios)
+        r.formato = {true, true, true, false};
+    gerarPdf(banco(), e, {});
+
+    const QString quantidadeTotal = u"9.999.999,996"_s;
+    const QString vendas = u"98.279.999,58"_s;
+    const QString prejuizo = u"-17.837.143,01"_s; // the first product's profit
+    const QString custo = u"65.671.428,55"_s;
+    struct Caso {
+        QString arquivo;
+        QStringList quantias;
+    };
+    const Caso casos[] = {
+        {u"Vendas por NCM"_s, {quantidadeTotal, vendas, prejuizo, custo}},
+        {u"Resumo das Vendas"_s, {quantidadeTotal, vendas, prejuizo, custo}},
+        {u"Vendas por Tributação"_s, {vendas}},
+        {u"Vendas por CFOP"_s, {quantidadeTotal, vendas}},
+        {u"Resumo das Vendas por PIS Cofins"_s, {quantidadeTotal, vendas, custo}},
+        {u"Tributação Monofásica"_s, {quantidadeTotal, vendas, custo}},
+        {u"Notas Ficais de Compra"_s, {u"99.999.999,90"_s}},
+    };
+    QHash<QString, QString> textos; // report → what the reader extracts
+    for (const QString& pdf : QDir(m_pasta.path()).entryList({u"*.pdf"_s})) {
+        QProcess leitor;
+        leitor.start(pdftotext, {u"-layout"_s, arquivo(pdf), u"-"_s});
+        ASSERT_TRUE(leitor.waitForFinished(30000));
+        const QString texto = QString::fromUtf8(leitor.readAllStandardOutput());
+        EXPECT_FALSE(texto.isEmpty()) << pdf.toStdString();
+        EXPECT_FALSE(texto.contains(u"…"_s)) << pdf.toStdString();
+        textos.insert(QFileInfo(pdf).completeBaseName(), texto);
+    }
+    EXPECT_EQ(textos.size(), quantidadeRelatorios);
+    for (const Caso& c : casos) {
+        const QString texto = textos.value(c.arquivo);
+        for (const QString& quantia : c.quantias) {
+            // A whole figure, not the tail of a longer one.
+            const QRegularExpression inteira(u"(^|\\s)"_s + QRegularExpression::escape(quantia) +
+                                             u"(\\s|$)"_s);
+            EXPECT_TRUE(texto.contains(inteira))
+                << c.arquivo.toStdString() << ": " << quantia.toStdString();
+        }
+    }
 }
 
 // "Vendas por NF-e": the NF-e without ICMS shows 0,00 in its row, as its group total shows
