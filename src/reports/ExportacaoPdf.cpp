@@ -143,9 +143,7 @@ public:
                const PosicaoRelatorio& posicao) override {
         if (!faixa.presente()) return;
         FaixaPosta posta = dispor(faixa, posicao);
-        double necessario = posta.altura;
-        // A group header does not stand alone at the foot of a page.
-        if (papel == PapelFaixa::CabecalhoGrupo) necessario += altura(secao.detalhe, posicao);
+        const double necessario = posta.altura + alturaJunto(secao, papel, posicao);
         if (!m_noTopo && m_y + necessario > m_topoRodape) {
             const bool repetirCabecalho =
                 papel != PapelFaixa::Titulo && papel != PapelFaixa::Cabecalho;
@@ -188,6 +186,46 @@ private:
     double altura(const FaixaCompilada& faixa, const PosicaoRelatorio& posicao) {
         if (!faixa.presente()) return 0;
         return faixa.cresce ? dispor(faixa, posicao).altura : faixa.altura();
+    }
+
+    // Height of the bands that must follow a band of role `papel` on the same page, so that
+    // no heading ends a page and no total opens one: a title and its captions come with the
+    // section's first row (its summary when it has no rows), a group header with its first
+    // row, and a row with the totals right after it (its group's footer when it closes the
+    // group, the summary when it is the last row). A total that does not fit thus takes the
+    // last row it totals to the next page.
+    double alturaJunto(const SecaoCompilada& secao, PapelFaixa papel,
+                       const PosicaoRelatorio& posicao) {
+        if (papel == PapelFaixa::Resumo) return 0;
+        const qsizetype linhas = secao.dados.quantidadeLinhas();
+        PosicaoRelatorio resumo = posicao;
+        resumo.linha = linhas > 0 ? linhas - 1 : 0;
+        resumo.inicioIntervalo = 0;
+        resumo.fimIntervalo = linhas;
+        const bool abertura = papel == PapelFaixa::Titulo || papel == PapelFaixa::Cabecalho;
+        double junto = papel == PapelFaixa::Titulo ? altura(secao.cabecalho, posicao) : 0;
+        const bool faixasPorLinha = secao.detalhe.presente() || secao.cabecalhoGrupo.presente() ||
+                                    secao.rodapeGrupo.presente();
+        if (linhas == 0 || !faixasPorLinha)
+            return abertura ? junto + altura(secao.resumo, resumo) : 0;
+
+        PosicaoRelatorio linha = posicao;
+        if (abertura) {
+            linha.linha = 0;
+            linha.inicioIntervalo = 0;
+            linha.fimIntervalo = secao.fimGrupo(0);
+            junto += altura(secao.cabecalhoGrupo, linha);
+        }
+        if (papel < PapelFaixa::Detalhe) {
+            junto += altura(secao.detalhe, linha);
+            // Without a detail band a group's row is its footer, shown at its last row.
+            if (!secao.detalhe.presente()) linha.linha = linha.fimIntervalo - 1;
+        }
+        const bool fechaGrupo = secao.campoGrupo >= 0 && linha.linha + 1 == linha.fimIntervalo;
+        if (papel < PapelFaixa::RodapeGrupo && fechaGrupo)
+            junto += altura(secao.rodapeGrupo, linha);
+        if (linha.linha + 1 == linhas) junto += altura(secao.resumo, resumo);
+        return junto;
     }
 
     // Lays a band out for one row. A band without wrapping texts keeps its height, and when

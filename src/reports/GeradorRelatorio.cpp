@@ -160,6 +160,16 @@ QList<TextoImpresso> GeradorRelatorio::textosImpressos() const {
     return textosPdf(*m_compilado);
 }
 
+qsizetype SecaoCompilada::fimGrupo(qsizetype linha) const {
+    const qsizetype linhas = dados.quantidadeLinhas();
+    if (campoGrupo < 0) return linhas;
+    const QVariant& chave = dados.valor(linha, campoGrupo);
+    qsizetype fim = linha + 1;
+    while (fim < linhas && dados.valor(fim, campoGrupo) == chave)
+        ++fim;
+    return fim;
+}
+
 void RelatorioCompilado::percorrer(SaidaRelatorio& saida) const {
     for (const auto& s : secoes) {
         const SecaoCompilada& secao = *s;
@@ -176,10 +186,7 @@ void RelatorioCompilado::percorrer(SaidaRelatorio& saida) const {
         for (qsizetype r = 0; r < linhas; ++r) {
             posicao.linha = r;
             if (secao.campoGrupo >= 0 && (r == 0 || r == fimGrupo)) {
-                const QVariant& chave = secao.dados.valor(r, secao.campoGrupo);
-                fimGrupo = r + 1;
-                while (fimGrupo < linhas && secao.dados.valor(fimGrupo, secao.campoGrupo) == chave)
-                    ++fimGrupo;
+                fimGrupo = secao.fimGrupo(r);
                 posicao.inicioIntervalo = r;
                 posicao.fimIntervalo = fimGrupo;
                 if (secao.cabecalhoGrupo.presente())

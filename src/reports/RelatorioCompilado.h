@@ -28,6 +28,7 @@ struct FaixaCompilada {
     double altura() const { return faixa ? faixa->altura : 0; }
 };
 
+// The roles of a section's bands, in the order they come.
 enum class PapelFaixa { Titulo, Cabecalho, CabecalhoGrupo, Detalhe, RodapeGrupo, Resumo };
 
 struct SecaoCompilada {
@@ -35,6 +36,10 @@ struct SecaoCompilada {
     ConjuntoDados dados; // in the section's order
     int campoGrupo = -1;
     FaixaCompilada titulo, cabecalho, cabecalhoGrupo, detalhe, rodapeGrupo, resumo;
+
+    // The end (exclusive) of the group that row `linha` opens: the first row after it with
+    // another value of the group's field; the section's end for a section without groups.
+    qsizetype fimGrupo(qsizetype linha) const;
 };
 
 // What an export does with the bands of the sections, in the order they come.

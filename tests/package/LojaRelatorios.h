@@ -7,6 +7,7 @@
 #include "BancoDados.h"
 #include "BancosTeste.h"
 #include "ConjuntoDados.h"
+#include "RelatoriosPeriodo.h"
 
 #include <QDate>
 #include <QStringList>
@@ -73,6 +74,21 @@ protected:
                 "insert into tb_nfv_item_cofins (id_nfvitem, cst_cofins, aliq_cofins, vlr_cofins) "
                 "values (?, ?, ?, ?)"),
             {item, QString::fromLatin1(cst), aliquota, valor});
+    }
+
+    // The reports step's input for March 2026 with the project's templates, writing into
+    // `pasta`; no report ticked.
+    static EntradaRelatorios entradaMarco(const QString& pasta) {
+        EntradaRelatorios entrada;
+        entrada.datain = QDate(2026, 3, 1);
+        entrada.datafin = QDate(2026, 3, 31);
+        entrada.pasta = pasta;
+        entrada.pastaRels = QString::fromUtf8(QUARVEL_RELS_DIR);
+        entrada.edtempresa = QStringLiteral("Revenda D'Ávila");
+        entrada.emitente.aberto = true;
+        entrada.emitente.nome = QStringLiteral("LOJA EXEMPLO");
+        entrada.emitente.cgc = QStringLiteral("CNPJ: 12.345.678/0001-90 - Insc. Estadual:  123456");
+        return entrada;
     }
 
     void montarLoja() {

@@ -24,14 +24,7 @@ class RelatoriosPeriodoTest : public LojaRelatoriosTest {
 protected:
     void SetUp() override {
         montarLoja();
-        m_entrada.datain = QDate(2026, 3, 1);
-        m_entrada.datafin = QDate(2026, 3, 31);
-        m_entrada.pasta = m_pasta.path();
-        m_entrada.pastaRels = QString::fromUtf8(QUARVEL_RELS_DIR);
-        m_entrada.edtempresa = u"Revenda D'Ávila"_s;
-        m_entrada.emitente.aberto = true;
-        m_entrada.emitente.nome = u"LOJA EXEMPLO"_s;
-        m_entrada.emitente.cgc = u"CNPJ: 12.345.678/0001-90 - Insc. Estadual:  123456"_s;
+        m_entrada = entradaMarco(m_pasta.path());
     }
 
     void marcar(Relatorio r, EstadoFormatoRel f = formato(true, false)) {

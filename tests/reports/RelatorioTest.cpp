@@ -483,6 +483,93 @@ TEST_F(RelatorioTest, PdfEhValidoEPaginasAcompanhamAsLinhas) {
     EXPECT_EQ(ArquivosRelatorio::paginasPdf(pdfLongo), longo->quantidadePaginas());
 }
 
+// However many rows come before it, no heading ends a page and no total opens one: a lower
+// table's title and captions stand with its first row, a group header with the group's first
+// row, and a group's subtotal, the grand total and the lower table's total with the last row
+// they add up. The row counts run over more than a page, so every band meets the page's foot.
+TEST_F(RelatorioTest, TituloECabecalhoFicamComAPrimeiraLinhaETotaisNaoAbremPagina) {
+    const char* const duasTabelas = R"json({
+  "pageHeader": {"height": 10, "items": [{"text": "Vendas do mês", "x": 0, "y": 0, "width": 100, "height": 5}]},
+  "pageFooter": {"height": 6, "items": [{"text": "Página [PAGE]", "x": 0, "y": 1, "width": 40, "height": 4}]},
+  "sections": [
+    {"dataset": "vendas", "groupBy": "GRUPO",
+     "header": {"height": 5, "items": [{"text": "Produto", "x": 0, "y": 0, "width": 60, "height": 5}]},
+     "groupHeader": {"height": 5, "items": [{"text": "Grupo [GRUPO]", "x": 0, "y": 0, "width": 60, "height": 5}]},
+     "detail": {"height": 4, "items": [
+       {"text": "[NOME]", "x": 0, "y": 0, "width": 60, "height": 4},
+       {"text": "[VALOR]", "x": 60, "y": 0, "width": 30, "height": 4}]},
+     "groupFooter": {"height": 5, "items": [{"text": "Subtotal [GRUPO]", "x": 0, "y": 0, "width": 60, "height": 5}]},
+     "summary": {"height": 6, "items": [{"text": "Total geral", "x": 0, "y": 1, "width": 60, "height": 5}]}},
+    {"dataset": "vendas", "groupBy": "GRUPO", "spaceBefore": 6,
+     "title": {"height": 7, "items": [{"text": "Totais por grupo", "x": 0, "y": 1, "width": 100, "height": 6}]},
+     "header": {"height": 5, "items": [{"text": "Grupo e valor", "x": 0, "y": 0, "width": 60, "height": 5}]},
+     "groupFooter": {"height": 4, "items": [{"text": "[GRUPO] no mês", "x": 0, "y": 0, "width": 60, "height": 4}]},
+     "summary": {"height": 6, "items": [{"text": "Total", "x": 0, "y": 1, "width": 60, "height": 5}]}}]})json";
+    int tituloNoTopo = 0;
+    int totalComSuaLinhaNoTopo = 0;
+    for (int linhas = 1; linhas <= 75; ++linhas) {
+        ConjuntoDados dados(u"vendas"_s, vendas().campos());
+        for (int i = 0; i < linhas; ++i) {
+            dados.acrescentarLinha({i < 40 ? u"A"_s : u"B"_s, u"item %1"_s.arg(i), 1.0,
+                                    qlonglong(1), QDate(2026, 3, 1)});
+        }
+        GeradorRelatorio relatorio(ModeloRelatorio::interpretar(duasTabelas, u"teste"_s));
+        relatorio.adicionarConjunto(dados);
+        relatorio.preparar();
+        const QList<TextoImpresso> textos = relatorio.textosImpressos();
+        // The page of the first (or last) text that reads `texto`, and the texts on a page.
+        auto pagina = [&](const QString& texto, bool ultimo = false) {
+            int achada = 0;
+            for (const TextoImpresso& t : textos) {
+                if (t.texto != texto) continue;
+                achada = t.pagina;
+                if (!ultimo) break;
+            }
+            return achada;
+        };
+        auto naPagina = [&](int p) {
+            QStringList nela;
+            for (const TextoImpresso& t : textos) {
+                if (t.pagina == p && t.texto != u"Vendas do mês"_s &&
+                    !t.texto.startsWith(u"Página"))
+                    nela.append(t.texto);
+            }
+            return nela;
+        };
+        const QString onde = u"%1 linha(s)"_s.arg(linhas);
+        const QString ultimaLinha = u"item %1"_s.arg(linhas - 1);
+        const QString ultimoGrupo = linhas > 40 ? u"B"_s : u"A"_s;
+        struct Junto {
+            QString faixa, linha;
+        };
+        const QList<Junto> juntos = {
+            {u"Grupo A"_s, u"item 0"_s},
+            {u"Subtotal A"_s, u"item %1"_s.arg(std::min(linhas, 40) - 1)},
+            {u"Total geral"_s, ultimaLinha},
+            {u"Totais por grupo"_s, u"A no mês"_s},
+            {u"Grupo e valor"_s, u"A no mês"_s},
+            {u"Total"_s, ultimoGrupo + u" no mês"_s},
+        };
+        for (const Junto& j : juntos) {
+            EXPECT_EQ(pagina(j.faixa), pagina(j.linha, j.faixa.startsWith(u"Total")))
+                << onde.toStdString() << ": " << j.faixa.toStdString() << " / "
+                << j.linha.toStdString();
+        }
+        if (linhas > 40) {
+            EXPECT_EQ(pagina(u"Grupo B"_s), pagina(u"item 40"_s)) << onde.toStdString();
+            EXPECT_EQ(pagina(u"Subtotal B"_s), pagina(ultimaLinha)) << onde.toStdString();
+        }
+        const int paginaTitulo = pagina(u"Totais por grupo"_s);
+        if (naPagina(paginaTitulo).first() == u"Totais por grupo"_s) ++tituloNoTopo;
+        const QStringList topo = naPagina(pagina(u"Total geral"_s));
+        if (topo.size() >= 3 && topo[1] == ultimaLinha) ++totalComSuaLinhaNoTopo;
+    }
+    // The sweep met both: a title that went to the next page, and a last row that went over
+    // with its totals (under the repeated captions).
+    EXPECT_GT(tituloNoTopo, 0);
+    EXPECT_GT(totalComSuaLinhaNoTopo, 0);
+}
+
 TEST_F(RelatorioTest, ConjuntoVazioAindaDaUmaPaginaETotaisZerados) {
     auto relatorio = preparado(ConjuntoDados(u"vendas"_s, vendas().campos()));
     EXPECT_EQ(relatorio->quantidadePaginas(), 1);
