@@ -303,10 +303,12 @@ void Tform2::Edit1Change() {
     m_filtroTributos->definirPesquisa(Edit1->text());
 }
 
-// The cloud connection of the main thread, for the editor; opened on first use.
+// The cloud connection of the main thread, for the editor; opened on first use, and again
+// after a link failure closed it. Never reopened by Qt itself, which would skip the session's
+// set-up (its strict mode).
 QSqlDatabase Tform2::nuvemJanela() {
     if (QSqlDatabase::contains(m_nomeNuvem)) {
-        QSqlDatabase banco = QSqlDatabase::database(m_nomeNuvem);
+        QSqlDatabase banco = QSqlDatabase::database(m_nomeNuvem, false);
         if (banco.isOpen()) return banco;
         BancoDados::fechar(m_nomeNuvem);
     }

@@ -2,6 +2,7 @@
 
 #include "ErroAplicacao.h"
 #include "ErroConexao.h"
+#include "SessaoMySql.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -22,9 +23,11 @@ using namespace Qt::StringLiterals;
 namespace BancoDados {
 namespace {
 
+// `preparar`, when given, sets the session up once it is open; its error fails the opening.
 QSqlDatabase abrirConexao(const QString& driver, const QString& nomeConexao,
                           const std::function<void(QSqlDatabase&)>& configurar,
-                          const QString& prefixoFalha) {
+                          const QString& prefixoFalha,
+                          const std::function<void(const QSqlDatabase&)>& preparar = {}) {
     QString erro;
     {
         QSqlDatabase banco = QSqlDatabase::addDatabase(driver, nomeConexao);
@@ -32,8 +35,17 @@ QSqlDatabase abrirConexao(const QString& driver, const QString& nomeConexao,
             erro = u"o driver %1 do Qt não está instalado"_s.arg(driver);
         } else {
             configurar(banco);
-            if (banco.open()) return banco;
-            erro = banco.lastError().text();
+            if (banco.open()) {
+                try {
+                    if (preparar) preparar(banco);
+                    return banco;
+                } catch (const ErroAplicacao& e) {
+                    erro = e.mensagem();
+                    banco.close();
+                }
+            } else {
+                erro = banco.lastError().text();
+            }
         }
     }
     QSqlDatabase::removeDatabase(nomeConexao);
@@ -290,7 +302,8 @@ QSqlDatabase abrirMySql(const QString& nomeConexao, const QString& servidor, int
                 u"MYSQL_OPT_READ_TIMEOUT=%1;MYSQL_OPT_WRITE_TIMEOUT=%1"_s.arg(limiteEspera));
         },
         u"Não foi possível conectar ao servidor MySQL %1:%2 (banco \"%3\"): "_s.arg(
-            servidor, QString::number(porta), nomeBanco));
+            servidor, QString::number(porta), nomeBanco),
+        prepararSessaoMySql);
 }
 
 void fechar(const QString& nomeConexao) {

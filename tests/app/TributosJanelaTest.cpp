@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSystemTrayIcon>
 #include <QTableView>
@@ -153,6 +154,38 @@ TEST_F(TributosJanelaTest, EditarAbreOEditorNaLinhaAtual) {
     botao(f, u"SpeedButton13"_s)->click();
     EXPECT_EQ(titulo, u"Tributos"_s);
     EXPECT_EQ(descricao, u"Arroz Tipo 1"_s);
+}
+
+// The editor's cloud connection, once a link failure closed it, opens again through the
+// program's own set-up: the new session is strict for every table, as the first one was.
+TEST_F(TributosJanelaTest, EditorReabreAConexaoDaNuvemComASessaoEstrita) {
+    linhaNuvem(kRevenda, u"7891000100103"_s, u"Arroz Tipo 1"_s);
+    Tform2& f = abrir();
+    botao(f, u"SpeedButton12"_s)->click();
+    esperarFim(f);
+    const auto editar = [&] {
+        QTimer::singleShot(0, [] {
+            if (QWidget* dialogo = QApplication::activeModalWidget()) dialogo->close();
+        });
+        botao(f, u"SpeedButton13"_s)->click();
+    };
+    editar();
+    const QStringList nomes =
+        QSqlDatabase::connectionNames().filter(QRegularExpression(u"^dadosWeb-"_s));
+    ASSERT_EQ(nomes.size(), 1) << QSqlDatabase::connectionNames().join(u' ').toStdString();
+    const auto modos = [&] {
+        QSqlQuery q = BancoDados::executar(QSqlDatabase::database(nomes[0], false),
+                                           u"select @@session.sql_mode"_s);
+        return q.next() ? q.value(0).toString().split(u',') : QStringList();
+    };
+    EXPECT_TRUE(modos().contains(u"STRICT_ALL_TABLES"_s)) << modos().join(u',').toStdString();
+
+    // What a failed statement does to a lost link (BancoDados: LancarErroInstrucao).
+    QSqlDatabase::database(nomes[0], false).close();
+    editar();
+    ASSERT_TRUE(QSqlDatabase::database(nomes[0], false).isOpen());
+    EXPECT_TRUE(modos().contains(u"STRICT_ALL_TABLES"_s)) << modos().join(u',').toStdString();
+    EXPECT_TRUE(m_mensagens.m_lista.isEmpty()) << m_mensagens.m_lista.join(u'\n').toStdString();
 }
 
 TEST_F(TributosJanelaTest, PerguntasRespondidasComNaoNaoMudamNada) {

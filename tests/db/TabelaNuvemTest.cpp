@@ -4,6 +4,7 @@
 #include "BancosTeste.h"
 #include "DadosDemo.h"
 #include "ErroAplicacao.h"
+#include "SessaoMySql.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -99,6 +100,69 @@ TEST_F(TabelaNuvemTest, ConexaoPerdidaEhReabertaPelaProximaInstrucao) {
     ASSERT_TRUE(depois.isActive());
     ASSERT_TRUE(depois.next());
     EXPECT_NE(texto(depois, 0), primeira);
+}
+
+// A cloud session is strict for every table: a value too long in a later row of a multi-row
+// insert refuses the statement on any engine instead of being cut with a warning (on a table
+// without transactions the rows before it stay). So it remains after the session was ended and
+// the client library opened a new one on its own at the next statement.
+TEST_F(TabelaNuvemTest, ValorLongoDemaisRecusaAInstrucaoEmQualquerMotorTambemDepoisDeReconectar) {
+    executar(bancoNuvem(), u"alter table tributos modify descricao varchar(10)"_s);
+    const QString insercao =
+        u"insert into tributos (cnpjrevenda, simples, codbarra, descricao) values "
+        u"('1', 'S', '1', 'CURTA'), ('1', 'S', '2', 'DESCRICAO LONGA DEMAIS'), "
+        u"('1', 'S', '3', 'OUTRA')"_s;
+    for (const QString& motor : {u"InnoDB"_s, u"MyISAM"_s, u"Aria"_s}) {
+        executar(bancoNuvem(), u"alter table tributos engine = "_s + motor);
+        for (const bool reconectada : {false, true}) {
+            SCOPED_TRACE(motor + (reconectada ? u", sessão nova"_s : u""_s));
+            const qulonglong sessao = ApoioTeste::BancoNuvem::sessao(bancoNuvem());
+            if (reconectada) {
+                m_nuvem->derrubarSessao(sessao);
+                EXPECT_NE(ApoioTeste::BancoNuvem::sessao(bancoNuvem()), sessao);
+            }
+            executar(bancoNuvem(), u"delete from tributos"_s);
+            try {
+                executar(bancoNuvem(), insercao);
+                ADD_FAILURE() << "a inserção passou";
+            } catch (const ErroAplicacao& e) {
+                EXPECT_TRUE(
+                    e.mensagem().contains(u"Data too long for column 'descricao' at row 2"_s))
+                    << e.mensagem();
+            }
+            EXPECT_EQ(contar(u"select count(*) from tributos where codbarra = '2'"_s), 0);
+            EXPECT_EQ(contar(u"select count(*) from tributos where codbarra = '3'"_s), 0);
+        }
+    }
+}
+
+// The session keeps the server's own SQL modes but the ones that change what the program
+// stores, and adds strict mode for every table: worked out by the server from the modes a new
+// session starts with (set here on the session itself).
+TEST_F(TabelaNuvemTest, ModoDaSessaoGuardaOsDoServidorMenosOsQueMudamOQueEleGrava) {
+    const struct {
+        QString servidor, sessao;
+    } casos[] = {
+        {u""_s, u"STRICT_ALL_TABLES"_s},
+        {u"STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_AUTO_CREATE_USER,"
+         u"NO_ENGINE_SUBSTITUTION"_s,
+         u"STRICT_TRANS_TABLES,STRICT_ALL_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_AUTO_CREATE_USER,"
+         u"NO_ENGINE_SUBSTITUTION"_s},
+        // The empty texts of the upload would become NULL.
+        {u"EMPTY_STRING_IS_NULL"_s, u"STRICT_ALL_TABLES"_s},
+        {u"ANSI_QUOTES,EMPTY_STRING_IS_NULL,NO_BACKSLASH_ESCAPES"_s,
+         u"ANSI_QUOTES,NO_BACKSLASH_ESCAPES,STRICT_ALL_TABLES"_s},
+        {u"STRICT_ALL_TABLES,PAD_CHAR_TO_FULL_LENGTH"_s,
+         u"STRICT_ALL_TABLES,PAD_CHAR_TO_FULL_LENGTH"_s},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.servidor);
+        executar(bancoNuvem(), u"set session sql_mode = '%1'"_s.arg(caso.servidor));
+        executar(bancoNuvem(), BancoDados::instrucaoModoSql());
+        QSqlQuery q = executar(bancoNuvem(), u"select @@session.sql_mode"_s);
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(texto(q, 0), caso.sessao);
+    }
 }
 
 TEST(AberturaNuvemTest, SenhaErradaEhErroComOTextoDoServidorESemConexaoRestante) {

@@ -6,9 +6,14 @@
 #include "ScriptSql.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <atomic>
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -73,6 +78,34 @@ QString BancoErp::senha() {
     return u"masterkey"_s;
 }
 
+qulonglong BancoNuvem::sessao(const QSqlDatabase& banco) {
+    QSqlQuery q = BancoDados::executar(banco, u"select connection_id()"_s);
+    if (!q.next()) throw ErroAplicacao(u"connection_id() sem resposta"_s);
+    return q.value(0).toULongLong();
+}
+
+void BancoNuvem::derrubarSessao(qulonglong id) const {
+    const QString nome = nomeUnico(u"cloud_kill"_s);
+    try {
+        const QSqlDatabase outra = abrir(nome);
+        BancoDados::executar(outra, u"kill connection "_s + QString::number(id));
+        // KILL only marks the session; it is gone once the server closed its socket.
+        const QDeadlineTimer prazo(10000);
+        for (;;) {
+            QSqlQuery q = BancoDados::executar(
+                outra, u"select count(*) from information_schema.processlist where id = :id"_s,
+                {{u"id"_s, id}});
+            if (!q.next() || q.value(0).toInt() == 0) break;
+            if (prazo.hasExpired()) throw ErroAplicacao(u"a sessão derrubada não terminou"_s);
+            QThread::msleep(10);
+        }
+    } catch (...) {
+        BancoDados::fechar(nome);
+        throw;
+    }
+    BancoDados::fechar(nome);
+}
+
 bool BancoNuvem::configurado() {
     return !ambiente("QUARVEL_TEST_MYSQL_HOST").isEmpty();
 }
@@ -125,6 +158,63 @@ QSqlDatabase BancoNuvem::banco() const {
 
 QSqlDatabase BancoNuvem::abrir(const QString& nomeConexao) const {
     return abrirNuvem(nomeConexao, m_nome);
+}
+
+namespace {
+
+// The user the server's install made an administrator on its socket (scripts/mariadb.sh).
+QString usuarioAdministrador() {
+    if (::geteuid() == 0) return u"root"_s;
+    const passwd* conta = ::getpwuid(::geteuid());
+    return conta ? QString::fromLocal8Bit(conta->pw_name) : QString();
+}
+
+} // namespace
+
+bool ModoSqlServidor::configurado() {
+    return !ambiente("QUARVEL_TEST_MYSQL_SOCKET").isEmpty();
+}
+
+ModoSqlServidor::ModoSqlServidor(const QString& modo) : m_conexao(nomeUnico(u"cloud_root"_s)) {
+    garantirAplicacao();
+    {
+        QSqlDatabase banco = QSqlDatabase::addDatabase(u"QMYSQL"_s, m_conexao);
+        banco.setHostName(u"localhost"_s);
+        banco.setUserName(usuarioAdministrador());
+        banco.setConnectOptions(u"UNIX_SOCKET="_s + ambiente("QUARVEL_TEST_MYSQL_SOCKET"));
+        if (!banco.open()) {
+            const QString erro = banco.lastError().text();
+            banco = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_conexao);
+            throw ErroAplicacao(u"Conexão de administrador: "_s + erro);
+        }
+    }
+    try {
+        QSqlQuery q = BancoDados::executar(QSqlDatabase::database(m_conexao, false),
+                                           u"select @@global.sql_mode"_s);
+        q.next();
+        m_anterior = q.value(0).toString();
+        definir(modo);
+    } catch (...) {
+        BancoDados::fechar(m_conexao);
+        throw;
+    }
+}
+
+ModoSqlServidor::~ModoSqlServidor() {
+    try {
+        definir(m_anterior);
+    } catch (const ErroAplicacao& e) {
+        ADD_FAILURE() << "o modo SQL do servidor não voltou a " << m_anterior.toStdString() << ": "
+                      << e.mensagem().toStdString();
+    }
+    BancoDados::fechar(m_conexao);
+}
+
+void ModoSqlServidor::definir(const QString& modo) {
+    // Modes are words and commas: nothing to quote.
+    BancoDados::executar(QSqlDatabase::database(m_conexao, false),
+                         u"set global sql_mode = '%1'"_s.arg(modo));
 }
 
 void NuvemTest::SetUp() {

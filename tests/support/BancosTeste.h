@@ -60,6 +60,13 @@ public:
     const QString& nomeConexao() const { return m_conexao; }
     QSqlDatabase abrir(const QString& nomeConexao) const;
 
+    // The server's id of the session that `banco` runs (connection_id()).
+    static qulonglong sessao(const QSqlDatabase& banco);
+    // Ends session `id` from a connection of its own, as a server's idle limit or an
+    // administrator would, and waits until the server has dropped it: the client that used it
+    // learns it at its next statement, and with automatic reconnection opens a new session.
+    void derrubarSessao(qulonglong id) const;
+
     // True when the environment names a server; tests skip with a message otherwise.
     static bool configurado();
     static QString servidor();
@@ -70,6 +77,28 @@ public:
 private:
     QString m_nome;
     QString m_conexao;
+};
+
+// The test server's global SQL mode set to `modo` while the object lives, then set back: the
+// mode every new session starts with, as a reseller's server may have it. Through the
+// administrator's connection, on the server's unix socket (QUARVEL_TEST_MYSQL_SOCKET) as the
+// system user that started it. Sessions open already keep theirs. The tests of a program that
+// uses it must not run at the same time as each other (a CTest RESOURCE_LOCK), so that one does
+// not set back what another set.
+class ModoSqlServidor {
+public:
+    explicit ModoSqlServidor(const QString& modo);
+    ~ModoSqlServidor();
+    ModoSqlServidor(const ModoSqlServidor&) = delete;
+    ModoSqlServidor& operator=(const ModoSqlServidor&) = delete;
+
+    // True when the environment names the server's socket.
+    static bool configurado();
+
+private:
+    void definir(const QString& modo);
+    QString m_conexao;
+    QString m_anterior;
 };
 
 // Fixtures for tests that need one database each.

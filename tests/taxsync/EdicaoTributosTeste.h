@@ -39,6 +39,15 @@ protected:
         return valores;
     }
 
+    // Writes model row `linha` back through `banco`, with `mudancas` over its downloaded texts.
+    ConjuntoLinhas gravarLinha(const QSqlDatabase& banco, int linha,
+                               const QMap<QString, QString>& mudancas) const {
+        QMap<QString, QString> valores = valoresDe(linha);
+        for (auto it = mudancas.cbegin(); it != mudancas.cend(); ++it)
+            valores.insert(it.key(), it.value());
+        return GravarTributo(banco, linhaModelo(linha), valores);
+    }
+
     // The whole table row with this id, as "column=text" pairs.
     QString linhaNuvem(const QString& id) const {
         return linha(bancoNuvem(), u"select * from tributos where id = "_s + id);

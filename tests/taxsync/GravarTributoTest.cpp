@@ -28,10 +28,7 @@ protected:
 
     // Writes the row of ARROZ with `mudancas` over its downloaded texts.
     ConjuntoLinhas gravar(const QMap<QString, QString>& mudancas) {
-        QMap<QString, QString> valores = valoresDe(m_arroz);
-        for (auto it = mudancas.cbegin(); it != mudancas.cend(); ++it)
-            valores.insert(it.key(), it.value());
-        return GravarTributo(bancoNuvem(), linhaModelo(m_arroz), valores);
+        return gravarLinha(bancoNuvem(), m_arroz, mudancas);
     }
 
     int m_arroz = -1;

@@ -196,6 +196,44 @@ TEST_F(InserirTributosTest, LinhaRuimFalhaSoSeuProdutoEORestoDoLoteChega) {
     EXPECT_EQ(status.last(), u"Produtos enviado(s)/atualizado(s) 1100 de 1100 100%"_s);
 }
 
+// On a table without transactions (MyISAM) the server keeps the rows of a multi-row insert that
+// come before a value too long, and only strict mode for every table makes it refuse the rest
+// instead of cutting the value. The session the upload opens is strict, and so is the one the
+// client library opens on its own after the first was ended between two statements.
+TEST_F(InserirTributosTest, SessaoRetomadaNoMeioDoEnvioContinuaEstrita) {
+    executarNuvem(u"alter table tributos modify descricao varchar(10), engine = MyISAM"_s);
+    constexpr int total = 1100; // statements of 500, 500 and 100 products
+    constexpr int ruim = 1050;  // in the last one, which is prepared on the new session
+    ApoioTeste::inserirProdutos(bancoErp(), 1, total, [](int n) {
+        return n == ruim ? u"DESCRICAO LONGA DEMAIS"_s : u"P%1"_s.arg(n);
+    });
+    int perguntas = 0;
+    qulonglong derrubada = 0;
+    enviar([&] {
+        if (++perguntas == 3) {
+            // The upload's own session, the only other one on this database.
+            QSqlQuery q = BancoDados::executar(
+                bancoNuvem(), u"select id from information_schema.processlist where db = "
+                              u"database() and id <> connection_id()"_s);
+            if (q.next()) derrubada = q.value(0).toULongLong();
+            if (derrubada != 0) m_nuvem->derrubarSessao(derrubada);
+        }
+        return false;
+    });
+    ASSERT_NE(derrubada, 0u) << "a sessão do envio não foi achada";
+
+    EXPECT_EQ(linhasNuvem(), total - 1);
+    EXPECT_EQ(nuvem(ApoioTeste::codBarraProduto(ruim), u"descricao"_s), u"<nenhuma>"_s);
+    EXPECT_EQ(nuvem(ApoioTeste::codBarraProduto(ruim + 1), u"descricao"_s), u"descricao=P1051"_s);
+    const QStringList memo = m_saida.memo(Memo::mTributos);
+    const QStringList erros = memo.filter(u"Erro no produto "_s);
+    ASSERT_EQ(erros.size(), 1);
+    EXPECT_TRUE(erros[0].startsWith(u"Erro no produto DESCRICAO LONGA DEMAIS: "_s)) << erros[0];
+    EXPECT_TRUE(erros[0].contains(u"Data too long"_s)) << erros[0];
+    EXPECT_EQ(memo.mid(memo.size() - 2), (QStringList{u"1099 produto(s) enviado(s)/atualizado(s)"_s,
+                                                      u"1 produto(s) com erro, não enviado(s)"_s}));
+}
+
 // The stop request is honoured between statements: the products of the statements sent
 // before stay in the cloud, with their lines; no end lines.
 TEST_F(InserirTributosTest, PedidoDeParadaEncerraEntreLotesSemLinhasDeFim) {
