@@ -314,6 +314,28 @@ void fechar(const QString& nomeConexao) {
     QSqlDatabase::removeDatabase(nomeConexao);
 }
 
+void reabrir(QSqlDatabase& banco) {
+    if (banco.isOpen()) return;
+    const bool mySql = banco.driverName() == u"QMYSQL"_s;
+    QString erro;
+    if (!banco.open()) {
+        erro = banco.lastError().text();
+    } else if (mySql) {
+        // open() makes a new client handle, without the session's set-up.
+        try {
+            prepararSessaoMySql(banco);
+            return;
+        } catch (const ErroAplicacao& e) {
+            erro = e.mensagem();
+            banco.close();
+        }
+    } else {
+        return;
+    }
+    throw ErroConexao(u"Não foi possível conectar ao servidor%1: %2"_s.arg(
+        mySql ? u" MySQL"_s : QString(), erro));
+}
+
 void emTransacao(const QSqlDatabase& conexao, const std::function<void()>& corpo) {
     QSqlDatabase banco = conexao;
     if (!banco.transaction()) {

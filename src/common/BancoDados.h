@@ -38,6 +38,11 @@ QSqlDatabase abrirMySql(const QString& nomeConexao, const QString& servidor, int
 // Closes and forgets the connection; call it once every query on it is gone.
 void fechar(const QString& nomeConexao);
 
+// Opens `banco` again when a failed link closed it (an open one is left alone), a MySQL one with
+// the session set-up of abrirMySql. Throws ErroConexao when the server is not reached or refuses
+// the set-up.
+void reabrir(QSqlDatabase& banco);
+
 // Prepares and runs `sql` with the named parameters (":name" → value; the key may be written
 // with or without its colon; a null QVariant binds SQL NULL). Returns the active query, not
 // forward-only, positioned before its first row.

@@ -1,5 +1,6 @@
 #include "GravarTributo.h"
 
+#include "BancoDados.h"
 #include "ErroAplicacao.h"
 #include "ErroConexao.h"
 #include "ParametrosTributos.h"
@@ -9,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cmath>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -112,24 +114,29 @@ ConjuntoLinhas GravarTributo(const QSqlDatabase& dadosWeb, const RefLinha& linha
     const qlonglong id = linha.texto(u"id"_s).toLongLong(&idValido);
     if (!idValido) throw ErroAplicacao(u"O produto não tem identificação na nuvem."_s);
 
+    QSqlDatabase nuvem = dadosWeb;
+    // A failed link closed the connection: opened again here, as the driver's own reconnection
+    // would, so that "Salvar" works again once the server is back.
+    BancoDados::reabrir(nuvem);
+
     QStringList atribuicoes;
     QVariantMap parametros{{u"id"_s, id}};
+    // Read on the first changed number: the decimals the table's own columns keep.
+    std::optional<CasasDecimaisNuvem> casas;
     for (const CampoEditor& campo : CamposEditor()) {
         const auto valor = valores.constFind(campo.nome);
         if (valor == valores.cend() || *valor == linha.texto(campo.nome)) continue;
-        parametros.insert(campo.nome, valorGravado(campo, *valor));
+        const QVariant gravado = valorGravado(campo, *valor);
+        if (gravado.typeId() == QMetaType::Double) {
+            if (!casas) casas.emplace(nuvem);
+            casas->conferir(campo.nome, gravado, campo.rotulo);
+        }
+        parametros.insert(campo.nome, gravado);
         // Names come from the list above, never from input.
         atribuicoes << u"`%1` = :%1"_s.arg(campo.nome);
     }
     atribuicoes << u"`ibs_cbs_sincronizado` = 1"_s;
 
-    QSqlDatabase nuvem = dadosWeb;
-    // A failed link closed the connection: opened again here, as the driver's own reconnection
-    // would, so that "Salvar" works again once the server is back.
-    if (!nuvem.isOpen() && !nuvem.open()) {
-        throw ErroConexao(u"Não foi possível conectar ao servidor MySQL: "_s +
-                          nuvem.lastError().text());
-    }
     QSqlQuery q(nuvem);
     const QString sql = u"update tributos set %1 where id = :id"_s.arg(atribuicoes.join(u", "_s));
     bool ok = q.prepare(sql);

@@ -33,9 +33,12 @@ const QList<CampoEditor>& CamposEditor();
 // `valores` holds the texts of CamposEditor() by column name; a missing one counts as
 // unchanged. Returns the row as the table holds it afterwards (decimal comma).
 // Throws ErroAplicacao with a message for the user, writing nothing, when a changed value is not
-// valid (a blank barcode, a number that is not written with a decimal comma), when the new
-// barcode belongs to another row of the same reseller and regime, when the row no longer
-// exists, or with the server's text when the cloud fails; ErroConexao when the link to the
-// server failed, which closes `dadosWeb` until the next call opens it again.
+// valid (a blank barcode, a number that is not written with a decimal comma, a number with more
+// decimals than its column keeps), when the new barcode belongs to another row of the same
+// reseller and regime, when the row no longer exists, or with the server's text when the cloud
+// fails; a text too long for its column is such a failure, never cut, on a connection of
+// BancoDados::abrirMySql (strict whatever the table's engine and the server's modes).
+// ErroConexao when the link to the server failed, which closes `dadosWeb` until the next call
+// opens it again, with the same session set-up.
 ConjuntoLinhas GravarTributo(const QSqlDatabase& dadosWeb, const RefLinha& linha,
                              const QMap<QString, QString>& valores);

@@ -9,6 +9,7 @@
 #include "SqlTributos.h"
 #include "TabelaTributos.h"
 
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <vector>
@@ -23,18 +24,34 @@ namespace {
 constexpr int produtosPorLote = 500;
 constexpr qsizetype caracteresPorLote = 256 * 1024;
 
-// One product ready to go: its ERP row and its row of the statement's values.
+// One product ready to go: its ERP row and its row of the statement's values, or the reason it
+// cannot go (a value the cloud would change), known before anything is sent.
 struct ProdutoEnvio {
     int linha = 0;
     QVariantList valores;
     qsizetype caracteres = 0;
+    std::optional<ErroAplicacao> recusa;
 };
 
-ProdutoEnvio prepararProduto(const DadosTarefa& dados, const RefLinha& produto) {
-    ProdutoEnvio p{produto.linha(), ValoresEnvio(dados, produto), 0};
+ProdutoEnvio prepararProduto(const DadosTarefa& dados, const RefLinha& produto,
+                             const CasasDecimaisNuvem& casas) {
+    ProdutoEnvio p{produto.linha(), ValoresEnvio(dados, produto), 0, std::nullopt};
+    const QStringList& nomes = SqlTributos::parametrosEnvio();
+    try {
+        // Each parameter of a row is named after its column.
+        for (qsizetype i = 0; i < p.valores.size(); ++i)
+            casas.conferir(nomes[i], p.valores[i], nomes[i]);
+    } catch (const ErroAplicacao& e) {
+        p.recusa = e;
+        return p;
+    }
     for (const QVariant& valor : p.valores)
         p.caracteres += 8 + (valor.typeId() == QMetaType::QString ? valor.toString().size() : 0);
     return p;
+}
+
+bool seraEnviado(const ProdutoEnvio& p) {
+    return !p.recusa;
 }
 
 // Sends products to the cloud table, several in one statement. The statement of the last
@@ -44,12 +61,14 @@ class EnvioLotes {
 public:
     explicit EnvioLotes(QSqlDatabase nuvem) : m_nuvem(std::move(nuvem)) {}
 
-    // Writes `produtos` in one statement. Throws ErroConexao when the link failed (what the
-    // server did is unknown), ErroAplicacao when the server refused the statement (on a
-    // transactional table none of its rows was written; sending them again does no harm
-    // anyway, the statement being an insert-or-update).
+    // Writes those of `produtos` that can go (seraEnviado) in one statement. Throws ErroConexao
+    // when the link failed (what the server did is unknown), ErroAplicacao when the server
+    // refused the statement: the session is strict for every table, so a value that does not
+    // fit refuses it whatever the engine. A transactional table then kept none of its rows, one
+    // without transactions (MyISAM) those before the bad one; sending them again does no harm,
+    // the statement being an insert-or-update.
     void enviar(std::span<const ProdutoEnvio> produtos) {
-        const int linhas = int(produtos.size());
+        const int linhas = int(std::ranges::count_if(produtos, seraEnviado));
         try {
             if (!m_instrucao || m_linhas != linhas) {
                 m_instrucao.reset();
@@ -59,7 +78,7 @@ public:
             QVariantList valores;
             valores.reserve(linhas * SqlTributos::parametrosEnvio().size());
             for (const ProdutoEnvio& p : produtos)
-                valores.append(p.valores);
+                if (seraEnviado(p)) valores.append(p.valores);
             m_instrucao->executar(valores);
         } catch (const ErroAplicacao&) {
             // Prepared again next time: a connection that the driver re-established has lost
@@ -100,6 +119,7 @@ void InserirTributos(const DadosTarefa& dados, bool& FSchemaIBSCBSVerificado, Sa
     ValidarChaveRevenda(dados);
     ConexoesTarefa conexoes(dados);
     GarantirSchemaIBSCBSNuvem(conexoes.nuvem(), FSchemaIBSCBSVerificado);
+    const CasasDecimaisNuvem casas(conexoes.nuvem());
 
     const ConjuntoLinhas produtos = ConjuntoLinhas::consultar(
         conexoes.erp(), SqlTributos::produtosEnvio(), {}, TabelaTributos::separadorDecimal);
@@ -150,24 +170,34 @@ void InserirTributos(const DadosTarefa& dados, bool& FSchemaIBSCBSVerificado, Sa
         if (parar && parar()) return;
         lote.clear();
         qsizetype caracteres = 0;
-        while (proximo < prodbanco && int(lote.size()) < produtosPorLote) {
-            ProdutoEnvio p = prepararProduto(dados, RefLinha(produtos, proximo));
-            if (!lote.empty() && caracteres + p.caracteres > caracteresPorLote) break;
+        int aEnviar = 0;
+        while (proximo < prodbanco && aEnviar < produtosPorLote) {
+            ProdutoEnvio p = prepararProduto(dados, RefLinha(produtos, proximo), casas);
+            if (aEnviar > 0 && caracteres + p.caracteres > caracteresPorLote) break;
             caracteres += p.caracteres;
+            aEnviar += seraEnviado(p) ? 1 : 0;
             lote.push_back(std::move(p));
             ++proximo;
         }
 
-        const std::optional<ErroAplicacao> recusa = tentar(lote);
-        if (!recusa || lote.size() == 1) {
+        // A product refused before sending keeps its own reason, in its place among the others.
+        const std::optional<ErroAplicacao> recusa =
+            aEnviar > 0 ? tentar(lote) : std::optional<ErroAplicacao>();
+        if (!recusa || aEnviar == 1) {
             for (const ProdutoEnvio& p : lote)
-                concluir(p, recusa);
+                concluir(p, p.recusa ? p.recusa : recusa);
             continue;
         }
-        // The server refused the batch, and with it every row: each product goes again on its
-        // own, so that a bad value fails only its product and the others land.
+        // The server refused the batch: each product goes again on its own, so that a bad value
+        // fails only its product and the others land.
+        bool primeiro = true;
         for (std::size_t i = 0; i < lote.size(); ++i) {
-            if (i > 0 && parar && parar()) return;
+            if (!seraEnviado(lote[i])) {
+                concluir(lote[i], lote[i].recusa);
+                continue;
+            }
+            if (!primeiro && parar && parar()) return;
+            primeiro = false;
             concluir(lote[i], tentar(std::span(lote).subspan(i, 1)));
         }
     }

@@ -1,6 +1,7 @@
 #include "TabelaTributos.h"
 
 #include "BancoDados.h"
+#include "ErroAplicacao.h"
 
 #include <QSqlQuery>
 
@@ -67,6 +68,32 @@ void GarantirSchemaIBSCBSNuvem(const QSqlDatabase& dadosWeb, bool& FSchemaIBSCBS
             dadosWeb, u"alter table tributos add column `%1` %2"_s.arg(nomes[i], definicoes[i]));
     }
     FSchemaIBSCBSVerificado = true;
+}
+
+CasasDecimaisNuvem::CasasDecimaisNuvem(const QSqlDatabase& dadosWeb) {
+    QSqlQuery q = BancoDados::executar(
+        dadosWeb, u"select column_name, numeric_scale from information_schema.columns where "
+                  u"table_schema = database() and table_name = 'tributos' and data_type in "
+                  u"('decimal', 'tinyint', 'smallint', 'mediumint', 'int', 'bigint')"_s);
+    while (q.next())
+        m_casas.insert(BancoDados::texto(q, 0).toLower(), BancoDados::texto(q, 1).toInt());
+}
+
+void CasasDecimaisNuvem::conferir(const QString& coluna, const QVariant& valor,
+                                  const QString& rotulo) const {
+    if (valor.isNull() || valor.typeId() != QMetaType::Double) return;
+    const auto casas = m_casas.constFind(coluna.toLower());
+    if (casas == m_casas.cend()) return;
+    // The server turns a double into a decimal through its shortest form: 7.6 is 7.6, not
+    // 7.5999999999999996, so only decimals the number really has count.
+    const QString texto = BancoDados::textoDecimal(valor.toDouble());
+    const qsizetype ponto = texto.indexOf(u'.');
+    const qsizetype decimais = ponto < 0 ? 0 : texto.size() - ponto - 1;
+    if (decimais <= *casas) return;
+    throw ErroAplicacao(u"O valor \"%1\" de %2 tem %3 casas decimais, mas a nuvem guarda no "
+                        u"máximo %4 nessa coluna: ele seria gravado arredondado."_s.arg(
+                            QString(texto).replace(u'.', TabelaTributos::separadorDecimal), rotulo,
+                            QString::number(decimais), QString::number(*casas)));
 }
 
 QStringList ConfigurarCamposIBSCBS(const ConjuntoLinhas& ADataSet) {

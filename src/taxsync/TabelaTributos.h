@@ -2,9 +2,11 @@
 
 #include "ConjuntoLinhas.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 // The cloud table `tributos` that the shops of one reseller share: its IBS/CBS columns, the
 // upkeep that adds the ones a table lacks, and the comparison of IBS/CBS data.
@@ -22,6 +24,24 @@ const QStringList& Campos();
 inline constexpr QChar separadorDecimal = u',';
 
 } // namespace TabelaTributos
+
+// The decimals that each fixed-point column of the cloud table keeps, as the server's catalogue
+// defines the table: DECIMAL(p,s) keeps s, an integer column none. A number with more decimals
+// is rounded by the server with only a note, strict mode or not, so such a value is refused
+// before it is sent. Floating-point and text columns keep no fixed number of decimals.
+class CasasDecimaisNuvem {
+public:
+    // Reads the table's columns (one catalogue query); `dadosWeb` must be open.
+    explicit CasasDecimaisNuvem(const QSqlDatabase& dadosWeb);
+
+    // Throws ErroAplicacao naming `rotulo` when `valor`, a number, has more decimals than column
+    // `coluna` keeps (counted in its shortest decimal form, as the server reads a double). Texts,
+    // NULLs and columns without a fixed number of decimals pass.
+    void conferir(const QString& coluna, const QVariant& valor, const QString& rotulo) const;
+
+private:
+    QHash<QString, int> m_casas; // by column name in lower case
+};
 
 // Makes sure the cloud table has the seventeen IBS/CBS columns, adding the missing ones in
 // order, each at the end of the table. Runs once per run of the program: a set

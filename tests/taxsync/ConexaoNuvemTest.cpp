@@ -195,6 +195,9 @@ TEST_P(QuedaTest, EditorGravaOutraVezQuandoOServidorVolta) {
         banco.setPort(ApoioTeste::BancoNuvem::porta());
         const ConjuntoLinhas gravada = GravarTributo(banco, RefLinha(linhas, 0), valores);
         EXPECT_EQ(gravada.texto(0, gravada.exigirColuna(u"descricao"_s)), u"ARROZ TIPO 1"_s);
+        // Opened again with the session's set-up: strict, so nothing is ever stored cut.
+        EXPECT_TRUE(
+            linha(banco, u"select @@session.sql_mode m"_s).contains(u"STRICT_ALL_TABLES"_s));
     }
     BancoDados::fechar(u"editor"_s);
     EXPECT_EQ(linha(bancoNuvem(), u"select descricao from tributos"_s),

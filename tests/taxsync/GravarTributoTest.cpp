@@ -65,6 +65,8 @@ TEST_F(GravarTributoTest, ValoresSaoGuardadosComoSuasColunasOsGuardam) {
         {u"diferimento_cbs_nfe"_s, u" 3 "_s, u"3"_s, u"3"_s},
         {u"diferimento_cbs_nfe"_s, u""_s, u"NULL"_s, u""_s},
         {u"aliq_cred_presu_ibs_nfe"_s, u"-0,1234"_s, u"-0.1234"_s, u"-0,1234"_s},
+        // Trailing zeros beyond the column's four decimals change nothing.
+        {u"diferimento_ibs_mun_nfe"_s, u"2,500000"_s, u"2.5"_s, u"2,5"_s},
         {u"perccofins"_s, u" 8,25 "_s, u"8,25"_s, u"8,25"_s},
         {u"percpis"_s, u""_s, u""_s, u""_s},
         // A cleared text is stored empty, not NULL.
@@ -94,6 +96,10 @@ TEST_F(GravarTributoTest, ValoresInvalidosSaoRecusadosENadaEhGravado) {
          u"O valor \"1.000,5\" de Diferimento CBS (NFC-e) não é um número válido"_s},
         {u"aliq_cred_presu_cbs_nfe"_s, u"100000000000000"_s,
          u"O valor \"100000000000000\" de Alíq. créd. CBS é grande demais"_s},
+        // The server would round it to four decimals with only a note.
+        {u"diferimento_cbs_nfe"_s, u"7,12345"_s,
+         u"O valor \"7,12345\" de Diferimento CBS (NF-e) tem 5 casas decimais, mas a nuvem "
+         u"guarda no máximo 4 nessa coluna: ele seria gravado arredondado."_s},
     };
     const QString antes = linhaNuvem(id);
     for (const Caso& caso : casos) {

@@ -5,6 +5,7 @@
 #include "ProdutosErp.h"
 
 #include <QSet>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using ApoioTributos::SaidaGravada;
@@ -231,6 +232,38 @@ TEST_F(InserirTributosTest, SessaoRetomadaNoMeioDoEnvioContinuaEstrita) {
     EXPECT_TRUE(erros[0].startsWith(u"Erro no produto DESCRICAO LONGA DEMAIS: "_s)) << erros[0];
     EXPECT_TRUE(erros[0].contains(u"Data too long"_s)) << erros[0];
     EXPECT_EQ(memo.mid(memo.size() - 2), (QStringList{u"1099 produto(s) enviado(s)/atualizado(s)"_s,
+                                                      u"1 produto(s) com erro, não enviado(s)"_s}));
+}
+
+// Strict mode does not refuse a number with more decimals than its DECIMAL column keeps: the
+// server would round it with only a note. Such a product fails on its own before anything is
+// sent, and the cloud keeps its earlier row; a number that fits, trailing zeros aside, goes.
+TEST_F(InserirTributosTest, NumeroComMaisCasasDoQueAColunaGuardaFalhaSoSeuProduto) {
+    executarNuvem(u"alter table tributos modify diferimento_cbs_nfe decimal(18,2) null"_s);
+    acrescentarNuvem(u"7890000000022"_s, u"ANTES"_s, {{u"diferimento_cbs_nfe"_s, 10.12}});
+    acrescentarProduto(1, u"UM"_s, u"7890000000011"_s);
+    acrescentarProduto(2, u"DOIS"_s, u"7890000000022"_s);
+    acrescentarProduto(3, u"TRES"_s, u"7890000000033"_s);
+    acrescentarProduto(4, u"QUATRO"_s, u"7890000000044"_s);
+    for (const auto& [id, valor] : {std::pair{1, 10.5}, std::pair{2, 10.1234}, std::pair{4, 7.6}}) {
+        executarErp(u"insert into tb_est_tributos (id_estoque, diferimento_cbs) values (:i, :v)"_s,
+                    {{u"i"_s, id}, {u"v"_s, valor}});
+    }
+
+    enviar();
+
+    EXPECT_EQ(nuvem(u"7890000000011"_s, u"diferimento_cbs_nfe"_s), u"diferimento_cbs_nfe=10.5"_s);
+    EXPECT_EQ(nuvem(u"7890000000022"_s, u"descricao, diferimento_cbs_nfe, ibs_cbs_sincronizado"_s),
+              u"descricao=ANTES|diferimento_cbs_nfe=10.12|ibs_cbs_sincronizado=0"_s);
+    EXPECT_EQ(nuvem(u"7890000000033"_s, u"diferimento_cbs_nfe"_s), u"diferimento_cbs_nfe=NULL"_s);
+    EXPECT_EQ(nuvem(u"7890000000044"_s, u"diferimento_cbs_nfe"_s), u"diferimento_cbs_nfe=7.6"_s);
+    const QStringList memo = m_saida.memo(Memo::mTributos);
+    EXPECT_EQ(memo.filter(u"Erro no produto "_s),
+              QStringList{u"Erro no produto DOIS: O valor \"10,1234\" de diferimento_cbs_nfe tem 4 "
+                          u"casas decimais, mas a nuvem guarda no máximo 2 nessa coluna: ele seria "
+                          u"gravado arredondado."_s});
+    EXPECT_EQ(memo.filter(u"Produto enviado/atualizado: "_s).size(), 3);
+    EXPECT_EQ(memo.mid(memo.size() - 2), (QStringList{u"3 produto(s) enviado(s)/atualizado(s)"_s,
                                                       u"1 produto(s) com erro, não enviado(s)"_s}));
 }
 
