@@ -86,7 +86,9 @@ public:
     void colocarPainelSintegra(TSintegraUI* painel) { SintegraUI = painel; }
 
     // State that other parts and the tests read.
-    // True while one of the three job fields holds a job whose body has not returned.
+    // True from a tax job's start until its end handler has run (its body may have returned
+    // before): the one answer to "a tax job runs" for the robot, the job buttons, the close
+    // query and "Sair".
     bool tarefaEmAndamento() const;
     bool roboLigado() const { return robo; }
     ModeloTributos* modeloTributos() const { return m_modeloTributos; }

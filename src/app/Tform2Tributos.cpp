@@ -25,14 +25,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-bool emExecucao(const Trabalho* t) {
-    return t && t->emExecucao();
-}
-
-} // namespace
-
 void Tform2::montarGrade() {
     auto* legenda = new QLabel(u"Pesquisar por: código de barras ou descrição."_s, Panel6);
     legenda->setGeometry(4, 8, 300, 20);
@@ -136,14 +128,20 @@ void Tform2::iniciarTarefa(Trabalho*& campo, const TarefaTributos& tarefa, bool 
     campo = trabalho;
 }
 
+// A job holds its field from its start until its end handler has run. Its body may have
+// returned long before: its queued output and its end can wait in the event queue behind tens
+// of thousands of calls. Until the end handler has run the tab is the job's, so whether the body
+// is still on its thread is never the question.
 bool Tform2::tarefaEmAndamento() const {
-    return emExecucao(thsincroniza) || emExecucao(thenvia) || emExecucao(thbaixa);
+    return thsincroniza || thenvia || thbaixa;
 }
 
 bool Tform2::pedirParadaTarefa() {
     for (Trabalho* tarefa : {thsincroniza, thenvia, thbaixa}) {
-        if (!emExecucao(tarefa)) continue;
-        tarefa->pedirParada(); // the download is one query and runs to its end
+        if (!tarefa) continue;
+        // The download is one query and runs to its end; a body that has returned has
+        // nothing left to stop.
+        tarefa->pedirParada();
         return true;
     }
     return false;
@@ -153,10 +151,6 @@ bool Tform2::pedirParadaTarefa() {
 void Tform2::thterminateSinc(Trabalho* tarefa, const ResultadoTarefa& resultado) {
     m_saidaJanela->descarregar();
     FSchemaIBSCBSVerificado = FSchemaIBSCBSVerificado || resultado.schemaIBSCBSVerificado;
-    DBGrid1->setEnabled(true);
-    paguarde->hide();
-    Panel5->setEnabled(true);
-    Panel6->setEnabled(true);
     // The job shows no box for its error; its memo says why it stopped.
     if (resultado.terminouComErro)
         m_saidaJanela->linhaMemo(m_tarefaRobo ? Memo::Memo2 : Memo::mTributos,
@@ -165,6 +159,12 @@ void Tform2::thterminateSinc(Trabalho* tarefa, const ResultadoTarefa& resultado)
     for (Trabalho** campo : {&thsincroniza, &thenvia, &thbaixa})
         if (*campo == tarefa) *campo = nullptr;
     tarefa->deleteLater();
+    // The tab and the robot belong to whichever job still holds them.
+    if (tarefaEmAndamento()) return;
+    DBGrid1->setEnabled(true);
+    paguarde->hide();
+    Panel5->setEnabled(true);
+    Panel6->setEnabled(true);
     if (!resultado.terminouComErro && robo) tQuarvel->start();
 }
 
@@ -278,7 +278,7 @@ void Tform2::spstoproboClick() {
     mostrandoErro([this] { salvadadostempo(); });
     tQuarvel->stop();
     robo = false;
-    if (emExecucao(thsincroniza)) thsincroniza->pedirParada();
+    if (thsincroniza) thsincroniza->pedirParada();
     statusRobo();
 }
 
@@ -328,7 +328,8 @@ void Tform2::SpeedButton13Click() {
     });
 }
 
-// Closing or "Sair" never leaves a job using the window or its connections.
+// Closing or "Sair" never leaves a job using the window or its connections: every job that
+// holds its field is asked to stop and its body is waited for (no wait when it has returned).
 void Tform2::pararTarefas() {
     for (Trabalho* t : {thsincroniza, thenvia, thbaixa}) {
         if (!t) continue;

@@ -75,7 +75,8 @@ public:
     // calls: a body waiting in enviarEsperando() is let go. The end callback still comes
     // through the owner's event loop afterwards.
     void esperar();
-    // Started, and its body has not returned yet.
+    // Started, and its body has not returned yet. The end callback may still be waiting in
+    // the owner's event queue when this turns false.
     bool emExecucao() const;
     // The Trabalho deletes itself once its end callback has run.
     void liberarAoTerminar() { m_liberarAoTerminar = true; }

@@ -3,7 +3,9 @@
 #include "ControlesJanela.h"
 #include "MensagensGravadas.h"
 #include "ModeloTributos.h"
+#include "ProdutosErp.h"
 #include "Tform2.h"
+#include "Trabalho.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,7 +23,9 @@
 #include <QSystemTrayIcon>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -30,6 +34,39 @@ using ApoioTeste::BancoNuvem;
 namespace {
 
 const QString kRevenda = u"11222333000181"_s;
+// The upload's last line for the three products of produtosNaNotaDeEntrada.
+const QString kFimDoEnvio = u"3 produto(s) enviado(s)/atualizado(s)"_s;
+
+// Notes, each time the panel of the job buttons is enabled again, whether a tax job still
+// held the tab at that moment.
+class VigiaPainel : public QObject {
+public:
+    explicit VigiaPainel(const Tform2& janela) : m_janela(janela) {
+        controle(janela, u"Panel5"_s)->installEventFilter(this);
+    }
+
+    QList<bool> m_liberadoComTarefa;
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        if (evento->type() == QEvent::EnabledChange && static_cast<QWidget*>(objeto)->isEnabled())
+            m_liberadoComTarefa << m_janela.tarefaEmAndamento();
+        return false;
+    }
+
+private:
+    const Tform2& m_janela;
+};
+
+// The window's tax jobs, alive or waiting to be freed.
+QList<Trabalho*> tarefas(const Tform2& f) {
+    return f.findChildren<Trabalho*>();
+}
+
+// One tick of the robot timer, as the timer gives it.
+void tique(const Tform2& f) {
+    QMetaObject::invokeMethod(controle<QTimer>(f, u"tQuarvel"_s), "timeout");
+}
 
 // The tax tab on a real ERP database and a real cloud table.
 class TributosJanelaTest : public ApoioTeste::ErpTest {
@@ -64,6 +101,39 @@ protected:
         m_janela->show();
         m_mensagens.m_lista.clear();
         return *m_janela;
+    }
+
+    // The settings of SetUp with the robot's stored state.
+    void gravarRobo(bool ligado) {
+        escrever(u"quarvel.ini"_s, "[config]\ncnpj=" + kRevenda.toUtf8() +
+                                       "\ntempsinc=60\nroboexe=" + (ligado ? "1" : "0") + "\n");
+    }
+
+    // ERP products 1..n, each on a purchase invoice entered today: a robot run has them all to
+    // look at, and writes its lines into the robot's memo.
+    void produtosNaNotaDeEntrada(int n) {
+        ApoioTeste::inserirProdutos(banco(), 1, n, [](int i) { return u"Produto %1"_s.arg(i); });
+        BancoDados::executar(
+            banco(),
+            u"insert into tb_nfcompra (id_nfcompra, dt_entrada) values (1, current_date)"_s);
+        for (int i = 1; i <= n; ++i)
+            BancoDados::executar(banco(),
+                                 u"insert into tb_nfc_item (id_nfcitem, id_nfcompra, "
+                                 u"id_identificador, consultar_imendes) values (:i, 1, :id, 'S')"_s,
+                                 {{u"i"_s, i}, {u"id"_s, i * 10 + 1}});
+    }
+
+    // Starts "Enviar Produtos" and waits, without running the event loop, until the upload's
+    // body has returned: its queued output and its end handler still wait in the event queue.
+    void enviarEEsperarOCorpo(Tform2& f) {
+        botao(f, u"SpeedButton7"_s)->click();
+        const QList<Trabalho*> iniciadas = tarefas(f);
+        ASSERT_EQ(iniciadas.size(), 1);
+        const QDeadlineTimer prazo(60000);
+        while (iniciadas[0]->emExecucao() && !prazo.hasExpired())
+            QThread::msleep(10);
+        ASSERT_FALSE(iniciadas[0]->emExecucao());
+        ASSERT_TRUE(memo(f, u"mTributos"_s)->toPlainText().isEmpty()) << "nothing reached it yet";
     }
 
     void linhaNuvem(const QString& cnpj, const QString& codbarra, const QString& descricao) {
@@ -292,6 +362,81 @@ TEST_F(TributosJanelaTest, TarefaQueTerminaComErroDizPorQueEmSeuMemo) {
         memo(f, u"mTributos"_s)->toPlainText().startsWith(u"Tarefa encerrada por erro: "_s));
     EXPECT_TRUE(m_mensagens.m_lista.isEmpty());
     EXPECT_TRUE(controle(f, u"Panel6"_s)->isEnabled());
+}
+
+// A robot run asked for after a job's body has returned but before its end handler has run
+// (the end waits in the event queue behind the job's own calls): by a tick of the robot timer
+// with the robot on, or by "Iniciar". The job still holds the tab: no run starts, the tab stays
+// disabled, and the job's end frees it once, with no job running, and re-arms the robot, whose
+// next tick starts the run.
+TEST_F(TributosJanelaTest, PedidoDoRoboAntesDoFimDeUmaTarefaEsperaPorEle) {
+    struct Caso {
+        const char* nome;
+        bool roboLigado;
+        bool relogioAposPedido; // the robot timer right after the request
+        std::function<void(Tform2&)> pedir;
+    };
+    const Caso casos[] = {
+        {"tique", true, true, [](Tform2& f) { tique(f); }},
+        {"Iniciar", false, false,
+         [](Tform2& f) {
+             botao(f, u"spstartrobo"_s)->setEnabled(true);
+             botao(f, u"spstartrobo"_s)->click();
+         }},
+    };
+    produtosNaNotaDeEntrada(3);
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        gravarRobo(caso.roboLigado);
+        Tform2& f = abrir();
+        QTimer& relogio = *controle<QTimer>(f, u"tQuarvel"_s);
+        const VigiaPainel vigia(f);
+        ASSERT_NO_FATAL_FAILURE(enviarEEsperarOCorpo(f));
+
+        caso.pedir(f);
+        EXPECT_TRUE(f.roboLigado());
+        EXPECT_TRUE(f.tarefaEmAndamento());
+        EXPECT_EQ(tarefas(f).size(), 1) << "a robot run started beside the upload";
+        EXPECT_EQ(relogio.isActive(), caso.relogioAposPedido);
+        for (const QString& nome : {u"SpeedButton7"_s, u"SpeedButton12"_s, u"SpeedButton10"_s})
+            EXPECT_FALSE(botao(f, nome)->isEnabled()) << nome.toStdString();
+        EXPECT_FALSE(controle(f, u"Panel6"_s)->isEnabled());
+
+        esperarFim(f);
+        EXPECT_EQ(vigia.m_liberadoComTarefa, QList<bool>{false});
+        EXPECT_TRUE(memo(f, u"Memo2"_s)->toPlainText().isEmpty())
+            << memo(f, u"Memo2"_s)->toPlainText().toStdString();
+        EXPECT_TRUE(memo(f, u"mTributos"_s)->toPlainText().contains(kFimDoEnvio));
+        EXPECT_TRUE(relogio.isActive());
+        EXPECT_EQ(relogio.interval(), 60000);
+
+        tique(f); // the first tick after the upload's end starts the run
+        EXPECT_EQ(tarefas(f).size(), 1);
+        EXPECT_FALSE(relogio.isActive());
+        esperarFim(f);
+        EXPECT_FALSE(memo(f, u"Memo2"_s)->toPlainText().isEmpty());
+        EXPECT_EQ(vigia.m_liberadoComTarefa, (QList<bool>{false, false}));
+    }
+}
+
+// Closing while a job's end still waits in the event queue is refused in both modes, as while
+// its body runs: until its end handler has run the tab is the job's. Then closing works again.
+TEST_F(TributosJanelaTest, FecharAntesDoFimDeUmaTarefaEhRecusado) {
+    produtosNaNotaDeEntrada(3);
+    for (const bool segundoPlano : {false, true}) {
+        SCOPED_TRACE(segundoPlano ? "segundo plano" : "janela");
+        Tform2& f = abrir();
+        caixa(f, u"csegundoplano"_s)->setChecked(segundoPlano);
+        ASSERT_NO_FATAL_FAILURE(enviarEEsperarOCorpo(f));
+        EXPECT_FALSE(f.close());
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_FALSE(f.isMinimized());
+        EXPECT_TRUE(f.tarefaEmAndamento());
+        esperarFim(f);
+        EXPECT_TRUE(memo(f, u"mTributos"_s)->toPlainText().contains(kFimDoEnvio));
+    }
+    EXPECT_FALSE(m_janela->close()); // background mode, with nothing running
+    EXPECT_TRUE(m_janela->isMinimized());
 }
 
 } // namespace
