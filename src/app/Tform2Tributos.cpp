@@ -170,6 +170,8 @@ void Tform2::thterminateSinc(Trabalho* tarefa, const ResultadoTarefa& resultado)
 
 void Tform2::SpeedButton7Click() {
     if (!m_mensagens->perguntar(QString(), u"Enviar tributação do estoque p/ Núvem?"_s)) return;
+    // The question's box runs the event loop: a robot tick may have started a run meanwhile.
+    if (tarefaEmAndamento()) return;
     mostrandoErro([this] {
         const DadosTarefa dados = dadosTarefa();
         lbqt->clear();
@@ -204,6 +206,7 @@ void Tform2::SpeedButton10Click() {
         }
         if (!m_mensagens->perguntar(QString(), u"Baixar e aplicar tributação no estoque?"_s))
             return;
+        if (tarefaEmAndamento()) return; // started by a robot tick while the box was open
         paguarde->show();
         paguarde->raise();
         Panel5->setEnabled(false);

@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using ApoioTeste::BancoNuvem;
@@ -36,6 +37,18 @@ namespace {
 const QString kRevenda = u"11222333000181"_s;
 // The upload's last line for the three products of produtosNaNotaDeEntrada.
 const QString kFimDoEnvio = u"3 produto(s) enviado(s)/atualizado(s)"_s;
+
+// The recorded messages, with a moment to act while a question is open: a message box runs the
+// event loop, and a robot tick can come then.
+class MensagensComPergunta : public MensagensGravadas {
+public:
+    bool perguntar(const QString& titulo, const QString& texto) override {
+        if (m_enquantoPergunta) std::exchange(m_enquantoPergunta, {})();
+        return MensagensGravadas::perguntar(titulo, texto);
+    }
+
+    std::function<void()> m_enquantoPergunta; // runs once, at the next question
+};
 
 // Notes, each time the panel of the job buttons is enabled again, whether a tax job still
 // held the tab at that moment.
@@ -123,6 +136,15 @@ protected:
                                  {{u"i"_s, i}, {u"id"_s, i * 10 + 1}});
     }
 
+    QStringList descricoesNuvem() {
+        QSqlQuery q = BancoDados::executar(m_nuvem->banco(),
+                                           u"select descricao from tributos order by descricao"_s);
+        QStringList descricoes;
+        while (q.next())
+            descricoes << q.value(0).toString();
+        return descricoes;
+    }
+
     // Starts "Enviar Produtos" and waits, without running the event loop, until the upload's
     // body has returned: its queued output and its end handler still wait in the event queue.
     void enviarEEsperarOCorpo(Tform2& f) {
@@ -157,7 +179,7 @@ protected:
 
     QTemporaryDir m_pasta;
     std::unique_ptr<BancoNuvem> m_nuvem;
-    MensagensGravadas m_mensagens;
+    MensagensComPergunta m_mensagens;
     std::unique_ptr<Tform2> m_janela;
 };
 
@@ -416,6 +438,32 @@ TEST_F(TributosJanelaTest, PedidoDoRoboAntesDoFimDeUmaTarefaEsperaPorEle) {
         esperarFim(f);
         EXPECT_FALSE(memo(f, u"Memo2"_s)->toPlainText().isEmpty());
         EXPECT_EQ(vigia.m_liberadoComTarefa, (QList<bool>{false, false}));
+    }
+}
+
+// A job button's question is a message box, which runs the event loop: a robot tick while it
+// is open starts a run. The answer Yes then starts nothing beside it.
+TEST_F(TributosJanelaTest, RespostaDepoisDeUmTiqueQueIniciouORoboNaoIniciaOutraTarefa) {
+    produtosNaNotaDeEntrada(3);
+    const QStringList nuvem{u"Nuvem 1"_s, u"Nuvem 2"_s, u"Nuvem 3"_s};
+    for (int i = 1; i <= 3; ++i)
+        linhaNuvem(kRevenda, ApoioTeste::codBarraProduto(i), nuvem[i - 1]);
+    for (const QString& nome : {u"SpeedButton7"_s, u"SpeedButton10"_s}) {
+        SCOPED_TRACE(nome.toStdString());
+        gravarRobo(true);
+        Tform2& f = abrir();
+        const VigiaPainel vigia(f);
+        m_mensagens.m_enquantoPergunta = [&f] { tique(f); };
+        botao(f, nome)->click();
+        EXPECT_EQ(tarefas(f).size(), 1) << "a second job started beside the robot's run";
+        EXPECT_FALSE(rotulo(f, u"paguarde"_s)->isVisible());
+
+        esperarFim(f);
+        EXPECT_EQ(vigia.m_liberadoComTarefa, QList<bool>{false});
+        EXPECT_FALSE(memo(f, u"Memo2"_s)->toPlainText().isEmpty());
+        EXPECT_TRUE(memo(f, u"mTributos"_s)->toPlainText().isEmpty())
+            << memo(f, u"mTributos"_s)->toPlainText().toStdString();
+        EXPECT_EQ(descricoesNuvem(), nuvem); // not uploaded
     }
 }
 
