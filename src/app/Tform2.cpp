@@ -202,10 +202,13 @@ void Tform2::TrayIcon1Click() {
 }
 
 // "Sair" ends at once; a running job is stopped and waited for first, so nothing outlives
-// the window it reports to.
+// the window it reports to. Only the bodies are waited for, never the end handlers, which need
+// the event loop this call holds: a job whose body has returned is left to its end, should the
+// loop's last pass still deliver it, and from here on nothing re-arms the robot.
 void Tform2::Sair1Click() {
-    pararTarefas();
     FEncerrarAplicativo = true;
+    tQuarvel->stop();
+    pararTarefas();
     TrayIcon1->setVisible(false);
     QApplication::quit();
 }

@@ -165,7 +165,8 @@ void Tform2::thterminateSinc(Trabalho* tarefa, const ResultadoTarefa& resultado)
     paguarde->hide();
     Panel5->setEnabled(true);
     Panel6->setEnabled(true);
-    if (!resultado.terminouComErro && robo) tQuarvel->start();
+    // After "Sair" nothing starts again, however late this end comes.
+    if (!resultado.terminouComErro && robo && !FEncerrarAplicativo) tQuarvel->start();
 }
 
 void Tform2::SpeedButton7Click() {

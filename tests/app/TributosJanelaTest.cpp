@@ -76,6 +76,25 @@ QList<Trabalho*> tarefas(const Tform2& f) {
     return f.findChildren<Trabalho*>();
 }
 
+// Runs `acao` when the event loop takes it up, ahead of every call already queued, as a signal
+// or a click on the tray menu can come.
+class AcaoUrgente : public QObject {
+public:
+    explicit AcaoUrgente(std::function<void()> acao) : m_acao(std::move(acao)) {
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
+    }
+
+protected:
+    bool event(QEvent* evento) override {
+        if (evento->type() != QEvent::User) return QObject::event(evento);
+        m_acao();
+        return true;
+    }
+
+private:
+    std::function<void()> m_acao;
+};
+
 // One tick of the robot timer, as the timer gives it.
 void tique(const Tform2& f) {
     QMetaObject::invokeMethod(controle<QTimer>(f, u"tQuarvel"_s), "timeout");
@@ -485,6 +504,44 @@ TEST_F(TributosJanelaTest, FecharAntesDoFimDeUmaTarefaEhRecusado) {
     }
     EXPECT_FALSE(m_janela->close()); // background mode, with nothing running
     EXPECT_TRUE(m_janela->isMinimized());
+}
+
+// "Sair", and an end signal, which takes the same road, while a job's end still waits in the
+// event queue: the job's body has returned, so the program ends at once, and the end that the
+// loop may still deliver on its way out re-arms nothing.
+TEST_F(TributosJanelaTest, SairAntesDoFimDeUmaTarefaEncerraSemReligarORobo) {
+    produtosNaNotaDeEntrada(3);
+    gravarRobo(true);
+    Tform2& f = abrir();
+    const QTimer& relogio = *controle<QTimer>(f, u"tQuarvel"_s);
+    ASSERT_NO_FATAL_FAILURE(enviarEEsperarOCorpo(f));
+
+    QString memoAoSair;
+    const AcaoUrgente sair([&] {
+        memoAoSair = memo(f, u"mTributos"_s)->toPlainText();
+        escolherMenu(f, u"Sair1"_s);
+    });
+    QTimer limite; // gives the loop up, should the program not end
+    limite.setSingleShot(true);
+    QObject::connect(&limite, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    limite.start(60000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(memoAoSair.isEmpty()) << "the job's calls ran before \"Sair\"";
+    // The last window's close leaves one more request to end in the queue; delivered with no
+    // loop running, it would end every later dialog of this test program at once.
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_FALSE(controle<QSystemTrayIcon>(f, u"TrayIcon1"_s)->isVisible());
+
+    // Whether or not the loop's last pass delivered it, the job's end leaves the robot off.
+    const QDeadlineTimer prazo(60000);
+    while (f.tarefaEmAndamento() && !prazo.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_FALSE(f.tarefaEmAndamento());
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+    EXPECT_FALSE(relogio.isActive());
+    EXPECT_TRUE(memo(f, u"Memo2"_s)->toPlainText().isEmpty());
+    EXPECT_TRUE(memo(f, u"mTributos"_s)->toPlainText().contains(kFimDoEnvio));
 }
 
 } // namespace
