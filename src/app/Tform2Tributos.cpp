@@ -308,13 +308,12 @@ void Tform2::Edit1Change() {
 }
 
 // The cloud connection of the main thread, for the editor; opened on first use, and again
-// after a link failure closed it. Never reopened by Qt itself, which would skip the session's
-// set-up (its strict mode).
+// with its session's set-up (its strict mode) after a link failure closed it.
 QSqlDatabase Tform2::nuvemJanela() {
     if (QSqlDatabase::contains(m_nomeNuvem)) {
         QSqlDatabase banco = QSqlDatabase::database(m_nomeNuvem, false);
-        if (banco.isOpen()) return banco;
-        BancoDados::fechar(m_nomeNuvem);
+        BancoDados::reabrir(banco);
+        return banco;
     }
     const ConexaoNuvem n = dadosTarefa().nuvem;
     return BancoDados::abrirMySql(m_nomeNuvem, n.servidor, n.porta, n.banco, n.usuario, n.senha);

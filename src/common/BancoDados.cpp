@@ -23,11 +23,24 @@ using namespace Qt::StringLiterals;
 namespace BancoDados {
 namespace {
 
-// `preparar`, when given, sets the session up once it is open; its error fails the opening.
+// Opens `banco` and, for MySQL, sets its session up (open() makes a new client handle, which
+// knows nothing of an earlier set-up). Returns the error, with `banco` left closed; empty once
+// it is open.
+QString abrirSessao(QSqlDatabase& banco) {
+    if (!banco.open()) return banco.lastError().text();
+    if (banco.driverName() != u"QMYSQL"_s) return {};
+    try {
+        prepararSessaoMySql(banco);
+        return {};
+    } catch (const ErroAplicacao& e) {
+        banco.close();
+        return e.mensagem();
+    }
+}
+
 QSqlDatabase abrirConexao(const QString& driver, const QString& nomeConexao,
                           const std::function<void(QSqlDatabase&)>& configurar,
-                          const QString& prefixoFalha,
-                          const std::function<void(const QSqlDatabase&)>& preparar = {}) {
+                          const QString& prefixoFalha) {
     QString erro;
     {
         QSqlDatabase banco = QSqlDatabase::addDatabase(driver, nomeConexao);
@@ -35,17 +48,8 @@ QSqlDatabase abrirConexao(const QString& driver, const QString& nomeConexao,
             erro = u"o driver %1 do Qt não está instalado"_s.arg(driver);
         } else {
             configurar(banco);
-            if (banco.open()) {
-                try {
-                    if (preparar) preparar(banco);
-                    return banco;
-                } catch (const ErroAplicacao& e) {
-                    erro = e.mensagem();
-                    banco.close();
-                }
-            } else {
-                erro = banco.lastError().text();
-            }
+            erro = abrirSessao(banco);
+            if (erro.isEmpty()) return banco;
         }
     }
     QSqlDatabase::removeDatabase(nomeConexao);
@@ -302,8 +306,7 @@ QSqlDatabase abrirMySql(const QString& nomeConexao, const QString& servidor, int
                 u"MYSQL_OPT_READ_TIMEOUT=%1;MYSQL_OPT_WRITE_TIMEOUT=%1"_s.arg(limiteEspera));
         },
         u"Não foi possível conectar ao servidor MySQL %1:%2 (banco \"%3\"): "_s.arg(
-            servidor, QString::number(porta), nomeBanco),
-        prepararSessaoMySql);
+            servidor, QString::number(porta), nomeBanco));
 }
 
 void fechar(const QString& nomeConexao) {
@@ -316,22 +319,9 @@ void fechar(const QString& nomeConexao) {
 
 void reabrir(QSqlDatabase& banco) {
     if (banco.isOpen()) return;
+    const QString erro = abrirSessao(banco);
+    if (erro.isEmpty()) return;
     const bool mySql = banco.driverName() == u"QMYSQL"_s;
-    QString erro;
-    if (!banco.open()) {
-        erro = banco.lastError().text();
-    } else if (mySql) {
-        // open() makes a new client handle, without the session's set-up.
-        try {
-            prepararSessaoMySql(banco);
-            return;
-        } catch (const ErroAplicacao& e) {
-            erro = e.mensagem();
-            banco.close();
-        }
-    } else {
-        return;
-    }
     throw ErroConexao(u"Não foi possível conectar ao servidor%1: %2"_s.arg(
         mySql ? u" MySQL"_s : QString(), erro));
 }

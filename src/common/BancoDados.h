@@ -29,7 +29,7 @@ inline constexpr int limiteEsperaMySql = 30;
 // A new MySQL/MariaDB connection: QMYSQL, automatic reconnection on, utf8mb4, a connect time
 // limit of 10 seconds, reads and writes limited to `limiteEspera` seconds each, and the session
 // strict for every table (SessaoMySql.h), also after each automatic reconnection. A closed
-// connection is opened again through this function, never by QSqlDatabase::open() or
+// connection is opened again by reabrir(), never by QSqlDatabase::open() or
 // QSqlDatabase::database(name), which would open it without that set-up.
 QSqlDatabase abrirMySql(const QString& nomeConexao, const QString& servidor, int porta,
                         const QString& nomeBanco, const QString& usuario, const QString& senha,

@@ -62,7 +62,7 @@ double TSintegraConsulta::numero(int coluna) const {
 }
 
 QString TSintegraConsulta::decimal(int coluna) const {
-    const double d = numero(coluna);
+    const double d = numero(coluna); // refuses a value that is no number
     if (m_q.isNull(coluna)) return u"0"_s;
     // A number that came as text is read back in its shortest form, without exponent.
     if (m_q.value(coluna).metaType().id() == QMetaType::QString) return BancoDados::textoDecimal(d);
